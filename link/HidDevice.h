@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+// One HID report of the programming adapter: 64 bytes, byte 0 is the report number.
+using Report = std::array<std::uint8_t, 64>;
+
+// The adapter's USB ids.
+inline constexpr std::uint16_t kAdapterVendorId = 0x0471;
+inline constexpr std::uint16_t kAdapterProductId = 0x13AA;
+
+// One present HID device as the program sees it.
+class HidDevice {
+public:
+    virtual ~HidDevice() = default;
+    virtual std::uint16_t vendorId() const = 0;
+    virtual std::uint16_t productId() const = 0;
+    virtual QString productName() const = 0;            // USB product string; may be empty
+    virtual bool writeReport(const Report& report) = 0; // one output report; true when written
+    virtual bool readReport(Report& report) = 0;        // next input report; false on error or when the bounded wait expires
+};
+
+// Finds HID devices, reports their arrival and removal, and hands them out for exclusive use.
+// Notifications arrive through the event loop; connect to them directly (not queued), since a
+// device object is only guaranteed to live until the handlers of its deviceUnplug have returned.
+class HidDeviceController : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    // First present device with these ids that is not taken yet, now taken for exclusive use; nullptr if none or it cannot be opened.
+    virtual HidDevice* checkOutById(std::uint16_t vendorId, std::uint16_t productId) = 0;
+    // Gives a checked-out device back; allowed from within a deviceUnplug handler for that very device.
+    virtual void checkIn(HidDevice* device) = 0;
+    // Why the last checkOutById returned nullptr although a matching device was present (e.g. no permission); empty otherwise.
+    virtual QString lastError() const { return {}; }
+signals:
+    void arrival(HidDevice* device);      // plugged in; also once per device already present at start, after the event loop starts
+    void deviceUnplug(HidDevice* device); // a device known to the controller was unplugged
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "link/HidDevice.h"
+
+#include <cstdint>
+#include <functional>
+
+// The report exchange with the programming adapter: block frames that move servo memory in
+// chunks, the short boot frames of the bootloader and the adapter-mode frame. Every operation
+// is synchronous and reports success as its result; none throws, logs or retries.
+class ReportExchange {
+public:
+    using SleepFn = std::function<void(int milliseconds)>;
+
+    ReportExchange();
+    // A sleep of our own choosing, so that benchmarks can measure host work alone.
+    explicit ReportExchange(SleepFn sleep);
+
+    // The checked-out adapter, or nullptr.
+    HidDevice* Adapter = nullptr;
+    // True while a prepared adapter is connected.
+    bool AdapterReady = false;
+
+    // The next output report and the last input report; never cleared between reports.
+    Report OutReport{};
+    Report InReport{};
+
+    bool ReadServoBlock(std::uint8_t command, std::uint16_t address, std::uint8_t* buffer, std::uint16_t length);
+    bool WriteServoBlock(std::uint8_t command, std::uint16_t address, const std::uint8_t* data, std::uint16_t length);
+    bool SendBootFrame(std::uint8_t command, const std::uint8_t* data, int count);
+    int ReadBootReply(std::uint8_t* buffer, int n);
+    int LeaveBootloader();
+    void SetAdapterMode(std::uint8_t mode);
+
+    void Sleep(int milliseconds) const { sleep_(milliseconds); }
+
+private:
+    bool blockTransfer(std::uint8_t command, std::uint16_t address, std::uint8_t* readBuffer,
+                       const std::uint8_t* writeData, std::uint16_t length);
+    bool goodReply(bool testError) const;
+
+    SleepFn sleep_;
+};

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "link/HidDevice.h"
+#include "sim/SimServo.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <random>
+#include <vector>
+
+// A fault that the simulated adapter applies to one output report, then forgets.
+struct SimFault {
+    enum class Kind {
+        NoReply,   // the report is taken, no reply comes (the read times out)
+        Status0,   // the reply's status byte is 0
+        ErrorByte, // the reply's error byte is `value`
+        ReplyByte, // the reply's first payload byte is `value`
+        Unplug,    // the report is taken, then the device is unplugged
+    };
+    Kind kind = Kind::NoReply;
+    int command = -1;        // only reports with this command byte count; -1 counts every report
+    int skip = 0;            // matching reports to let through before this one
+    std::uint8_t value = 0;
+};
+
+// A simulated programming adapter (or, with other ids, an unrelated HID device). It answers each
+// output report as the adapter, the servo behind it and the servo's bootloader do.
+class SimAdapter : public HidDevice {
+public:
+    SimAdapter(std::uint16_t vendorId, std::uint16_t productId, QString productName);
+
+    std::uint16_t vendorId() const override { return vendorId_; }
+    std::uint16_t productId() const override { return productId_; }
+    QString productName() const override { return productName_; }
+    bool writeReport(const Report& report) override;
+    bool readReport(Report& report) override;
+
+    // Adapter state.
+    std::uint8_t mode = 0;
+    bool acceptsModeChange = true;
+    std::optional<SimServo> servo;
+
+    // Every output report received, in order.
+    std::vector<Report> received;
+    // Output reports received with this command byte.
+    std::vector<Report> receivedWith(std::uint8_t command) const;
+
+    void addFault(const SimFault& fault) { faults_.push_back(fault); }
+    void clearFaults() { faults_.clear(); }
+    // Seeds the bootloader's side of the mask exchange.
+    void seedBootloader(std::uint32_t seed) { rng_.seed(seed); }
+    // The mask agreed in the last exchange.
+    const std::array<std::uint8_t, 22>& bootMask() const { return mask_; }
+
+    bool unplugged() const { return unplugged_; }
+    void markUnplugged() { unplugged_ = true; }
+    // Called when a fault unplugs the device; the controller announces it.
+    std::function<void(SimAdapter*)> onUnplugFault;
+
+private:
+    std::optional<Report> answer(const Report& out);
+    std::optional<Report> answerServo(const Report& out, Report reply);
+    std::optional<Report> answerBootloader(const Report& out, Report reply);
+
+    std::uint16_t vendorId_;
+    std::uint16_t productId_;
+    QString productName_;
+    std::deque<Report> input_;
+    std::vector<SimFault> faults_;
+    std::array<std::uint8_t, 22> mask_{};
+    std::mt19937 rng_{0x5EED};
+    bool unplugged_ = false;
+};

@@ -1,0 +1,81 @@
+#include "sim/SimController.h"
+
+#include <QMetaObject>
+#include <QTimer>
+
+#include <algorithm>
+
+SimController::SimController(QObject* parent)
+    : HidDeviceController(parent)
+{
+}
+
+SimController::~SimController() = default;
+
+SimAdapter* SimController::plugAdapter(const QString& productName)
+{
+    return plugDevice(kAdapterVendorId, kAdapterProductId, productName);
+}
+
+SimAdapter* SimController::plugDevice(std::uint16_t vendorId, std::uint16_t productId, const QString& productName)
+{
+    devices_.push_back(std::make_unique<SimAdapter>(vendorId, productId, productName));
+    SimAdapter* device = devices_.back().get();
+    device->onUnplugFault = [this](SimAdapter* d) { announceRemoval(d); };
+    QTimer::singleShot(0, this, [this, device] {
+        const bool present = std::any_of(devices_.begin(), devices_.end(),
+                                          [device](const auto& d) { return d.get() == device; });
+        if (present && !device->unplugged())
+            emit arrival(device);
+    });
+    return device;
+}
+
+void SimController::unplug(SimAdapter* device)
+{
+    device->markUnplugged();
+    announceRemoval(device);
+}
+
+void SimController::announceRemoval(SimAdapter* device)
+{
+    QTimer::singleShot(0, this, [this, device] {
+        auto it = std::find_if(devices_.begin(), devices_.end(), [device](const auto& d) { return d.get() == device; });
+        if (it == devices_.end())
+            return;
+        emit deviceUnplug(device);
+        // The handlers have returned: now the object may go.
+        taken_.erase(std::remove(taken_.begin(), taken_.end(), device), taken_.end());
+        it = std::find_if(devices_.begin(), devices_.end(), [device](const auto& d) { return d.get() == device; });
+        if (it != devices_.end())
+            devices_.erase(it);
+    });
+}
+
+HidDevice* SimController::checkOutById(std::uint16_t vendorId, std::uint16_t productId)
+{
+    lastError_.clear();
+    for (const auto& d : devices_) {
+        if (d->unplugged() || d->vendorId() != vendorId || d->productId() != productId)
+            continue;
+        if (isCheckedOut(d.get()))
+            continue;
+        if (!openError_.isEmpty()) {
+            lastError_ = openError_;
+            return nullptr;
+        }
+        taken_.push_back(d.get());
+        return d.get();
+    }
+    return nullptr;
+}
+
+void SimController::checkIn(HidDevice* device)
+{
+    taken_.erase(std::remove(taken_.begin(), taken_.end(), device), taken_.end());
+}
+
+bool SimController::isCheckedOut(const HidDevice* device) const
+{
+    return std::find(taken_.begin(), taken_.end(), device) != taken_.end();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "link/HidDevice.h"
+#include "sim/SimAdapter.h"
+
+#include <memory>
+#include <vector>
+
+// A HID controller over simulated devices. Arrivals and removals are announced through the
+// event loop, as a real controller does; a device object lives until the handlers of its
+// deviceUnplug have returned.
+class SimController : public HidDeviceController {
+    Q_OBJECT
+public:
+    explicit SimController(QObject* parent = nullptr);
+    ~SimController() override;
+
+    HidDevice* checkOutById(std::uint16_t vendorId, std::uint16_t productId) override;
+    void checkIn(HidDevice* device) override;
+    QString lastError() const override { return lastError_; }
+
+    // Plugs in a device; its arrival is announced once the event loop runs.
+    SimAdapter* plugAdapter(const QString& productName = QStringLiteral("USB Servo Programmer 1.2"));
+    SimAdapter* plugDevice(std::uint16_t vendorId, std::uint16_t productId, const QString& productName);
+    // Unplugs a device; the removal is announced once the event loop runs.
+    void unplug(SimAdapter* device);
+
+    // Devices of the adapter's ids that cannot be opened make check-out fail with this reason.
+    void setOpenError(const QString& reason) { openError_ = reason; }
+
+    bool isCheckedOut(const HidDevice* device) const;
+    const std::vector<std::unique_ptr<SimAdapter>>& devices() const { return devices_; }
+
+private:
+    void announceRemoval(SimAdapter* device);
+
+    std::vector<std::unique_ptr<SimAdapter>> devices_;
+    std::vector<SimAdapter*> taken_;
+    QString lastError_;
+    QString openError_;
+};

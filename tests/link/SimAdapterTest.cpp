@@ -1,0 +1,118 @@
+#include "link/Protocol.h"
+#include "link/ReportExchange.h"
+#include "sim/SimAdapter.h"
+#include "sim/SimController.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+int argc = 1;
+char arg0[] = "sim_tests";
+char* argv[] = {arg0, nullptr};
+
+QCoreApplication& app()
+{
+    static QCoreApplication instance(argc, argv);
+    return instance;
+}
+
+TEST(SimAdapter, AnswersIdentityAndKeepsWrittenMemory)
+{
+    SimAdapter adapter(kAdapterVendorId, kAdapterProductId, {});
+    adapter.servo = SimServo::family855();
+    ReportExchange exchange([](int) {});
+    exchange.Adapter = &adapter;
+    std::array<std::uint8_t, 4> id{};
+    ASSERT_TRUE(exchange.ReadServoBlock(proto::kCmdIdentity, 0, id.data(), 4));
+    EXPECT_EQ(id[0], 4);
+    EXPECT_EQ(id[2], 14);
+
+    std::array<std::uint8_t, 95> block{};
+    block.fill(0x42);
+    ASSERT_TRUE(exchange.WriteServoBlock(proto::kCmdWriteBlock, 0, block.data(), 95));
+    EXPECT_EQ(adapter.servo->memory, block);
+    std::uint8_t done = 0;
+    ASSERT_TRUE(exchange.ReadServoBlock(proto::kCmdRestoreDefaults, 0, &done, 1));
+    EXPECT_EQ(done, proto::kDefaultsDone);
+    EXPECT_EQ(adapter.servo->memory, adapter.servo->factory);
+}
+
+TEST(SimAdapter, ModeHandshake)
+{
+    SimAdapter adapter(kAdapterVendorId, kAdapterProductId, {});
+    ReportExchange exchange([](int) {});
+    exchange.Adapter = &adapter;
+    std::array<std::uint8_t, 32> state{};
+    ASSERT_TRUE(exchange.ReadServoBlock(proto::kCmdAdapterState, 0, state.data(), 32));
+    EXPECT_EQ(state[0], 0);
+    ASSERT_TRUE(exchange.WriteServoBlock(proto::kCmdSetMode, 0x0E00, state.data(), 32));
+    ASSERT_TRUE(exchange.ReadServoBlock(proto::kCmdAdapterState, 0, state.data(), 32));
+    EXPECT_EQ(state[0], 14);
+}
+
+TEST(SimAdapter, BootloaderUnmasksFramesAndChecksRecords)
+{
+    SimAdapter adapter(kAdapterVendorId, kAdapterProductId, {});
+    adapter.servo = SimServo::family850();
+    ReportExchange exchange([](int) {});
+    exchange.Adapter = &adapter;
+    exchange.AdapterReady = true;
+
+    std::array<std::uint8_t, 22> random{};
+    for (std::size_t i = 0; i < random.size(); ++i)
+        random[i] = static_cast<std::uint8_t>(i * 11);
+    ASSERT_TRUE(exchange.SendBootFrame(proto::kCmdBootMask, random.data(), 22));
+    std::array<std::uint8_t, 22> reply{};
+    ASSERT_EQ(exchange.ReadBootReply(reply.data(), 22), 22);
+    std::array<std::uint8_t, 22> mask{};
+    for (std::size_t i = 0; i < mask.size(); ++i)
+        mask[i] = static_cast<std::uint8_t>(random[i] ^ reply[i]);
+
+    // :0400100001020304E2 -> count 4, address 0x0010, type 0, data 01 02 03 04, checksum 0xE2
+    std::array<std::uint8_t, 22> frame{0x3A, 0x04, 0x00, 0x10, 0x00, 0x01, 0x02, 0x03, 0x04};
+    for (std::size_t i = 0; i < frame.size(); ++i)
+        frame[i] ^= mask[i];
+    ASSERT_TRUE(exchange.SendBootFrame(proto::kCmdBootProgram, frame.data(), 22));
+    std::uint8_t answer = 0;
+    ASSERT_EQ(exchange.ReadBootReply(&answer, 1), 1);
+    EXPECT_EQ(answer, 0xE2);
+    EXPECT_EQ(adapter.servo->flash[0x10], 1);
+    EXPECT_EQ(adapter.servo->flash[0x13], 4);
+}
+
+TEST(SimController, AnnouncesDevicesThroughTheEventLoop)
+{
+    app();
+    SimController controller;
+    std::vector<HidDevice*> arrived;
+    std::vector<HidDevice*> gone;
+    QObject::connect(&controller, &HidDeviceController::arrival, [&](HidDevice* d) { arrived.push_back(d); });
+    QObject::connect(&controller, &HidDeviceController::deviceUnplug, [&](HidDevice* d) {
+        gone.push_back(d);
+        controller.checkIn(d);
+    });
+    SimAdapter* adapter = controller.plugAdapter();
+    SimAdapter* keyboard = controller.plugDevice(0x046D, 0xC31C, QStringLiteral("Keyboard"));
+    EXPECT_TRUE(arrived.empty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(arrived, (std::vector<HidDevice*>{adapter, keyboard}));
+
+    EXPECT_EQ(controller.checkOutById(kAdapterVendorId, kAdapterProductId), adapter);
+    EXPECT_EQ(controller.checkOutById(kAdapterVendorId, kAdapterProductId), nullptr);
+
+    // Unplugged after its first report: the report is taken, no reply comes, removal follows.
+    adapter->addFault({SimFault::Kind::Unplug, -1, 0, 0});
+    Report r{};
+    r[0] = 4;
+    r[1] = proto::kCmdIdentity;
+    EXPECT_TRUE(adapter->writeReport(r));
+    EXPECT_FALSE(adapter->readReport(r));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(gone, (std::vector<HidDevice*>{adapter}));
+    EXPECT_EQ(controller.devices().size(), 1U);
+}
+
+} // namespace
