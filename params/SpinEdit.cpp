@@ -1,0 +1,115 @@
+#include "params/SpinEdit.h"
+
+#include <QLineEdit>
+#include <QLocale>
+
+#include <algorithm>
+
+SpinEdit::SpinEdit(QWidget* parent)
+    : QAbstractSpinBox(parent)
+{
+    setAlignment(Qt::AlignCenter);
+    setKeyboardTracking(false);
+    connect(this, &QAbstractSpinBox::editingFinished, this, &SpinEdit::takeTypedValue);
+    refreshText();
+}
+
+void SpinEdit::setValue(double value)
+{
+    if (value == value_)
+        return;
+    value_ = value;
+    refreshText();
+    emit valueChanged(value_);
+}
+
+void SpinEdit::setRange(double minimum, double maximum)
+{
+    minimum_ = minimum;
+    maximum_ = std::max(minimum, maximum);
+}
+
+void SpinEdit::setDisplayFormat(const QString& format)
+{
+    format_ = format;
+    refreshText();
+}
+
+QString SpinEdit::suffix() const
+{
+    const int blank = format_.indexOf(QLatin1Char(' '));
+    return blank < 0 ? QString() : format_.mid(blank);
+}
+
+QString SpinEdit::textFromValue(double value) const
+{
+    return QLocale().toString(value, 'f', 1) + suffix();
+}
+
+void SpinEdit::refreshText()
+{
+    lineEdit()->setText(textFromValue(value_));
+}
+
+bool SpinEdit::parse(const QString& text, double& out) const
+{
+    QString number = text.trimmed();
+    const QString sfx = suffix().trimmed();
+    if (!sfx.isEmpty() && number.endsWith(sfx))
+        number.chop(sfx.size());
+    bool ok = false;
+    out = QLocale().toDouble(number.trimmed(), &ok);
+    return ok;
+}
+
+void SpinEdit::stepBy(int steps)
+{
+    // A step starts from the held value and stays within the range.
+    const double next = std::clamp(value_ + steps * step_, minimum_, maximum_);
+    setValue(next);
+    selectAll();
+}
+
+QAbstractSpinBox::StepEnabled SpinEdit::stepEnabled() const
+{
+    StepEnabled enabled = StepNone;
+    if (value_ < maximum_)
+        enabled |= StepUpEnabled;
+    if (value_ > minimum_)
+        enabled |= StepDownEnabled;
+    return enabled;
+}
+
+QValidator::State SpinEdit::validate(QString& input, int&) const
+{
+    double v = 0;
+    if (!parse(input, v))
+        return QValidator::Intermediate;
+    return (v >= minimum_ && v <= maximum_) ? QValidator::Acceptable : QValidator::Intermediate;
+}
+
+void SpinEdit::fixup(QString& input) const
+{
+    double v = 0;
+    if (!parse(input, v)) {
+        input = textFromValue(value_);
+        return;
+    }
+    input = textFromValue(std::clamp(v, minimum_, maximum_));
+}
+
+void SpinEdit::takeTypedValue()
+{
+    // What the user typed is limited to the range; text that is no number keeps the held value.
+    double v = 0;
+    if (lineEdit()->isModified() && parse(lineEdit()->text(), v))
+        setValue(std::clamp(v, minimum_, maximum_));
+    lineEdit()->setModified(false);
+    refreshText();
+}
+
+void SpinEdit::focusOutEvent(QFocusEvent* event)
+{
+    takeTypedValue();
+    QAbstractSpinBox::focusOutEvent(event);
+}
