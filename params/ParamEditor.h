@@ -69,7 +69,14 @@ public:
     void ckSSRClick();
     void ckOLproClick();
 
+    // The working table of the four drive sets, as the last show or store of the parameter
+    // page loaded it from its block.
+    const DriveSetTable& driveSets() const { return DriveSets; }
+
 private:
+    void setOverloadEditsEnabled(bool enabled);
+
     ServoPageControls s_;
     CompactPageControls c_;
+    DriveSetTable DriveSets{};
 };

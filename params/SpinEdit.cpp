@@ -16,11 +16,12 @@ SpinEdit::SpinEdit(QWidget* parent)
 
 void SpinEdit::setValue(double value)
 {
-    if (value == value_)
-        return;
+    const bool changed = value != value_;
     value_ = value;
+    // Shown even when unchanged, so that a half-typed entry never stands beside the held value.
     refreshText();
-    emit valueChanged(value_);
+    if (changed)
+        emit valueChanged(value_);
 }
 
 void SpinEdit::setRange(double minimum, double maximum)
@@ -64,7 +65,8 @@ bool SpinEdit::parse(const QString& text, double& out) const
 
 void SpinEdit::stepBy(int steps)
 {
-    // A step starts from the held value and stays within the range.
+    // A step starts from what the user has typed, if anything, and stays within the range.
+    takeTypedValue();
     const double next = std::clamp(value_ + steps * step_, minimum_, maximum_);
     setValue(next);
     selectAll();
@@ -100,11 +102,13 @@ void SpinEdit::fixup(QString& input) const
 
 void SpinEdit::takeTypedValue()
 {
-    // What the user typed is limited to the range; text that is no number keeps the held value.
+    // Text other than the held value's was typed. It is limited to the range; text that is no
+    // number keeps the held value. (The line edit's modified flag cannot tell: Return clears it
+    // before editingFinished arrives.)
+    const QString text = lineEdit()->text();
     double v = 0;
-    if (lineEdit()->isModified() && parse(lineEdit()->text(), v))
+    if (text != textFromValue(value_) && parse(text, v))
         setValue(std::clamp(v, minimum_, maximum_));
-    lineEdit()->setModified(false);
     refreshText();
 }
 
