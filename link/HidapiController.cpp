@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <functional>
 #include <system_error>
 
@@ -38,11 +37,7 @@ std::vector<Entry> enumerateAll()
     for (const hid_device_info* info = all; info != nullptr; info = info->next) {
         if (info->path == nullptr)
             continue;
-        // A node with several top-level collections is listed once per collection.
-        const QByteArray path(info->path);
-        if (std::any_of(present.begin(), present.end(), [&](const Entry& e) { return e.path == path; }))
-            continue;
-        present.push_back({path, info->vendor_id, info->product_id,
+        present.push_back({QByteArray(info->path), info->vendor_id, info->product_id,
                            info->product_string != nullptr ? QString::fromWCharArray(info->product_string) : QString()});
     }
     hid_free_enumeration(all);
@@ -274,6 +269,7 @@ void HidapiController::rescan(bool dropVanished)
             break;
         unplug(it->get());
     }
+    // A node with several top-level collections is listed once per collection: it is added once.
     for (const Entry& e : present) {
         if (std::none_of(devices_.begin(), devices_.end(), [&](const auto& d) { return !d->gone && same(*d, e); }))
             devices_.push_back(std::make_unique<HidapiDevice>(e));

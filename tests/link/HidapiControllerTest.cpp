@@ -1,6 +1,7 @@
 #include "link/HidapiController.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -107,6 +109,15 @@ int __wrap_hid_write(hid_device*, const unsigned char* data, size_t length)
     fake->written.emplace_back(data, data + length);
     return fake->shortWrite ? static_cast<int>(length) - 1 : static_cast<int>(length);
 }
+
+#ifdef SERVOPROG_HAVE_LIBUDEV
+// Without udev's monitor the controller enumerates on a timer, which lets a test plug and unplug.
+struct udev* __real_udev_new();
+struct udev* __wrap_udev_new()
+{
+    return fake == nullptr ? __real_udev_new() : nullptr;
+}
+#endif
 }
 
 namespace {
@@ -119,6 +130,15 @@ QCoreApplication& app()
 {
     static QCoreApplication instance(argc, argv);
     return instance;
+}
+
+// Runs the event loop until done() holds, for a few polling rounds at most.
+bool waitFor(const std::function<bool()>& done)
+{
+    const QDeadlineTimer deadline(4 * HidapiController::kPollIntervalMs);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return done();
 }
 
 // Ids that no real device carries.
@@ -291,6 +311,45 @@ TEST_F(HidapiFake, WriteDrainsLateRepliesAndReadFillsTheReport)
     EXPECT_EQ(in, expected);
     hidapi.shortWrite = true;
     EXPECT_FALSE(adapter->writeReport(out));
+}
+
+TEST_F(HidapiFake, UnpluggedDeviceLivesThroughItsHandlersAndReturnsAsNew)
+{
+    addNode(0x046D, 0xC31C, L"keyboard");
+    const QByteArray node = addNode(kAdapterVendorId, kAdapterProductId, L"adapter");
+    HidapiController controller;
+    std::vector<HidDevice*> arrived;
+    std::vector<QString> unplugged;
+    bool giveBack = true;
+    QObject::connect(&controller, &HidDeviceController::arrival, [&](HidDevice* d) { arrived.push_back(d); });
+    QObject::connect(&controller, &HidDeviceController::deviceUnplug, [&](HidDevice* d) {
+        unplugged.push_back(d->productName()); // still a live object here
+        if (giveBack)
+            controller.checkIn(d);
+    });
+    ASSERT_TRUE(waitFor([&] { return arrived.size() == 2; }));
+    ASSERT_EQ(controller.checkOutById(kAdapterVendorId, kAdapterProductId), arrived[1]);
+
+    hidapi.nodes.pop_back();
+    ASSERT_TRUE(waitFor([&] { return !unplugged.empty(); }));
+    EXPECT_EQ(unplugged, std::vector<QString>{QStringLiteral("adapter")});
+    EXPECT_EQ(hidapi.openHandles, 0);
+    EXPECT_EQ(controller.checkOutById(kAdapterVendorId, kAdapterProductId), nullptr);
+    EXPECT_TRUE(controller.lastError().isEmpty());
+
+    // Plugged in again on the same node it is a new arrival; unplugged while still taken, it is released all the same.
+    hidapi.nodes.push_back({node, kAdapterVendorId, kAdapterProductId, L"adapter"});
+    ASSERT_TRUE(waitFor([&] { return arrived.size() == 3; }));
+    ASSERT_EQ(controller.checkOutById(kAdapterVendorId, kAdapterProductId), arrived[2]);
+    giveBack = false;
+    hidapi.nodes.pop_back();
+    ASSERT_TRUE(waitFor([&] { return unplugged.size() == 2; }));
+    EXPECT_EQ(hidapi.openHandles, 0);
+    QString error;
+    const int fd = hidraw::openLocked(node, error);
+    EXPECT_GE(fd, 0) << error.toStdString();
+    if (fd >= 0)
+        ::close(fd);
 }
 
 } // namespace
