@@ -167,8 +167,10 @@ public:
         if (handle_ == nullptr || gone)
             return false;
         // A reply that arrived after its read gave up must not be taken for the answer to this report.
+        // The kernel keeps at most 64 reports per reader, so more than that means a device that
+        // never stops talking: give up draining rather than hang.
         Report stale{};
-        for (;;) {
+        for (int drained = 0; drained < HidapiController::kMaxStaleReports; ++drained) {
             const int n = hid_read_timeout(handle_, stale.data(), stale.size(), 0);
             if (n < 0)
                 return false;

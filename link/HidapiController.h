@@ -22,6 +22,8 @@ public:
 
     // How long readReport waits for an input report: long enough for a flash-page erase.
     static constexpr int kReadTimeoutMs = 2000;
+    // Input reports drained before a write at the most.
+    static constexpr int kMaxStaleReports = 64;
     // How often devices are enumerated again where no udev monitor can be had.
     static constexpr int kPollIntervalMs = 500;
 
