@@ -1,17 +1,365 @@
 #include "link/HidapiController.h"
 
+#include <hidapi.h>
+
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <cerrno>
+#include <functional>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#ifdef SERVOPROG_HAVE_LIBUDEV
+#include <libudev.h>
+#endif
+
+namespace {
+
+// One present hidraw node as hid_enumerate describes it.
+struct Entry {
+    QByteArray path;
+    std::uint16_t vendorId = 0;
+    std::uint16_t productId = 0;
+    QString productName;
+};
+
+std::vector<Entry> enumerateAll()
+{
+    std::vector<Entry> present;
+    // hid_enumerate returns null both when there is no device and on failure; either way none is seen.
+    hid_device_info* all = hid_enumerate(0, 0);
+    for (const hid_device_info* info = all; info != nullptr; info = info->next) {
+        if (info->path == nullptr)
+            continue;
+        present.push_back({QByteArray(info->path), info->vendor_id, info->product_id,
+                           info->product_string != nullptr ? QString::fromWCharArray(info->product_string) : QString()});
+    }
+    hid_free_enumeration(all);
+    return present;
+}
+
+QString hidapiErrorText(hid_device* device)
+{
+    const wchar_t* text = hid_error(device);
+    return text != nullptr ? QString::fromWCharArray(text) : QStringLiteral("unknown error");
+}
+
+void closeDescriptor(int fd)
+{
+    // Linux frees the descriptor and its lock even when close() fails; there is nothing to retry.
+    if (::close(fd) != 0)
+        qWarning("servoprog: closing a device descriptor failed: %s", std::generic_category().message(errno).c_str());
+}
+
+#ifdef SERVOPROG_HAVE_LIBUDEV
+// Tells of hidraw nodes as they come and go. It listens to udev rather than to the kernel, so a new
+// node is reported only after udev's rules (and with them the access rights) have been applied.
+class UdevMonitor : public QObject {
+public:
+    using Handler = std::function<void(const QByteArray& action, const QByteArray& node)>;
+
+    UdevMonitor(QObject* parent, Handler handler)
+        : QObject(parent)
+        , handler_(std::move(handler))
+    {
+    }
+
+    ~UdevMonitor() override
+    {
+        delete notifier_;
+        if (monitor_ != nullptr)
+            udev_monitor_unref(monitor_);
+        if (udev_ != nullptr)
+            udev_unref(udev_);
+    }
+
+    bool start()
+    {
+        udev_ = udev_new();
+        if (udev_ == nullptr)
+            return false;
+        monitor_ = udev_monitor_new_from_netlink(udev_, "udev");
+        if (monitor_ == nullptr || udev_monitor_filter_add_match_subsystem_devtype(monitor_, "hidraw", nullptr) < 0
+            || udev_monitor_enable_receiving(monitor_) < 0)
+            return false;
+        const int fd = udev_monitor_get_fd(monitor_);
+        if (fd < 0)
+            return false;
+        notifier_ = new QSocketNotifier(fd, QSocketNotifier::Read);
+        connect(notifier_, &QSocketNotifier::activated, this, &UdevMonitor::readEvents);
+        return true;
+    }
+
+private:
+    void readEvents()
+    {
+        // The socket is non-blocking: take every event that is waiting.
+        while (udev_device* device = udev_monitor_receive_device(monitor_)) {
+            const char* action = udev_device_get_action(device);
+            const char* node = udev_device_get_devnode(device);
+            const QByteArray actionText(action != nullptr ? action : "");
+            const QByteArray nodeText(node != nullptr ? node : "");
+            udev_device_unref(device);
+            handler_(actionText, nodeText);
+        }
+    }
+
+    Handler handler_;
+    udev* udev_ = nullptr;
+    udev_monitor* monitor_ = nullptr;
+    QSocketNotifier* notifier_ = nullptr;
+};
+#endif
+
+} // namespace
+
+// One present hidraw node. Taken while it holds an open hidapi handle and the node lock.
+class HidapiDevice : public HidDevice {
+public:
+    explicit HidapiDevice(Entry entry)
+        : entry_(std::move(entry))
+    {
+    }
+    ~HidapiDevice() override { close(); }
+    HidapiDevice(const HidapiDevice&) = delete;
+    HidapiDevice& operator=(const HidapiDevice&) = delete;
+
+    std::uint16_t vendorId() const override { return entry_.vendorId; }
+    std::uint16_t productId() const override { return entry_.productId; }
+    QString productName() const override { return entry_.productName; }
+    const QByteArray& path() const { return entry_.path; }
+    bool taken() const { return handle_ != nullptr; }
+
+    bool open(QString& error)
+    {
+        const int fd = hidraw::openLocked(entry_.path, error);
+        if (fd < 0)
+            return false;
+        hid_device* handle = hid_open_path(entry_.path.constData());
+        if (handle == nullptr) {
+            error = QStringLiteral("Cannot open %1: %2.").arg(QString::fromLocal8Bit(entry_.path), hidapiErrorText(nullptr));
+            closeDescriptor(fd);
+            return false;
+        }
+        handle_ = handle;
+        lockFd_ = fd;
+        return true;
+    }
+
+    void close()
+    {
+        if (handle_ != nullptr)
+            hid_close(handle_);
+        handle_ = nullptr;
+        if (lockFd_ >= 0)
+            closeDescriptor(lockFd_);
+        lockFd_ = -1;
+    }
+
+    bool writeReport(const Report& report) override
+    {
+        if (handle_ == nullptr || gone)
+            return false;
+        // A reply that arrived after its read gave up must not be taken for the answer to this report.
+        // The kernel keeps at most 64 reports per reader, so more than that means a device that
+        // never stops talking: give up draining rather than hang.
+        Report stale{};
+        for (int drained = 0; drained < HidapiController::kMaxStaleReports; ++drained) {
+            const int n = hid_read_timeout(handle_, stale.data(), stale.size(), 0);
+            if (n < 0)
+                return false;
+            if (n == 0)
+                break;
+        }
+        const int written = hid_write(handle_, report.data(), report.size());
+        return written == static_cast<int>(report.size());
+    }
+
+    bool readReport(Report& report) override
+    {
+        if (handle_ == nullptr || gone)
+            return false;
+        // hidraw puts the report number first; a shorter report leaves the rest zero.
+        Report received{};
+        const int n = hid_read_timeout(handle_, received.data(), received.size(), HidapiController::kReadTimeoutMs);
+        if (n <= 0)
+            return false;
+        report = received;
+        return true;
+    }
+
+    bool announced = false; // arrival has been emitted
+    bool gone = false;      // unplugged; lives on only until the deviceUnplug handlers return
+
+private:
+    Entry entry_;
+    hid_device* handle_ = nullptr;
+    int lockFd_ = -1;
+};
+
 HidapiController::HidapiController(QObject* parent)
     : HidDeviceController(parent)
 {
+    if (hid_init() != 0) {
+        qWarning("servoprog: hidapi cannot be initialised: %s", qUtf8Printable(hidapiErrorText(nullptr)));
+        return;
+    }
+    hidInitialised_ = true;
+    // Listen first, then enumerate: a device that arrives in between is seen twice and kept once.
+    if (!startUdevMonitor())
+        startPolling();
+    rescan(false);
+    QTimer::singleShot(0, this, &HidapiController::announceNew);
 }
 
-HidapiController::~HidapiController() = default;
-
-HidDevice* HidapiController::checkOutById(std::uint16_t, std::uint16_t)
+HidapiController::~HidapiController()
 {
+    devices_.clear();
+    if (hidInitialised_ && hid_exit() != 0)
+        qWarning("servoprog: hidapi cannot be finalised");
+}
+
+bool HidapiController::startUdevMonitor()
+{
+#ifdef SERVOPROG_HAVE_LIBUDEV
+    auto* monitor = new UdevMonitor(this, [this](const QByteArray& action, const QByteArray& node) {
+        if (action == "add") {
+            rescan(false);
+            announceNew();
+        } else if (action == "remove") {
+            const auto it = std::find_if(devices_.begin(), devices_.end(),
+                                         [&](const auto& d) { return !d->gone && d->path() == node; });
+            if (it != devices_.end())
+                unplug(it->get());
+        }
+    });
+    if (monitor->start())
+        return true;
+    delete monitor;
+#endif
+    return false;
+}
+
+void HidapiController::startPolling()
+{
+    auto* timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, [this] {
+        rescan(true);
+        announceNew();
+    });
+    timer->start(kPollIntervalMs);
+}
+
+void HidapiController::rescan(bool dropVanished)
+{
+    const std::vector<Entry> present = enumerateAll();
+    const auto same = [](const HidapiDevice& d, const Entry& e) {
+        return d.path() == e.path && d.vendorId() == e.vendorId && d.productId() == e.productId;
+    };
+    // Search afresh after every unplug, for the same reason as in announceNew.
+    while (dropVanished) {
+        const auto it = std::find_if(devices_.begin(), devices_.end(), [&](const auto& d) {
+            return !d->gone && std::none_of(present.begin(), present.end(), [&](const Entry& e) { return same(*d, e); });
+        });
+        if (it == devices_.end())
+            break;
+        unplug(it->get());
+    }
+    // A node with several top-level collections is listed once per collection: it is added once.
+    for (const Entry& e : present) {
+        if (std::none_of(devices_.begin(), devices_.end(), [&](const auto& d) { return !d->gone && same(*d, e); }))
+            devices_.push_back(std::make_unique<HidapiDevice>(e));
+    }
+}
+
+void HidapiController::announceNew()
+{
+    // Search afresh after every emit: a handler may run a nested event loop that changes the list.
+    for (;;) {
+        const auto it = std::find_if(devices_.begin(), devices_.end(),
+                                     [](const auto& d) { return !d->announced && !d->gone; });
+        if (it == devices_.end())
+            return;
+        (*it)->announced = true;
+        emit arrival(it->get());
+    }
+}
+
+void HidapiController::unplug(HidapiDevice* device)
+{
+    device->gone = true;
+    emit deviceUnplug(device);
+    // The handlers have returned (connections are direct): now the object may go.
+    const auto it = std::find_if(devices_.begin(), devices_.end(), [device](const auto& d) { return d.get() == device; });
+    if (it != devices_.end())
+        devices_.erase(it);
+}
+
+HidapiDevice* HidapiController::find(const HidDevice* device) const
+{
+    const auto it = std::find_if(devices_.begin(), devices_.end(), [device](const auto& d) { return d.get() == device; });
+    return it != devices_.end() ? it->get() : nullptr;
+}
+
+HidDevice* HidapiController::checkOutById(std::uint16_t vendorId, std::uint16_t productId)
+{
+    lastError_.clear();
+    QString firstError;
+    for (const auto& d : devices_) {
+        if (d->gone || d->taken() || d->vendorId() != vendorId || d->productId() != productId)
+            continue;
+        QString error;
+        if (d->open(error))
+            return d.get();
+        // Another adapter of the same kind may still be free; report the first failure if none is.
+        if (firstError.isEmpty())
+            firstError = error;
+    }
+    lastError_ = firstError;
     return nullptr;
 }
 
-void HidapiController::checkIn(HidDevice*)
+void HidapiController::checkIn(HidDevice* device)
 {
+    if (HidapiDevice* d = find(device))
+        d->close();
 }
+
+namespace hidraw {
+
+QString openErrorText(const QByteArray& node, int error)
+{
+    const QString path = QString::fromLocal8Bit(node);
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("No permission to open %1 (install the udev rule from README).").arg(path);
+    case EWOULDBLOCK:
+        return QStringLiteral("The adapter at %1 is in use by another program.").arg(path);
+    default:
+        return QStringLiteral("Cannot open %1: %2.").arg(path, QString::fromStdString(std::generic_category().message(error)));
+    }
+}
+
+int openLocked(const QByteArray& node, QString& error)
+{
+    const int fd = ::open(node.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        error = openErrorText(node, errno);
+        return -1;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        error = openErrorText(node, errno);
+        closeDescriptor(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace hidraw

@@ -1,0 +1,355 @@
+#include "link/HidapiController.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <hidapi.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+// A stand-in for hidapi, linked in with --wrap: while a test installs it, enumeration lists its nodes
+// (plain files, so that the node lock is real) and the device calls work on its queues.
+struct FakeNode {
+    QByteArray path;
+    std::uint16_t vendorId = 0;
+    std::uint16_t productId = 0;
+    std::wstring productName;
+    int collections = 1; // hidapi lists a node once per top-level collection
+};
+
+struct FakeHidapi {
+    std::vector<FakeNode> nodes;
+    std::vector<hid_device_info> listed;
+    std::deque<std::vector<std::uint8_t>> input;
+    std::vector<std::vector<std::uint8_t>> written;
+    std::vector<int> readTimeouts;
+    int openHandles = 0;
+    bool shortWrite = false;
+};
+
+FakeHidapi* fake = nullptr;
+int handleToken = 0;
+
+} // namespace
+
+extern "C" {
+hid_device_info* __real_hid_enumerate(unsigned short vendorId, unsigned short productId);
+void __real_hid_free_enumeration(hid_device_info* list);
+hid_device* __real_hid_open_path(const char* path);
+void __real_hid_close(hid_device* device);
+
+hid_device_info* __wrap_hid_enumerate(unsigned short vendorId, unsigned short productId)
+{
+    if (fake == nullptr)
+        return __real_hid_enumerate(vendorId, productId);
+    fake->listed.clear();
+    for (FakeNode& node : fake->nodes) {
+        for (int i = 0; i < node.collections; ++i) {
+            hid_device_info info{};
+            info.path = node.path.data();
+            info.vendor_id = node.vendorId;
+            info.product_id = node.productId;
+            info.product_string = node.productName.empty() ? nullptr : node.productName.data();
+            fake->listed.push_back(info);
+        }
+    }
+    for (std::size_t i = 0; i + 1 < fake->listed.size(); ++i)
+        fake->listed[i].next = &fake->listed[i + 1];
+    return fake->listed.empty() ? nullptr : fake->listed.data();
+}
+
+void __wrap_hid_free_enumeration(hid_device_info* list)
+{
+    if (fake == nullptr)
+        __real_hid_free_enumeration(list);
+}
+
+hid_device* __wrap_hid_open_path(const char* path)
+{
+    if (fake == nullptr)
+        return __real_hid_open_path(path);
+    ++fake->openHandles;
+    return reinterpret_cast<hid_device*>(&handleToken);
+}
+
+void __wrap_hid_close(hid_device* device)
+{
+    if (fake == nullptr)
+        return __real_hid_close(device);
+    --fake->openHandles;
+}
+
+int __wrap_hid_read_timeout(hid_device*, unsigned char* data, size_t length, int milliseconds)
+{
+    fake->readTimeouts.push_back(milliseconds);
+    if (fake->input.empty())
+        return 0;
+    const std::vector<std::uint8_t> report = fake->input.front();
+    fake->input.pop_front();
+    const std::size_t n = std::min(length, report.size());
+    std::copy_n(report.begin(), n, data);
+    return static_cast<int>(n);
+}
+
+int __wrap_hid_write(hid_device*, const unsigned char* data, size_t length)
+{
+    fake->written.emplace_back(data, data + length);
+    return fake->shortWrite ? static_cast<int>(length) - 1 : static_cast<int>(length);
+}
+
+#ifdef SERVOPROG_HAVE_LIBUDEV
+// Without udev's monitor the controller enumerates on a timer, which lets a test plug and unplug.
+struct udev* __real_udev_new();
+struct udev* __wrap_udev_new()
+{
+    return fake == nullptr ? __real_udev_new() : nullptr;
+}
+#endif
+}
+
+namespace {
+
+int argc = 1;
+char arg0[] = "hid_tests";
+char* argv[] = {arg0, nullptr};
+
+QCoreApplication& app()
+{
+    static QCoreApplication instance(argc, argv);
+    return instance;
+}
+
+// Runs the event loop until done() holds, for a few polling rounds at most.
+bool waitFor(const std::function<bool()>& done)
+{
+    const QDeadlineTimer deadline(4 * HidapiController::kPollIntervalMs);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return done();
+}
+
+// Ids that no real device carries.
+constexpr std::uint16_t kNoVendor = 0xFFFF;
+constexpr std::uint16_t kNoProduct = 0xFFFE;
+
+TEST(HidapiController, LivesThroughTheEventLoopWithoutTheDevice)
+{
+    app();
+    for (int round = 0; round < 2; ++round) { // a second controller after the first has shut hidapi down
+        HidapiController controller;
+        // Devices present at start are reported once each, whatever else this machine has plugged in.
+        std::vector<HidDevice*> arrived;
+        QObject::connect(&controller, &HidDeviceController::arrival, [&](HidDevice* d) { arrived.push_back(d); });
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        std::sort(arrived.begin(), arrived.end());
+        EXPECT_EQ(std::adjacent_find(arrived.begin(), arrived.end()), arrived.end());
+
+        EXPECT_EQ(controller.checkOutById(kNoVendor, kNoProduct), nullptr);
+        EXPECT_TRUE(controller.lastError().isEmpty());
+        controller.checkIn(nullptr); // a handle the controller never gave out is ignored
+    }
+}
+
+TEST(HidapiController, NodeLockExcludesASecondHolderUntilReleased)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray node = dir.filePath(QStringLiteral("hidraw7")).toLocal8Bit();
+    {
+        QFile file(QString::fromLocal8Bit(node));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QString error;
+    const int first = hidraw::openLocked(node, error);
+    ASSERT_GE(first, 0) << error.toStdString();
+
+    // flock belongs to the open file description, so a second open in this process stands in for a second instance.
+    EXPECT_EQ(hidraw::openLocked(node, error), -1);
+    EXPECT_EQ(error, QStringLiteral("The adapter at %1 is in use by another program.").arg(QString::fromLocal8Bit(node)));
+
+    ASSERT_EQ(::close(first), 0);
+    error.clear();
+    const int second = hidraw::openLocked(node, error);
+    EXPECT_GE(second, 0);
+    EXPECT_TRUE(error.isEmpty());
+    if (second >= 0)
+        ::close(second);
+}
+
+TEST(HidapiController, OpenFailuresNameTheNodeAndTheCause)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray missing = dir.filePath(QStringLiteral("hidraw9")).toLocal8Bit();
+    QString error;
+    EXPECT_EQ(hidraw::openLocked(missing, error), -1);
+    EXPECT_EQ(error, QStringLiteral("Cannot open %1: No such file or directory.").arg(QString::fromLocal8Bit(missing)));
+
+    // Root opens anything, so the usual permission failure is checked through its mapping.
+    const QString noPermission = QStringLiteral("No permission to open /dev/hidraw3 (install the udev rule from README).");
+    EXPECT_EQ(hidraw::openErrorText("/dev/hidraw3", EACCES), noPermission);
+    EXPECT_EQ(hidraw::openErrorText("/dev/hidraw3", EPERM), noPermission);
+}
+
+class HidapiFake : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app();
+        ASSERT_TRUE(dir_.isValid());
+        fake = &hidapi;
+    }
+    void TearDown() override { fake = nullptr; }
+
+    // Adds a node backed by a file of its own.
+    QByteArray addNode(std::uint16_t vendorId, std::uint16_t productId, std::wstring name, int collections = 1)
+    {
+        const QString path = dir_.filePath(QStringLiteral("hidraw%1").arg(hidapi.nodes.size()));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        hidapi.nodes.push_back({path.toLocal8Bit(), vendorId, productId, std::move(name), collections});
+        return hidapi.nodes.back().path;
+    }
+
+    FakeHidapi hidapi;
+
+private:
+    QTemporaryDir dir_;
+};
+
+TEST_F(HidapiFake, ReportsEachNodeOnceAndHandsOutThatObject)
+{
+    addNode(kAdapterVendorId, kAdapterProductId, L"USB Servo Programmer 1.2", 2);
+    addNode(0x046D, 0xC31C, L"");
+    HidapiController controller;
+    std::vector<HidDevice*> arrived;
+    QObject::connect(&controller, &HidDeviceController::arrival, [&](HidDevice* d) { arrived.push_back(d); });
+    EXPECT_TRUE(arrived.empty()); // not before the event loop runs
+    QCoreApplication::processEvents();
+    ASSERT_EQ(arrived.size(), 2U);
+    EXPECT_EQ(arrived[0]->vendorId(), kAdapterVendorId);
+    EXPECT_EQ(arrived[0]->productId(), kAdapterProductId);
+    EXPECT_EQ(arrived[0]->productName(), QStringLiteral("USB Servo Programmer 1.2"));
+    EXPECT_TRUE(arrived[1]->productName().isEmpty());
+
+    EXPECT_EQ(controller.checkOutById(kAdapterVendorId, kAdapterProductId), arrived[0]);
+    EXPECT_EQ(hidapi.openHandles, 1);
+    EXPECT_EQ(controller.checkOutById(kAdapterVendorId, kAdapterProductId), nullptr); // taken: none left
+    EXPECT_TRUE(controller.lastError().isEmpty());
+
+    // Given back, it is free again but not announced anew.
+    controller.checkIn(arrived[0]);
+    EXPECT_EQ(hidapi.openHandles, 0);
+    Report report{};
+    EXPECT_FALSE(arrived[0]->readReport(report));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(arrived.size(), 2U);
+    EXPECT_EQ(controller.checkOutById(kAdapterVendorId, kAdapterProductId), arrived[0]);
+}
+
+TEST_F(HidapiFake, AdapterLockedByAnotherProgramIsSkippedOrNamed)
+{
+    const QByteArray first = addNode(kAdapterVendorId, kAdapterProductId, L"first");
+    addNode(kAdapterVendorId, kAdapterProductId, L"second");
+    QString error;
+    const int otherInstance = hidraw::openLocked(first, error);
+    ASSERT_GE(otherInstance, 0);
+    HidapiController controller;
+
+    HidDevice* taken = controller.checkOutById(kAdapterVendorId, kAdapterProductId);
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(taken->productName(), QStringLiteral("second"));
+    EXPECT_EQ(controller.checkOutById(kAdapterVendorId, kAdapterProductId), nullptr);
+    EXPECT_EQ(controller.lastError(), hidraw::openErrorText(first, EWOULDBLOCK));
+    EXPECT_EQ(hidapi.openHandles, 1);
+
+    ASSERT_EQ(::close(otherInstance), 0);
+    ASSERT_NE(controller.checkOutById(kAdapterVendorId, kAdapterProductId), nullptr);
+    EXPECT_TRUE(controller.lastError().isEmpty());
+}
+
+TEST_F(HidapiFake, WriteDrainsLateRepliesAndReadFillsTheReport)
+{
+    addNode(kAdapterVendorId, kAdapterProductId, L"adapter");
+    HidapiController controller;
+    HidDevice* adapter = controller.checkOutById(kAdapterVendorId, kAdapterProductId);
+    ASSERT_NE(adapter, nullptr);
+
+    hidapi.input = {std::vector<std::uint8_t>(64, 0x11), std::vector<std::uint8_t>(64, 0x22)};
+    Report out{};
+    out[0] = 4;
+    out[1] = 145;
+    out[63] = 0x7F;
+    ASSERT_TRUE(adapter->writeReport(out));
+    EXPECT_TRUE(hidapi.input.empty());
+    ASSERT_EQ(hidapi.written.size(), 1U);
+    EXPECT_EQ(hidapi.written[0], std::vector<std::uint8_t>(out.begin(), out.end()));
+
+    hidapi.input = {{1, 2, 3, 4, 5}};
+    Report in;
+    in.fill(0xEE);
+    ASSERT_TRUE(adapter->readReport(in));
+    const Report expected{1, 2, 3, 4, 5};
+    EXPECT_EQ(in, expected);
+    EXPECT_EQ(hidapi.readTimeouts.back(), HidapiController::kReadTimeoutMs);
+
+    EXPECT_FALSE(adapter->readReport(in)); // the wait expires
+    EXPECT_EQ(in, expected);
+    hidapi.shortWrite = true;
+    EXPECT_FALSE(adapter->writeReport(out));
+}
+
+TEST_F(HidapiFake, UnpluggedDeviceLivesThroughItsHandlersAndReturnsAsNew)
+{
+    addNode(0x046D, 0xC31C, L"keyboard");
+    const QByteArray node = addNode(kAdapterVendorId, kAdapterProductId, L"adapter");
+    HidapiController controller;
+    std::vector<HidDevice*> arrived;
+    std::vector<QString> unplugged;
+    bool giveBack = true;
+    QObject::connect(&controller, &HidDeviceController::arrival, [&](HidDevice* d) { arrived.push_back(d); });
+    QObject::connect(&controller, &HidDeviceController::deviceUnplug, [&](HidDevice* d) {
+        unplugged.push_back(d->productName()); // still a live object here
+        if (giveBack)
+            controller.checkIn(d);
+    });
+    ASSERT_TRUE(waitFor([&] { return arrived.size() == 2; }));
+    ASSERT_EQ(controller.checkOutById(kAdapterVendorId, kAdapterProductId), arrived[1]);
+
+    hidapi.nodes.pop_back();
+    ASSERT_TRUE(waitFor([&] { return !unplugged.empty(); }));
+    EXPECT_EQ(unplugged, std::vector<QString>{QStringLiteral("adapter")});
+    EXPECT_EQ(hidapi.openHandles, 0);
+    EXPECT_EQ(controller.checkOutById(kAdapterVendorId, kAdapterProductId), nullptr);
+    EXPECT_TRUE(controller.lastError().isEmpty());
+
+    // Plugged in again on the same node it is a new arrival; unplugged while still taken, it is released all the same.
+    hidapi.nodes.push_back({node, kAdapterVendorId, kAdapterProductId, L"adapter"});
+    ASSERT_TRUE(waitFor([&] { return arrived.size() == 3; }));
+    ASSERT_EQ(controller.checkOutById(kAdapterVendorId, kAdapterProductId), arrived[2]);
+    giveBack = false;
+    hidapi.nodes.pop_back();
+    ASSERT_TRUE(waitFor([&] { return unplugged.size() == 2; }));
+    EXPECT_EQ(hidapi.openHandles, 0);
+    QString error;
+    const int fd = hidraw::openLocked(node, error);
+    EXPECT_GE(fd, 0) << error.toStdString();
+    if (fd >= 0)
+        ::close(fd);
+}
+
+} // namespace
