@@ -186,9 +186,13 @@ std::optional<QStringList> LoadPackageLines(TXAes& xs1, const QString& chosenPat
         return std::nullopt;
     // A private folder (mode 0700, unpredictable name) keeps the decrypted text from other users
     // and from planted files; it goes with everything in it when this function returns or throws.
-    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/servoprog-XXXXXX"));
+    // tempPath() is empty when TMPDIR names no folder; the file system's root is no fallback.
+    const QString tempRoot = QDir::tempPath();
+    if (tempRoot.isEmpty())
+        throw PackageError(QStringLiteral("The folder for temporary files does not exist; check TMPDIR."));
+    QTemporaryDir folder(tempRoot + QStringLiteral("/servoprog-XXXXXX"));
     if (!folder.isValid())
-        throw PackageError(QStringLiteral("Cannot create a private folder in \"%1\": %2").arg(QDir::tempPath(), folder.errorString()));
+        throw PackageError(QStringLiteral("Cannot create a private folder in \"%1\": %2").arg(tempRoot, folder.errorString()));
     const QString textPath = folder.filePath(QLatin1String(kTempFileName));
 
     const PackageKeyBytes key = PackageKey();
