@@ -107,18 +107,18 @@ TEST(PackageHeader, ReadsModelIdNameWithoutSpacesAndMarker)
 {
     struct Case {
         QString line;
-        std::array<std::uint8_t, 2> modelId;
         QString name;
+        std::array<std::uint8_t, 2> modelId;
         bool marker;
     };
     const Case cases[] = {
-        {"@8501SP850   demo firmware", {0x85, 0x01}, "SP850", true},
-        {"@85abSP850", {0x85, 0xAB}, "SP850", true},
-        {"@85ABSP850", {0x85, 0xAB}, "SP850", true},
-        {"@8501A B CD Etail", {0x85, 0x01}, "ABCDE", true},
-        {"#8501SP\t850", {0x85, 0x01}, "SP\t850", false},
-        {"x8501SP850    tail @", {0x85, 0x01}, "SP850", true},
-        {"@850", {0x85, 0x00}, "", true},
+        {"@8501SP850   demo firmware", "SP850", {0x85, 0x01}, true},
+        {"@85abSP850", "SP850", {0x85, 0xAB}, true},
+        {"@85ABSP850", "SP850", {0x85, 0xAB}, true},
+        {"@8501A B CD Etail", "ABCDE", {0x85, 0x01}, true},
+        {"#8501SP\t850", "SP\t850", {0x85, 0x01}, false},
+        {"x8501SP850    tail @", "SP850", {0x85, 0x01}, true},
+        {"@850", "", {0x85, 0x00}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line.toStdString());
