@@ -1,0 +1,215 @@
+#include "firmware/Package.h"
+#include "sim/SimServo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+using namespace firmware;
+
+namespace {
+
+// Redirects the temporary-files folder (TMPDIR) to a folder of the test's own, so that what the
+// loader leaves there can be seen, and clears the key setting; both are restored afterwards.
+class PackageFiles : public ::testing::Test {
+protected:
+    PackageFiles()
+        : savedTmp_(saved("TMPDIR"))
+        , savedKey_(saved(kKeySetting))
+    {
+        qputenv("TMPDIR", QFile::encodeName(tempRoot.path()));
+        qunsetenv(kKeySetting);
+    }
+
+    ~PackageFiles() override
+    {
+        restore("TMPDIR", savedTmp_);
+        restore(kKeySetting, savedKey_);
+    }
+
+    QStringList leftovers() const
+    {
+        return QDir(tempRoot.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    }
+
+    QString writeFile(const QString& name, const QByteArray& bytes) const
+    {
+        const QString path = work.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        return path;
+    }
+
+    QByteArray readFile(const QString& path) const
+    {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    }
+
+    QString pack(const QByteArray& text, const QString& name = QStringLiteral("p.sfw"))
+    {
+        const QString out = work.filePath(name);
+        PackFile(xs1, writeFile(QStringLiteral("plain.txt"), text), out);
+        return out;
+    }
+
+    std::string loadError(const QString& path)
+    {
+        try {
+            LoadPackageLines(xs1, path);
+        } catch (const PackageError& e) {
+            return e.what();
+        }
+        return "no error";
+    }
+
+    QTemporaryDir work;
+    QTemporaryDir tempRoot;
+    TXAes xs1;
+
+private:
+    static std::optional<QByteArray> saved(const char* name)
+    {
+        return qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
+    }
+    static void restore(const char* name, const std::optional<QByteArray>& value)
+    {
+        if (value)
+            qputenv(name, *value);
+        else
+            qunsetenv(name);
+    }
+
+    std::optional<QByteArray> savedTmp_;
+    std::optional<QByteArray> savedKey_;
+};
+
+const QByteArray kText = "@8501SP850\r\n$0000\r\n:0400000001020304F2\r\n\r\n:00000001FF\r\n";
+
+TEST_F(PackageFiles, LoadsTheLinesWithKeyLengthSixteenAndLeavesNothingBehind)
+{
+    const QString package = pack(kText);
+    xs1.SetKeyLen(32);
+    const std::optional<QStringList> lines = LoadPackageLines(xs1, package);
+    ASSERT_TRUE(lines.has_value());
+    EXPECT_EQ(*lines, (QStringList{"@8501SP850", "$0000", ":0400000001020304F2", "", ":00000001FF"}));
+    EXPECT_EQ(xs1.KeyLen(), 16);
+    EXPECT_EQ(leftovers(), QStringList());
+
+    // The private folder is made in the temporary-files folder that TMPDIR names, never
+    // elsewhere when that folder is missing.
+    qputenv("TMPDIR", QFile::encodeName(tempRoot.filePath(QStringLiteral("absent"))));
+    EXPECT_EQ(loadError(package), "The folder for temporary files does not exist; check TMPDIR.");
+}
+
+TEST_F(PackageFiles, ACancelledChoiceTouchesNoFile)
+{
+    EXPECT_EQ(LoadPackageLines(xs1, QString()), std::nullopt);
+    EXPECT_EQ(leftovers(), QStringList());
+}
+
+TEST_F(PackageFiles, PackagesThatCannotBeUsedRaiseClearErrorsAndLeaveNothingBehind)
+{
+    const QByteArray whole = readFile(pack(QByteArray(40, 'a')));
+    struct Case {
+        const char* name;
+        QString path;
+        std::string error;
+    };
+    const QString missing = work.filePath("missing.sfw");
+    const QString plain = writeFile("plain.sfw", kText);
+    const QString cut = writeFile("cut.sfw", whole.left(whole.size() - 16));
+    const QString damaged = writeFile("damaged.sfw", whole.left(whole.size() - 3));
+    const QString empty = pack("", "empty.sfw");
+    const QString nul = pack(QByteArray("\0@8501SP850\r\n", 13), "nul.sfw");
+    const Case cases[] = {
+        {"missing", missing, "Cannot open the firmware package \"" + missing.toStdString() + "\"."},
+        {"not a package", plain, "\"" + plain.toStdString() + "\" is not a firmware package, or it was packed with another key."},
+        {"cut", cut, "The firmware package \"" + cut.toStdString() + "\" is cut short: it ends inside its data."},
+        {"damaged", damaged,
+         "The firmware package \"" + damaged.toStdString() + "\" is damaged: its size does not match the length it states."},
+        {"empty", empty, "The firmware package \"" + empty.toStdString() + "\" holds no text."},
+        {"text ends at once", nul, "The firmware package \"" + nul.toStdString() + "\" holds no text."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(loadError(c.path), c.error);
+        EXPECT_EQ(leftovers(), QStringList());
+    }
+}
+
+TEST_F(PackageFiles, TheKeySettingOverridesTheBuiltInKeyAndMustBeWellFormed)
+{
+    qputenv(kKeySetting, "00112233445566778899aabbccDDEEFF");
+    const QString package = pack(kText);
+    ASSERT_TRUE(LoadPackageLines(xs1, package).has_value());
+    const PackageKeyBytes key = PackageKey();
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(key.data()), kPackageKeyLen).toHex(), "00112233445566778899aabbccddeeff");
+
+    qunsetenv(kKeySetting);
+    EXPECT_EQ(loadError(package), "\"" + package.toStdString() + "\" is not a firmware package, or it was packed with another key.");
+
+    for (const char* bad : {"", "0011", "00112233445566778899aabbccddeefg", "00112233445566778899aabbccddeeff00",
+                            " 00112233445566778899aabbccddeef"}) {
+        SCOPED_TRACE(bad);
+        qputenv(kKeySetting, bad);
+        EXPECT_EQ(loadError(package), "The setting SERVOPROG_PACKAGE_KEY must hold exactly 32 hexadecimal digits.");
+        EXPECT_EQ(leftovers(), QStringList());
+    }
+}
+
+TEST_F(PackageFiles, PackAndUnpackRoundTripAndReplaceTheDestinationOnlyWhenComplete)
+{
+    QByteArray text(5000, '\0');
+    std::iota(text.begin(), text.end(), 0);
+    const QString package = pack(text);
+    const QString back = work.filePath("back.txt");
+    UnpackFile(xs1, package, back);
+    EXPECT_EQ(readFile(back), text);
+
+    const QStringList before = QDir(work.path()).entryList(QDir::Files);
+    const QString notAPackage = work.filePath("plain.txt");
+    EXPECT_THROW(UnpackFile(xs1, notAPackage, back), PackageError);
+    EXPECT_THROW(PackFile(xs1, work.filePath("absent.txt"), package), PackageError);
+    EXPECT_EQ(readFile(back), text);
+    EXPECT_EQ(QDir(work.path()).entryList(QDir::Files), before);
+}
+
+TEST(DemoPackage, FitsTheSimulatedServoAndHoldsValidRecords)
+{
+    qunsetenv(kKeySetting);
+    TXAes xs1;
+    const std::optional<QStringList> lines = LoadPackageLines(xs1, QStringLiteral(SERVOPROG_DEMO_PACKAGE));
+    ASSERT_TRUE(lines.has_value());
+    const PackageHeader header = ParsePackageHeader(*lines);
+    EXPECT_TRUE(header.hasMarker);
+    EXPECT_EQ(header.modelId, SimServo::family850().modelId);
+    EXPECT_EQ(header.moduleName, "SP850");
+
+    RandomBytes random(1);
+    int erases = 0;
+    int records = 0;
+    for (const PackageFrame& f : BuildPackageFrames(*lines, random)) {
+        if (f.kind == FrameKind::Erase) {
+            ++erases;
+            continue;
+        }
+        ++records;
+        const int count = f.frame[1];
+        ASSERT_LE(count, 16) << "line " << f.line;
+        int sum = f.expectedReply;
+        for (int i = 1; i <= count + 4; ++i)
+            sum += f.frame[static_cast<std::size_t>(i)];
+        EXPECT_EQ(sum & 0xFF, 0) << "checksum of line " << f.line;
+    }
+    EXPECT_GT(erases, 0);
+    EXPECT_GT(records, 0);
+}
+
+} // namespace
