@@ -1,0 +1,90 @@
+#include "link/ServoIdentity.h"
+
+#include "link/Protocol.h"
+
+#include <algorithm>
+#include <optional>
+
+int PollFamily(const IdentityReply& id)
+{
+    if (id[2] != 14)
+        return kFamilyNone;
+    if (id[0] == 3)
+        return kFamily850;
+    if (id[0] == 4)
+        return kFamily855;
+    return kFamilyNone;
+}
+
+int ReadFamily(const IdentityReply& id)
+{
+    if (id[0] == 4)
+        return kFamily855;
+    if (id[2] != 14)
+        return kFamilyNone;
+    if (id[0] == 3)
+        return kFamily850;
+    if (id[0] == 2)
+        return kFamily760;
+    return kFamilyNone;
+}
+
+QString VersionText(const IdentityReply& id)
+{
+    return QStringLiteral("V%1%2%3")
+        .arg(id[1], 2, 16, QLatin1Char('0'))
+        .arg(id[2], 2, 16, QLatin1Char('0'))
+        .arg(id[3], 2, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+bool ExchangePollIdentity(HidDevice& adapter, Report& request, Report& reply)
+{
+    request.fill(0);
+    request[0] = proto::kOutReportId;
+    request[1] = proto::kCmdIdentity;
+    request[4] = 4;
+    if (!adapter.writeReport(request))
+        return false;
+    return adapter.readReport(reply);
+}
+
+bool PollReplyGood(const Report& reply)
+{
+    return reply[proto::kStatusByte] == 1 && reply[proto::kErrorByte] == 0;
+}
+
+IdentityReply IdentityOf(const Report& reply)
+{
+    IdentityReply id{};
+    std::copy_n(reply.begin() + proto::kPayload, id.size(), id.begin());
+    return id;
+}
+
+namespace {
+
+// The adapter's mode, or nothing when no good reply filled the answer: a failed read must not
+// be decided on stale bytes.
+std::optional<std::uint8_t> readAdapterMode(ReportExchange& exchange, std::array<std::uint8_t, 32>& state)
+{
+    if (!exchange.ReadServoBlock(proto::kCmdAdapterState, 0, state.data(), static_cast<std::uint16_t>(state.size())))
+        return std::nullopt;
+    return state[0];
+}
+
+} // namespace
+
+Preparation PrepareAdapterMode(ReportExchange& exchange)
+{
+    std::array<std::uint8_t, 32> state{};
+    const auto mode = readAdapterMode(exchange, state);
+    if (!mode)
+        return Preparation::Failed;
+    if (*mode != proto::kModeIdle)
+        return *mode == proto::kModeServo ? Preparation::Ready : Preparation::Failed;
+    // Sent as a block frame whose address high byte, 14, stands where the mode frame has the mode.
+    exchange.WriteServoBlock(proto::kCmdSetMode, static_cast<std::uint16_t>(proto::kModeServo << 8), state.data(),
+                             static_cast<std::uint16_t>(state.size()));
+    const auto after = readAdapterMode(exchange, state);
+    return after == proto::kModeServo ? Preparation::Switched : Preparation::Failed;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "link/ServoIdentity.h"
+
+#include <QString>
+
+// What the program knows of the servo behind the adapter. Owned by the main window.
+struct ServoState {
+    bool PollBusy = false;        // a poll is under way, or the last poll's exchange failed
+    bool ServoPresent = false;    // the last completed poll saw a servo of family 850 or 855
+    bool ServoWasPresent = false; // ServoPresent of the poll before
+    int ServoFamily = kFamilyNone;
+    QString ServoName;
+};

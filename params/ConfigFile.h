@@ -1,0 +1,25 @@
+#pragma once
+
+#include "params/ParamBlock.h"
+
+#include <QSaveFile>
+#include <QString>
+
+// Configuration files hold exactly the 95 bytes of the parameter block.
+
+// Reads up to 95 bytes from the start of the file into the block; a shorter file replaces only
+// the bytes it has. Throws std::runtime_error("Cannot open file <name>") when it cannot be opened.
+void ReadConfigFile(const QString& path, ParamBlockBytes& block);
+
+// Opened for writing on construction, or throws std::runtime_error("Cannot create file <name>").
+// The old file stays in place until the new one is complete: a failed or short write keeps it
+// and throws the same error.
+class ConfigFileWriter {
+public:
+    explicit ConfigFileWriter(const QString& path);
+    void write(const ParamBlockBytes& block);
+
+private:
+    [[noreturn]] void fail() const;
+    QSaveFile file_;
+};
