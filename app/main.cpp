@@ -1,11 +1,42 @@
+#include "app/Guarded.h"
 #include "app/Unit1.h"
 #include "link/HidapiController.h"
 #include "sim/SimController.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QPixmap>
+#include <QTimer>
 
+#include <cstdio>
 #include <memory>
+
+namespace {
+
+// Ends the event loop once the window has been painted for the first time.
+class QuitAfterFirstPaint : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !painted_) {
+            painted_ = true;
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        }
+        return false;
+    }
+
+private:
+    bool painted_ = false;
+};
+
+// How long the window runs before --screenshot takes its picture, so that the notifications of
+// start-up (a simulated adapter arriving, its first polls) have been handled.
+constexpr int kScreenshotDelayMs = 1000;
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -19,24 +50,52 @@ int main(int argc, char* argv[])
     parser.addVersionOption();
     const QCommandLineOption simulate(QStringLiteral("simulate"),
                                       QStringLiteral("Run against the built-in simulated adapter with a servo attached."));
+    const QCommandLineOption screenshot(QStringLiteral("screenshot"),
+                                        QStringLiteral("Save a picture of the window as PNG to <file> and exit."),
+                                        QStringLiteral("file"));
+    const QCommandLineOption quitAfterShow(QStringLiteral("quit-after-show"),
+                                           QStringLiteral("Exit as soon as the window has been shown (for start-up timing)."));
     parser.addOption(simulate);
+    parser.addOption(screenshot);
+    parser.addOption(quitAfterShow);
     parser.process(app);
 
     // The title is also the caption of the application's message boxes.
-    QApplication::setApplicationDisplayName(QStringLiteral("Program Software"));
+    QApplication::setApplicationDisplayName(QString::fromLatin1(kApplicationTitle));
+    // One look on every desktop: the window's colours are made for this style.
+    QApplication::setStyle(QStringLiteral("Fusion"));
 
     std::unique_ptr<HidDeviceController> controller;
-    if (parser.isSet(simulate)) {
-        auto sim = std::make_unique<SimController>();
-        SimAdapter* adapter = sim->plugAdapter();
-        adapter->servo = SimServo::family850();
-        controller = std::move(sim);
-    } else {
-        controller = std::make_unique<HidapiController>();
-    }
+    std::unique_ptr<TForm1> window;
+    guarded(nullptr, [&] {
+        if (parser.isSet(simulate)) {
+            auto sim = std::make_unique<SimController>();
+            SimAdapter* adapter = sim->plugAdapter();
+            adapter->servo = SimServo::family850();
+            controller = std::move(sim);
+        } else {
+            controller = std::make_unique<HidapiController>();
+        }
+        window = std::make_unique<TForm1>(*controller);
+    });
+    if (!window)
+        return 0;
 
-    TForm1 window(*controller);
-    window.show();
+    QuitAfterFirstPaint quitter;
+    if (parser.isSet(quitAfterShow))
+        window->installEventFilter(&quitter);
+    int status = 0;
+    if (parser.isSet(screenshot)) {
+        const QString file = parser.value(screenshot);
+        QTimer::singleShot(kScreenshotDelayMs, window.get(), [&window, &status, file] {
+            if (!window->grab().save(file, "PNG")) {
+                std::fprintf(stderr, "servoprog: cannot write %s\n", qPrintable(file));
+                status = 1;
+            }
+            QApplication::quit();
+        });
+    }
+    window->show();
     QApplication::exec();
-    return 0;
+    return status;
 }

@@ -1,0 +1,72 @@
+#include "app/StatusLog.h"
+
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+StatusLog::StatusLog(QPlainTextEdit& memo)
+    : memo_(memo)
+{
+    memo_.setUndoRedoEnabled(false);
+}
+
+void StatusLog::add(const QString& line)
+{
+    QTextDocument* doc = memo_.document();
+    QTextCursor cursor(doc);
+    cursor.movePosition(QTextCursor::End);
+    if (!doc->isEmpty())
+        cursor.insertBlock();
+    cursor.insertText(line);
+    showEnd();
+}
+
+void StatusLog::clear()
+{
+    memo_.clear();
+}
+
+void StatusLog::replaceLast(const QString& line)
+{
+    QTextDocument* doc = memo_.document();
+    if (doc->isEmpty()) {
+        add(line);
+        return;
+    }
+    QTextCursor cursor(doc);
+    cursor.movePosition(QTextCursor::End);
+    cursor.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+    cursor.insertText(line);
+    showEnd();
+}
+
+void StatusLog::refresh()
+{
+    memo_.repaint();
+}
+
+int StatusLog::count() const
+{
+    const QTextDocument* doc = memo_.document();
+    return doc->isEmpty() ? 0 : doc->blockCount();
+}
+
+QStringList StatusLog::lines() const
+{
+    QStringList result;
+    if (count() == 0)
+        return result;
+    for (QTextBlock b = memo_.document()->firstBlock(); b.isValid(); b = b.next())
+        result << b.text();
+    return result;
+}
+
+void StatusLog::showEnd()
+{
+    // As a memo does: the caret goes to the end of the new line, which scrolls it into view.
+    QTextCursor end = memo_.textCursor();
+    end.movePosition(QTextCursor::End);
+    memo_.setTextCursor(end);
+    memo_.ensureCursorVisible();
+}

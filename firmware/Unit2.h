@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+class Picture;
+
+// The borderless dialog that asks whether a firmware package may be written when the servo's
+// model cannot be told. Created once, hidden, by the main window.
+class TForm2 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm2(QWidget* parent = nullptr);
+
+    // The user's last answer: 1 after Yes, 0 after No; 0 until the first answer.
+    int Confirmed = 0;
+
+    // The question, wrapped at word boundaries.
+    QLabel* ilbl1() const { return ilbl1_; }
+
+public slots:
+    void btn1Click();
+    void btn2Click();
+
+private:
+    Picture* img1_ = nullptr;
+    QLabel* ilbl1_ = nullptr;
+    QPushButton* btn1_ = nullptr;
+    QPushButton* btn2_ = nullptr;
+};
