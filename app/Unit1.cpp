@@ -94,13 +94,18 @@ QPalette pagePalette()
     return p;
 }
 
-// What the palette cannot say: visible check box squares and a slim scroll bar for the log.
+// What the palette cannot say: visible check box squares, quiet group frames and a slim scroll
+// bar for the log.
 const char kCheckBoxStyle[] = R"(
 QCheckBox::indicator { width: 11px; height: 11px; border: 1px solid #6b7780; border-radius: 2px; background: #101316; }
 QCheckBox::indicator:hover { border-color: #f2a33a; }
 QCheckBox::indicator:checked { background: #f2a33a; border-color: #f2a33a; image: url(:/artwork/check.svg); }
 QCheckBox::indicator:disabled { border-color: #3d474e; background: #1a1e21; }
 QCheckBox::indicator:checked:disabled { background: #7a5a2c; border-color: #7a5a2c; }
+)";
+const char kGroupBoxStyle[] = R"(
+QGroupBox { border: 1px solid #3d474e; border-radius: 4px; margin-top: 6px; }
+QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 6px; padding: 0 2px; }
 )";
 const char kScrollBarStyle[] = R"(
 QScrollBar:vertical { background: #202427; width: 12px; margin: 0; }
@@ -269,6 +274,7 @@ void TForm1::buildServoPage()
     ui_.cxgrpbx2 = place(new QGroupBox(QStringLiteral("  Servo Information  "), page), "cxgrpbx2",
                          QRect(376, 112, 201, 81));
     ui_.cxgrpbx2->setFont(arialBold(12));
+    ui_.cxgrpbx2->setStyleSheet(QLatin1String(kGroupBoxStyle));
     setTextColour(ui_.cxgrpbx2, QColor(0x8c, 0x97, 0x9e));
     ui_.cxlblServoName = makeLabel(ui_.cxgrpbx2, "cxlblServoName", QRect(8, 16, 185, 16), QStringLiteral("Servo :"));
     setStyleFont(ui_.cxlblServoName, arialBold(12), Qt::white);
@@ -311,6 +317,7 @@ void TForm1::buildCompactPage()
     ui_.cxgrpbx4 = place(new QGroupBox(QStringLiteral("Servo Information"), page), "cxgrpbx4",
                          QRect(64, 168, 185, 81));
     setTextColour(ui_.cxgrpbx4, QColor(0x8c, 0x97, 0x9e));
+    ui_.cxgrpbx4->setStyleSheet(QLatin1String(kGroupBoxStyle));
     ui_.cxlbl7 = makeLabel(ui_.cxgrpbx4, "cxlbl7", QRect(8, 56, 169, 18), QStringLiteral("Vision:"));
     // Children of the page, laid over the group box at the same offsets as on the parameter page.
     ui_.cxlbl5 = makeLabel(page, "cxlbl5", QRect(72, 184, 169, 18), QStringLiteral("Servo :"));
