@@ -9,12 +9,8 @@
 // while pressed, each change animated over 0.2 s.
 class CornerButton : public QAbstractButton {
     Q_OBJECT
-    Q_PROPERTY(QColor face READ face)
 public:
     explicit CornerButton(QWidget* parent = nullptr);
-
-    // The colour the gradient is made from; it moves towards the colour of the button's state.
-    QColor face() const { return face_; }
 
     QSize sizeHint() const override;
 
@@ -28,6 +24,7 @@ private:
     QColor targetFace() const;
     void animateFace();
 
+    // The colour the gradient is made from; it moves towards the colour of the button's state.
     QColor face_;
     QVariantAnimation animation_;
 };
