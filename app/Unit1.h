@@ -3,6 +3,8 @@
 #include "app/StatusLog.h"
 #include "link/HidDevice.h"
 #include "link/ReportExchange.h"
+#include "link/ServoState.h"
+#include "params/ParamBlock.h"
 
 #include <QWidget>
 
@@ -127,6 +129,10 @@ public:
     HidDeviceController& jv1() { return jv1_; }
     // The adapter in use (Adapter, AdapterReady) and the report buffers.
     ReportExchange& exchange() { return exchange_; }
+    // The servo's identity and the poll's flags.
+    ServoState& servoState() { return servo_; }
+    // The shared parameter block: filled by WRITE and OPEN, written by WRITE and SAVE.
+    ParamBlockBytes& paramBlock() { return ParamBlock; }
     StatusLog& statusLog() { return *log_; }
     ParamEditor& editor() { return *editor_; }
     TForm2& Form2() { return *form2_; }
@@ -178,6 +184,8 @@ private:
     HidDeviceController& jv1_;
     Controls ui_;
     ReportExchange exchange_;
+    ServoState servo_;
+    ParamBlockBytes ParamBlock{};
     std::optional<StatusLog> log_;
     std::unique_ptr<ParamEditor> editor_;
     TForm2* form2_ = nullptr;
