@@ -5,6 +5,9 @@
 #include "app/Picture.h"
 #include "app/WindowMover.h"
 #include "firmware/Unit2.h"
+#include "link/Protocol.h"
+#include "link/ServoIdentity.h"
+#include "params/ConfigFile.h"
 #include "params/ParamEditor.h"
 #include "params/SpinEdit.h"
 
@@ -386,7 +389,6 @@ void TForm1::buildComponents()
     ui_.dlgSave1 = new QFileDialog(this);
     ui_.dlgSave1->setObjectName(QStringLiteral("dlgSave1"));
     ui_.dlgSave1->setOption(QFileDialog::DontUseNativeDialog);
-    ui_.dlgSave1->setOption(QFileDialog::DontConfirmOverwrite);
     ui_.dlgSave1->setAcceptMode(QFileDialog::AcceptSave);
     ui_.dlgSave1->setNameFilters({QStringLiteral("Servo config file(*.svo)")});
 
@@ -512,11 +514,113 @@ void TForm1::ShowLinkState(bool connected)
     shown->move(16, shown->y());
 }
 
-void TForm1::imgReadClick() {}
-void TForm1::img5Click() {}
-void TForm1::vgcrnrbtnCornerButton9Click() {}
-void TForm1::imgOpenClick() {}
-void TForm1::imgSaveClick() {}
+void TForm1::imgReadClick()
+{
+    guarded(this, [this] {
+        if (!exchange_.AdapterReady || servo_.PollBusy) {
+            log_->add(QStringLiteral("Error 01:Please check connect of module!"));
+            return;
+        }
+        IdentityReply id{};
+        const bool identified = exchange_.ReadServoBlock(proto::kCmdIdentity, 0, id.data(), id.size());
+        const int family = identified ? ReadFamily(id) : kFamilyNone;
+        if (family == kFamilyNone) {
+            log_->add(QStringLiteral("Error 02:Please check connect of module!"));
+            servo_.ServoFamily = kFamilyNone;
+            servo_.ServoName.clear();
+            resetIdentityLabels();
+            return;
+        }
+        servo_.ServoFamily = family;
+        ui_.cxlblFirm->setText(QStringLiteral("Version: ") + VersionText(id));
+
+        exchange_.Sleep(proto::kBlockPauseMs);
+        ParamBlockBytes block{};
+        if (!exchange_.ReadServoBlock(proto::kCmdReadBlock, 0, block.data(), kParamBlockSize)) {
+            log_->add(QStringLiteral("Error 03:Can't read parameter!"));
+            return;
+        }
+        if (family == kFamily850) {
+            servo_.ServoName = ServoNameOf(block);
+            ui_.cxlblServoName->setText(QStringLiteral("Servo: ") + servo_.ServoName);
+            ui_.cxlblManuf->setText(QStringLiteral("Production: ") + ProductionDateOf(block));
+            ui_.vgcrnrbtnCornerButton9->setEnabled(DefaultRestoreAllowed(block));
+            editor_->ShowServoParams(block);
+            log_->add(QStringLiteral("Success read parameter!"));
+        } else if (family == kFamily855) {
+            servo_.ServoName = ServoNameOf(block);
+            ui_.vgcrnrbtnCornerButton9->setEnabled(false);
+            editor_->ShowCompactParams(block);
+            log_->add(QStringLiteral("Success read parameter!"));
+        }
+    });
+}
+
+void TForm1::img5Click()
+{
+    guarded(this, [this] {
+        if (!exchange_.AdapterReady || servo_.ServoFamily == kFamilyNone || servo_.PollBusy) {
+            log_->add(QStringLiteral("Error 05:Please check connect or module"));
+            return;
+        }
+        // The block is read afresh so that every byte the editor does not own goes back as the
+        // servo holds it.
+        ParamBlockBytes fresh{};
+        if (!exchange_.ReadServoBlock(proto::kCmdReadBlock, 0, fresh.data(), kParamBlockSize)) {
+            log_->add(QStringLiteral("Error 04:Can't read parameter!"));
+            return;
+        }
+        ParamBlock = fresh;
+        if (servo_.ServoFamily == kFamily850)
+            editor_->StoreServoParams(ParamBlock);
+        else if (servo_.ServoFamily == kFamily855)
+            editor_->StoreCompactParams(ParamBlock);
+        const bool written = exchange_.WriteServoBlock(proto::kCmdWriteBlock, 0, ParamBlock.data(), kParamBlockSize);
+        log_->add(written ? QStringLiteral("Success write parameter!") : QStringLiteral("Error 06:Can't write parameter!"));
+    });
+}
+
+void TForm1::vgcrnrbtnCornerButton9Click()
+{
+    guarded(this, [this] {
+        if (!exchange_.AdapterReady || servo_.PollBusy)
+            return;
+        std::uint8_t done = 0;
+        const bool answered = exchange_.ReadServoBlock(proto::kCmdRestoreDefaults, 0, &done, 1);
+        log_->add(answered && done == proto::kDefaultsDone ? QStringLiteral("Success to default!")
+                                                           : QStringLiteral("Error! Can't set default!"));
+    });
+}
+
+void TForm1::imgOpenClick()
+{
+    guarded(this, [this] {
+        // The update selects the package filter; OPEN always offers configuration files first.
+        ui_.dlgOpen1->selectNameFilter(ui_.dlgOpen1->nameFilters().constFirst());
+        if (ui_.dlgOpen1->exec() != QDialog::Accepted || ui_.dlgOpen1->selectedFiles().isEmpty())
+            return;
+        ReadConfigFile(ui_.dlgOpen1->selectedFiles().constFirst(), ParamBlock);
+        if (servo_.ServoFamily == kFamily850)
+            editor_->ShowServoParams(ParamBlock);
+        else if (servo_.ServoFamily == kFamily855)
+            editor_->ShowCompactParams(ParamBlock);
+    });
+}
+
+void TForm1::imgSaveClick()
+{
+    guarded(this, [this] {
+        if (ui_.dlgSave1->exec() != QDialog::Accepted || ui_.dlgSave1->selectedFiles().isEmpty())
+            return;
+        ConfigFileWriter file(ui_.dlgSave1->selectedFiles().constFirst());
+        if (servo_.ServoFamily == kFamily850)
+            editor_->StoreServoParams(ParamBlock);
+        else if (servo_.ServoFamily == kFamily855)
+            editor_->StoreCompactParams(ParamBlock);
+        file.write(ParamBlock);
+    });
+}
+
 void TForm1::imgUPFClick() {}
 
 void TForm1::imgExitClick()
@@ -524,9 +628,122 @@ void TForm1::imgExitClick()
     guarded(this, [this] { close(); });
 }
 
-void TForm1::tmr1Timer() {}
-void TForm1::jv1Arrival(HidDevice*) {}
-void TForm1::jv1DeviceUnplug(HidDevice*) {}
+void TForm1::tmr1Timer()
+{
+    guarded(this, [this] {
+        const std::optional<PollOutcome> outcome = poll_.run(exchange_, servo_);
+        if (!outcome)
+            return;
+        if (outcome->classified)
+            ui_.cxpgcntrl1->setCurrentWidget(servo_.ServoFamily == kFamily855 ? ui_.cxtbsht4 : ui_.cxtbsht1);
+        if (outcome->pluggedIn)
+            showPluggedInServo(*outcome);
+        if (outcome->removed)
+            log_->add(QStringLiteral("Servo remove!"));
+    });
+}
+
+void TForm1::showPluggedInServo(const PollOutcome& outcome)
+{
+    log_->add(QStringLiteral("Servo plug-in!"));
+    const bool compact = servo_.ServoFamily == kFamily855;
+    (compact ? ui_.cxlbl7 : ui_.cxlblFirm)->setText(QStringLiteral("Version: ") + VersionText(outcome.identity));
+    if (!outcome.blockRead)
+        return;
+    servo_.ServoName = ServoNameOf(outcome.block);
+    (compact ? ui_.cxlbl5 : ui_.cxlblServoName)->setText(QStringLiteral("Servo: ") + servo_.ServoName);
+    ui_.vgcrnrbtnCornerButton9->setEnabled(!compact && DefaultRestoreAllowed(outcome.block));
+    (compact ? ui_.cxlbl6 : ui_.cxlblManuf)->setText(QStringLiteral("Production: ") + ProductionDateOf(outcome.block));
+    if (compact)
+        editor_->ShowCompactParams(outcome.block);
+    else
+        editor_->ShowServoParams(outcome.block);
+}
+
+void TForm1::jv1Arrival(HidDevice* device)
+{
+    guarded(this, [this, device] {
+        if (device->vendorId() != kAdapterVendorId || device->productId() != kAdapterProductId)
+            return;
+        if (exchange_.Adapter == nullptr)
+            exchange_.Adapter = jv1_.checkOutById(kAdapterVendorId, kAdapterProductId);
+        if (exchange_.Adapter != nullptr) {
+            ConnectAdapter();
+            servo_.ServoWasPresent = false;
+            servo_.ServoPresent = false;
+            return;
+        }
+        DisconnectAdapter();
+        ui_.tmr1->stop();
+        // An adapter that is there but cannot be opened must not fail silently.
+        const QString why = jv1_.lastError();
+        if (!why.isEmpty())
+            log_->add(why);
+    });
+}
+
+void TForm1::jv1DeviceUnplug(HidDevice* device)
+{
+    guarded(this, [this, device] {
+        if (device == nullptr || device != exchange_.Adapter)
+            return;
+        exchange_.AdapterReady = false;
+        ui_.tmr1->stop();
+        jv1_.checkIn(exchange_.Adapter);
+        DisconnectAdapter();
+        exchange_.Adapter = nullptr;
+    });
+}
+
+void TForm1::ConnectAdapter()
+{
+    if (!PrepareAdapter()) {
+        AdapterPrepared = false;
+        return;
+    }
+    AdapterPrepared = true;
+    exchange_.AdapterReady = true;
+    log_->clear();
+    log_->add(QStringLiteral("Info:") + exchange_.Adapter->productName());
+    log_->add(QStringLiteral("Adapter plug-in!"));
+    ShowLinkState(true);
+    ui_.tmr1->start();
+}
+
+bool TForm1::PrepareAdapter()
+{
+    switch (PrepareAdapterMode(exchange_)) {
+    case Preparation::Ready:
+        return true;
+    case Preparation::Switched:
+        log_->add(QStringLiteral("Initial read parameter!"));
+        return true;
+    case Preparation::Failed:
+        break;
+    }
+    return false;
+}
+
+void TForm1::DisconnectAdapter()
+{
+    exchange_.AdapterReady = false;
+    ShowLinkState(false);
+    if (AdapterPrepared)
+        log_->add(QStringLiteral("Adapter remove!"));
+    servo_.ServoWasPresent = false;
+    servo_.ServoPresent = false;
+    resetIdentityLabels();
+}
+
+void TForm1::resetIdentityLabels()
+{
+    ui_.cxlblServoName->setText(QStringLiteral("Servo: "));
+    ui_.cxlblManuf->setText(QStringLiteral("Production: "));
+    ui_.cxlblFirm->setText(QStringLiteral("Version: "));
+    ui_.cxlbl5->setText(QStringLiteral("Servo: "));
+    ui_.cxlbl6->setText(QStringLiteral("Production: "));
+    ui_.cxlbl7->setText(QStringLiteral("Version: "));
+}
 
 void TForm1::rztrPPMChange()
 {

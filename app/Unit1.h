@@ -3,6 +3,7 @@
 #include "app/StatusLog.h"
 #include "link/HidDevice.h"
 #include "link/ReportExchange.h"
+#include "link/ServoPoll.h"
 #include "link/ServoState.h"
 #include "params/ParamBlock.h"
 
@@ -140,6 +141,14 @@ public:
     // Shows exactly one of the link indicators, at left 16.
     void ShowLinkState(bool connected);
 
+    // The adapter connection: bring a checked-out adapter into servo mode and start the poll,
+    // or undo all of that.
+    void ConnectAdapter();
+    bool PrepareAdapter();
+    void DisconnectAdapter();
+    // The outcome of the last preparation; decides whether a disconnection is reported.
+    bool adapterPrepared() const { return AdapterPrepared; }
+
 public slots:
     // Commands of the command column.
     void imgReadClick();
@@ -180,11 +189,15 @@ private:
     void bindEditor();
     void FormCreate();
     void FormDestroy();
+    void showPluggedInServo(const PollOutcome& outcome);
+    void resetIdentityLabels();
 
     HidDeviceController& jv1_;
     Controls ui_;
     ReportExchange exchange_;
     ServoState servo_;
+    ServoPoll poll_;
+    bool AdapterPrepared = false;
     ParamBlockBytes ParamBlock{};
     std::optional<StatusLog> log_;
     std::unique_ptr<ParamEditor> editor_;

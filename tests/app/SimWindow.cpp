@@ -1,0 +1,87 @@
+#include "tests/app/SimWindow.h"
+
+#include "app/StatusLog.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+TForm1& SimWindow::start()
+{
+    form_ = std::make_unique<TForm1>(jv1);
+    settle();
+    return *form_;
+}
+
+void SimWindow::settle()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+QStringList SimWindow::log() const
+{
+    return form_->statusLog().lines();
+}
+
+void SimWindow::holdPoll()
+{
+    form_->controls().tmr1->stop();
+}
+
+void withModals(const std::function<void()>& action, std::vector<std::function<void(QWidget*)>> steps)
+{
+    std::size_t next = 0;
+    QWidget* handled = nullptr;
+    QTimer watcher;
+    watcher.setInterval(5);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || modal == handled || next >= steps.size())
+            return;
+        handled = modal;
+        steps[next++](modal);
+    });
+    watcher.start();
+    action();
+    watcher.stop();
+    EXPECT_EQ(next, steps.size()) << "fewer dialogs appeared than expected";
+}
+
+std::function<void(QWidget*)> chooseFile(const QString& path)
+{
+    return [path](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr) << "expected a file dialog";
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept();
+    };
+}
+
+std::function<void(QWidget*)> cancelDialog()
+{
+    return [](QWidget* modal) {
+        auto* dialog = qobject_cast<QDialog*>(modal);
+        ASSERT_NE(dialog, nullptr) << "expected a dialog";
+        dialog->reject();
+    };
+}
+
+std::function<void(QWidget*)> answerMessage(QString* text, int button)
+{
+    return [text, button](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr) << "expected a message box";
+        if (text != nullptr)
+            *text = box->text();
+        if (button != 0)
+            box->button(static_cast<QMessageBox::StandardButton>(button))->click();
+        else
+            box->done(0);
+    };
+}
