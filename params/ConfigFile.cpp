@@ -24,7 +24,9 @@ ConfigFileWriter::ConfigFileWriter(const QString& path)
 void ConfigFileWriter::write(const ParamBlockBytes& block)
 {
     const auto size = static_cast<qint64>(block.size());
-    if (file_.write(reinterpret_cast<const char*>(block.data()), size) != size || !file_.commit())
+    // The flush is judged on its own: commit() alone can take a short write for a whole one.
+    if (file_.write(reinterpret_cast<const char*>(block.data()), size) != size || !file_.flush()
+        || !file_.commit())
         fail();
 }
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -58,8 +59,13 @@ std::function<void(QWidget*)> chooseFile(const QString& path)
     return [path](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         ASSERT_NE(dialog, nullptr) << "expected a file dialog";
-        dialog->selectFile(path);
-        static_cast<QDialog*>(dialog)->accept();
+        // As a user does it: type the whole path into the name field.
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(path);
+        // Accepted later, so that a dialog it opens in turn (the overwrite question) finds this
+        // watcher free to answer it.
+        QMetaObject::invokeMethod(dialog, &QDialog::accept, Qt::QueuedConnection);
     };
 }
 
