@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 // The report exchange with the programming adapter: block frames that move servo memory in
 // chunks, the short boot frames of the bootloader and the adapter-mode frame. Every operation
@@ -33,6 +34,8 @@ public:
     void SetAdapterMode(std::uint8_t mode);
 
     void Sleep(int milliseconds) const { sleep_(milliseconds); }
+    // Replaces the sleep, so that a benchmark can take the protocol's pauses apart from host work.
+    void setSleep(SleepFn sleep) { sleep_ = std::move(sleep); }
 
 private:
     bool blockTransfer(std::uint8_t command, std::uint16_t address, std::uint8_t* readBuffer,
