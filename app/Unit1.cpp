@@ -4,6 +4,7 @@
 #include "app/Guarded.h"
 #include "app/Picture.h"
 #include "app/WindowMover.h"
+#include "cipher/XAes.h"
 #include "firmware/Unit2.h"
 #include "link/Protocol.h"
 #include "link/ServoIdentity.h"
@@ -17,6 +18,7 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -158,6 +160,44 @@ QWidget* makePage(QStackedWidget* stack, const char* name)
     stack->addWidget(page);
     return page;
 }
+
+// The firmware update's view of the window.
+class WindowUpdateHost final : public firmware::UpdateHost {
+public:
+    explicit WindowUpdateHost(TForm1& form)
+        : form_(form)
+    {
+    }
+
+    void addLine(const QString& line) override { form_.statusLog().add(line); }
+    void replaceLastLine(const QString& line) override { form_.statusLog().replaceLast(line); }
+    void repaintLog() override { form_.statusLog().refresh(); }
+
+    QString choosePackage() override
+    {
+        QFileDialog& dialog = *form_.controls().dlgOpen1;
+        dialog.selectNameFilter(dialog.nameFilters().at(1)); // packages, *.sfw
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return {};
+        return dialog.selectedFiles().constFirst();
+    }
+
+    bool confirm(const QString& question) override
+    {
+        TForm2& dialog = form_.Form2();
+        dialog.ilbl1()->setText(question);
+        dialog.move(form_.pos() + QPoint(170, 200));
+        dialog.exec();
+        return dialog.Confirmed != 0;
+    }
+
+    void runRead() override { form_.imgReadClick(); }
+    void startPoll() override { form_.controls().tmr1->start(); }
+    void stopPoll() override { form_.controls().tmr1->stop(); }
+
+private:
+    TForm1& form_;
+};
 
 } // namespace
 
@@ -393,6 +433,15 @@ void TForm1::buildComponents()
     ui_.dlgSave1->setNameFilters({QStringLiteral("Servo config file(*.svo)")});
 
     form2_ = new TForm2(this);
+
+    xs1 = new TXAes(this);
+    xs1->setObjectName(QStringLiteral("xs1"));
+    connect(xs1, &TXAes::keyLenRejected, this, [this](const QString& caption, const QString& text) {
+        guarded(this, [&] {
+            QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok);
+            box.exec();
+        });
+    });
 }
 
 void TForm1::bindEditor()
@@ -621,7 +670,13 @@ void TForm1::imgSaveClick()
     });
 }
 
-void TForm1::imgUPFClick() {}
+void TForm1::imgUPFClick()
+{
+    guarded(this, [this] {
+        WindowUpdateHost host(*this);
+        update_.run(exchange_, servo_, *xs1, host);
+    });
+}
 
 void TForm1::imgExitClick()
 {

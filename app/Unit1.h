@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/StatusLog.h"
+#include "firmware/Update.h"
 #include "link/HidDevice.h"
 #include "link/ReportExchange.h"
 #include "link/ServoPoll.h"
@@ -29,6 +30,7 @@ class QStackedWidget;
 class QTimer;
 class SpinEdit;
 class TForm2;
+class TXAes;
 class WindowMover;
 
 // The project's web page, opened by a click on the support badge of the parameter page.
@@ -137,6 +139,8 @@ public:
     StatusLog& statusLog() { return *log_; }
     ParamEditor& editor() { return *editor_; }
     TForm2& Form2() { return *form2_; }
+    // The firmware update's random source and the bootloader state it keeps.
+    firmware::FirmwareUpdate& firmwareUpdate() { return update_; }
 
     // Shows exactly one of the link indicators, at left 16.
     void ShowLinkState(bool connected);
@@ -202,5 +206,7 @@ private:
     std::optional<StatusLog> log_;
     std::unique_ptr<ParamEditor> editor_;
     TForm2* form2_ = nullptr;
+    TXAes* xs1 = nullptr;
+    firmware::FirmwareUpdate update_;
     WindowMover* mover_ = nullptr;
 };

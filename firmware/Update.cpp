@@ -1,0 +1,198 @@
+#include "firmware/Update.h"
+
+#include "cipher/XAes.h"
+#include "link/Protocol.h"
+#include "link/ReportExchange.h"
+#include "link/ServoIdentity.h"
+#include "link/ServoState.h"
+
+#include <QLocale>
+
+#include <algorithm>
+
+namespace firmware {
+
+namespace {
+
+// Adapters of this generation have to be switched to mode 0 before their servo can be updated.
+const QString kModeSwitchProduct = QStringLiteral("1.2");
+
+constexpr int kGreetingCount = 5;     // SendBootFrame sends its last four bytes
+constexpr int kGreetingReplyLen = 6;  // version text, then the model id
+constexpr int kGreetingPauseMs = 5;
+constexpr char kBootVersionMark = 'V';
+
+QString bootVersionLine(const std::uint8_t* reply)
+{
+    QString line = QStringLiteral("Boot Version:");
+    for (int i = 0; i < 4; ++i)
+        line += QLatin1Char(static_cast<char>(reply[i]));
+    return line;
+}
+
+// Bootloaders "V0.2" and alike speak an older protocol.
+bool bootVersionTooOld(const std::uint8_t* reply)
+{
+    return reply[3] == '2' && reply[1] == '0';
+}
+
+QString withoutSpaces(QString text)
+{
+    return text.remove(QLatin1Char(' '));
+}
+
+// Case aside by the rules of the user's locale, and nothing else aside: a collation could call two
+// different model names equal, and the answer decides what is flashed.
+bool sameModuleName(const QString& a, const QString& b)
+{
+    const QLocale locale;
+    return locale.toLower(a) == locale.toLower(b);
+}
+
+QString confirmationText(const QString& moduleName)
+{
+    return QStringLiteral("Unable to determine the current module model.The firmware you currently select is suitable "
+                          "for module [ ") +
+           moduleName +
+           QStringLiteral(" ].If you select an inappropriate firmware to update to the current module, it may cause "
+                          "damage.Please select YES to update, else please choose No.");
+}
+
+} // namespace
+
+void FirmwareUpdate::run(ReportExchange& exchange, ServoState& servo, TXAes& xs1, UpdateHost& host)
+{
+    const auto leave = [&exchange] { exchange.LeaveBootloader(); };
+    // The path of a transfer that broke off: the poll stays stopped until the adapter is
+    // connected again, and the adapter stays in the mode it is in.
+    const auto failUpdate = [&] {
+        leave();
+        host.addLine(QStringLiteral("Error Update,please check connect."));
+    };
+
+    host.stopPoll();
+    if (!exchange.AdapterReady || servo.PollBusy) {
+        host.addLine(QStringLiteral("Error :Please check connect of module!"));
+        return;
+    }
+
+    bool modeSwitched = false;
+    if (servo.ServoFamily == kFamilyNone && exchange.Adapter != nullptr &&
+        exchange.Adapter->productName().contains(kModeSwitchProduct)) {
+        exchange.SetAdapterMode(proto::kModeIdle);
+        modeSwitched = true;
+        host.runRead();
+    }
+
+    std::array<std::uint8_t, kGreetingCount> greeting{};
+    std::copy(proto::kGreetingPattern.begin(), proto::kGreetingPattern.end(), greeting.begin() + 1);
+    exchange.SendBootFrame(proto::kCmdBootGreeting, greeting.data(), kGreetingCount);
+    exchange.Sleep(kGreetingPauseMs);
+    std::array<std::uint8_t, kGreetingReplyLen> reply{};
+    if (exchange.ReadBootReply(reply.data(), kGreetingReplyLen) != kGreetingReplyLen || reply[0] != kBootVersionMark) {
+        host.addLine(QStringLiteral("Boot Version:ERROR!"));
+        leave();
+        host.startPoll();
+        return;
+    }
+    host.addLine(bootVersionLine(reply.data()));
+    BootModelId = {reply[4], reply[5]};
+    if (bootVersionTooOld(reply.data())) {
+        host.addLine(QStringLiteral("Boot Version is too old, Can't update.Please use v1.1 software to update."));
+        leave();
+        host.startPoll();
+        return;
+    }
+
+    const std::optional<QStringList> lines = LoadPackageLines(xs1, host.choosePackage());
+    if (!lines) {
+        failUpdate();
+        return;
+    }
+
+    Frame maskSent{};
+    for (std::uint8_t& byte : maskSent)
+        byte = random.next();
+    exchange.SendBootFrame(proto::kCmdBootMask, maskSent.data(), kFrameLen);
+    Frame maskReply{};
+    if (exchange.ReadBootReply(maskReply.data(), kFrameLen) != kFrameLen) {
+        leave();
+        host.startPoll();
+        host.addLine(QStringLiteral("Error Update-01 please check connect."));
+        return;
+    }
+    for (int i = 0; i < kFrameLen; ++i)
+        BootMask[static_cast<std::size_t>(i)] = maskSent[static_cast<std::size_t>(i)] ^ maskReply[static_cast<std::size_t>(i)];
+
+    // Refusals of a package that does not fit: the bootloader is left and polling goes on.
+    const auto refuse = [&](const QString& line) {
+        leave();
+        host.startPoll();
+        host.addLine(line);
+    };
+    const PackageHeader header = ParsePackageHeader(*lines);
+    if (!header.hasMarker) {
+        leave();
+        host.startPoll();
+        return;
+    }
+    if (header.modelId != BootModelId) {
+        refuse(QStringLiteral("Error 1030:Firmware is incorrect."));
+        return;
+    }
+    const QString servoName = withoutSpaces(servo.ServoName);
+    if (servoName.size() >= 2 || servo.ServoFamily != kFamilyNone) {
+        if (!sameModuleName(header.moduleName, servoName)) {
+            refuse(QStringLiteral("Error 1031:Firmware is incorrect."));
+            return;
+        }
+    } else if (!host.confirm(confirmationText(header.moduleName))) {
+        refuse(QStringLiteral("Error 1032:Firmware upgrade is terminated."));
+        return;
+    }
+
+    // Every line is checked before the first record goes out, so that a malformed package is
+    // refused while the servo still holds its old firmware. The filler bytes are drawn in the
+    // order in which building each frame just before sending it would draw them.
+    const std::vector<PackageFrame> frames = BuildPackageFrames(*lines, random);
+
+    host.addLine(QStringLiteral("Update....Don't Remove device!"));
+    host.repaintLog();
+    const qsizetype lineCount = lines->size();
+    auto next = frames.begin();
+    for (qsizetype j = 0; j < lineCount; ++j) {
+        for (; next != frames.end() && next->line == j; ++next) {
+            Frame masked{};
+            for (std::size_t i = 0; i < masked.size(); ++i)
+                masked[i] = next->frame[i] ^ BootMask[i];
+            exchange.SendBootFrame(proto::kCmdBootProgram, masked.data(), kFrameLen);
+            std::uint8_t answer = 0;
+            // An unread reply counts as wrong even where the expected byte happens to be 0.
+            const bool confirmed = exchange.ReadBootReply(&answer, 1) == 1 && answer == next->expectedReply;
+            if (confirmed)
+                continue;
+            if (next->kind == FrameKind::Erase) {
+                host.addLine(QStringLiteral("Error Update-02 Erase error."));
+            } else {
+                host.addLine(QStringLiteral("Error Update-02 Write error."));
+                host.addLine(QStringLiteral("-->0x%1 at %2 line").arg(static_cast<uint>(answer), 2, 16, QLatin1Char('0')).arg(j));
+            }
+            failUpdate();
+            return;
+        }
+        host.replaceLastLine(QString::number(j * 100 / lineCount) + QLatin1Char('%'));
+        host.repaintLog();
+    }
+
+    if (modeSwitched)
+        exchange.SetAdapterMode(proto::kModeServo);
+    leave();
+    servo.PollBusy = false;
+    servo.ServoPresent = false;
+    servo.ServoWasPresent = false;
+    servo.ServoFamily = kFamilyNone;
+    host.startPoll();
+    host.addLine(QStringLiteral("Success Update!"));
+}
+
+} // namespace firmware

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "firmware/Package.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+class ReportExchange;
+class TXAes;
+struct ServoState;
+
+namespace firmware {
+
+// What the update asks of the window that runs it.
+class UpdateHost {
+public:
+    // Status log: append a line, replace the last line, repaint at once (the update keeps the
+    // event loop waiting while it sends, so nothing else would paint the progress).
+    virtual void addLine(const QString& line) = 0;
+    virtual void replaceLastLine(const QString& line) = 0;
+    virtual void repaintLog() = 0;
+    // The package file the user chose; empty when the user cancelled.
+    virtual QString choosePackage() = 0;
+    // Asks the user whether to go on; true for yes.
+    virtual bool confirm(const QString& question) = 0;
+    // READ, with all of its own status-log lines and updates of the servo's identity.
+    virtual void runRead() = 0;
+    virtual void startPoll() = 0;
+    virtual void stopPoll() = 0;
+
+protected:
+    ~UpdateHost() = default;
+};
+
+// The UPF command: greets the servo's bootloader, loads the chosen package, agrees a fresh XOR
+// mask, checks that the package fits the servo, sends every record as a masked frame and leaves
+// the bootloader. Every outcome is a status-log line. A package that cannot be used throws
+// PackageError, from where it was found, before any record has been sent.
+class FirmwareUpdate {
+public:
+    // Draws the mask and the frames' filler bytes.
+    RandomBytes random;
+    // The bootloader's model id and the mask of the last update; they keep their last values.
+    std::array<std::uint8_t, 2> BootModelId{};
+    Frame BootMask{};
+
+    void run(ReportExchange& exchange, ServoState& servo, TXAes& xs1, UpdateHost& host);
+};
+
+} // namespace firmware
