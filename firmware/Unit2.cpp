@@ -13,6 +13,13 @@ TForm2::TForm2(QWidget* parent)
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QString::fromLatin1(kApplicationTitle));
     setFixedSize(442, 196);
+    QPalette face = palette();
+    face.setColor(QPalette::Window, face.color(QPalette::Button));
+    setPalette(face);
+    QFont base(QStringLiteral("MS Sans Serif"));
+    base.setStyleHint(QFont::SansSerif);
+    base.setPixelSize(11);
+    setFont(base);
 
     img1_ = new Picture({QStringLiteral(":/artwork/dialog.svg")}, Picture::Fit::Stretch, this);
     img1_->setObjectName(QStringLiteral("img1"));
@@ -32,7 +39,7 @@ TForm2::TForm2(QWidget* parent)
     white.setColor(QPalette::WindowText, Qt::white);
     ilbl1_->setPalette(white);
 
-    QFont bold(QStringLiteral("Arial"));
+    QFont bold = base;
     bold.setPixelSize(13);
     bold.setBold(true);
     btn1_ = new QPushButton(QStringLiteral("Yes"), this);
