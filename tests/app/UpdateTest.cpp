@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -21,6 +22,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <utility>
 #include <string>
 
 using namespace firmware;
@@ -124,28 +126,36 @@ public:
         driver_.start(5);
     }
 
-    // Plugs in an adapter with `servo` behind it and connects it; the poll runs, the log is empty.
+    // Plugs in an adapter with `servo` behind it, which the window connects; the servo is taken
+    // as identified by `family` and `name`; the log is empty.
     void connectAdapter(const SimServo& servo, const QString& product, int family, const QString& name)
     {
         sim = jv1.plugAdapter(product);
         sim->servo = servo;
         sim->mode = proto::kModeServo;
         QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
         ReportExchange& exchange = form.exchange();
-        if (exchange.Adapter == nullptr) {
-            exchange.Adapter = jv1.checkOutById(kAdapterVendorId, kAdapterProductId);
-            exchange.AdapterReady = true;
-        }
         ASSERT_EQ(exchange.Adapter, sim);
+        ASSERT_TRUE(exchange.AdapterReady);
+        ASSERT_TRUE(form.controls().tmr1->isActive());
         recorder.emplace(*sim, form.statusLog());
         exchange.Adapter = &*recorder;
         ServoState& state = form.servoState();
         state.ServoFamily = family;
         state.ServoName = name;
+        state.PollBusy = false;
         state.ServoPresent = state.ServoWasPresent = family != 0;
-        form.controls().tmr1->start();
         form.statusLog().clear();
         sim->received.clear();
+    }
+
+    void unplugAdapter()
+    {
+        form.exchange().Adapter = sim;
+        jv1.unplug(sim);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(form.exchange().Adapter, nullptr);
     }
 
     // Packs `text` into a folder of its own: the file dialog's list need not notice new files in
@@ -166,8 +176,9 @@ public:
 
     // Clicks UPF; the file dialog is answered with `package` (cancelled when empty) and Form2
     // with `yes`.
-    void clickUpf(const QString& package, bool yes = true)
+    void clickUpf(const QString& package, bool yes = true, std::function<void()> whileChoosing = {})
     {
+        whileChoosing_ = std::move(whileChoosing);
         package_ = package;
         yes_ = yes;
         control<QAbstractButton>(form, "vgcrnrbtnCornerButton5")->click();
@@ -260,8 +271,15 @@ private:
                 files->reject();
                 return;
             }
-            // The file list may not show a new file yet: accept once the dialog has selected it.
+            if (whileChoosing_) {
+                std::exchange(whileChoosing_, {})();
+                return; // what it set off runs before the next tick
+            }
+            // Chosen from the list, or typed when the list does not show the file (yet): accepted
+            // once the dialog reports it as the selected file.
             files->selectFile(package_);
+            if (files->selectedFiles() != QStringList{package_})
+                control<QLineEdit>(*files, "fileNameEdit")->setText(package_);
             if (files->selectedFiles() == QStringList{package_}) {
                 seen.fileFilters << files->selectedNameFilter();
                 fileWaits_ = 0;
@@ -287,6 +305,7 @@ private:
     QTimer driver_;
     int packed_ = 0;
     int fileWaits_ = 0;
+    std::function<void()> whileChoosing_;
     QString package_;
     bool yes_ = true;
 };
@@ -318,6 +337,7 @@ TEST_F(Update, EveryExit)
     };
     const QString tooOld = QStringLiteral("Boot Version is too old, Can't update.Please use v1.1 software to update.");
     const QString success = QStringLiteral("Success Update!");
+    const QString read = QStringLiteral("Success read parameter!");
     const Row rows[] = {
         {"adapter not ready", [](Update& t) { t.form.exchange().AdapterReady = false; },
          {"Error :Please check connect of module!"}, "", std::nullopt, false},
@@ -357,11 +377,12 @@ TEST_F(Update, EveryExit)
          {kVersion, "33%", "Error Update-02 Write error.", "-->0x00 at 9 line", kFailed}, "128 129 130x8 131",
          QStringList{kVersion, "33%", "Error Update-02 Write error.", "-->0x00 at 9 line"}, false},
         {"success", {}, {kVersion, "95%", success}, "128 129 130x21 131", QStringList{kVersion, "95%"}},
-        {"success after the switch to mode 0", {}, {kVersion, "95%", success}, "144 128 129 130x21 144 131",
-         QStringList{kVersion, "95%"}, true, kFamilyNone, "SP 850"},
+        // READ identifies the servo in mode 0, and the name test passes with the name it read.
+        {"success after the switch to mode 0", {}, {read, kVersion, "95%", success},
+         "144 138 205x2 128 129 130x21 144 131", QStringList{read, kVersion, "95%"}, true, kFamilyNone, ""},
         {"failure after the switch to mode 0", [](Update& t) { t.sim->servo->modelId = {0x85, 0x02}; },
-         {kVersion, "Error 1030:Firmware is incorrect."}, "144 128 129 131", QStringList{kVersion}, true,
-         kFamilyNone, "SP 850", kAdapter12, true, true, 0, proto::kModeIdle},
+         {read, kVersion, "Error 1030:Firmware is incorrect."}, "144 138 205x2 128 129 131",
+         QStringList{read, kVersion}, true, kFamilyNone, "", kAdapter12, true, true, 0, proto::kModeIdle},
         {"no switch for another adapter", {}, {kVersion, "95%", success}, "128 129 130x21 131",
          QStringList{kVersion, "95%"}, true, kFamilyNone, "SP 850", kAdapter20},
     };
@@ -398,11 +419,7 @@ TEST_F(Update, EveryExit)
         }
         EXPECT_EQ(form.servoState().ServoPresent, !done && row.family != 0);
         expectBootFrames(random, demoText());
-        jv1.unplug(sim);
-        QCoreApplication::processEvents();
-        form.exchange().Adapter = nullptr;
-        form.exchange().AdapterReady = false;
-        form.servoState() = {};
+        unplugAdapter();
     }
 }
 
@@ -493,10 +510,7 @@ TEST_F(Update, NameTestOrConfirmation)
                       "module [ " + module + " ].If you select an inappropriate firmware to update to the current "
                       "module, it may cause damage.Please select YES to update, else please choose No.");
         }
-        jv1.unplug(sim);
-        QCoreApplication::processEvents();
-        form.exchange().Adapter = nullptr;
-        form.exchange().AdapterReady = false;
+        unplugAdapter();
     }
 }
 
@@ -545,11 +559,19 @@ TEST_F(Update, UnusablePackageStopsBeforeAnyRecord)
         EXPECT_FALSE(form.controls().tmr1->isActive());
         EXPECT_TRUE(sim->servo->erases.empty());
         EXPECT_TRUE(sim->servo->written.empty());
-        jv1.unplug(sim);
-        QCoreApplication::processEvents();
-        form.exchange().Adapter = nullptr;
-        form.exchange().AdapterReady = false;
+        unplugAdapter();
     }
+}
+
+// The adapter may go while the file dialog is open: the next reply is unreadable, and the update
+// ends on the exit of the mask exchange without touching the vanished device.
+TEST_F(Update, AdapterRemovedWhileTheFileDialogIsOpen)
+{
+    connectAdapter(SimServo::family850(), kAdapter12, kFamily850, QStringLiteral("SP 850"));
+    form.exchange().Adapter = sim;
+    clickUpf(pack(demoText()), true, [this] { jv1.unplug(sim); });
+    EXPECT_EQ(form.exchange().Adapter, nullptr);
+    EXPECT_EQ(logLines(), (QStringList{kVersion, "Adapter remove!", "Error Update-01 please check connect."}));
 }
 
 // Random bytes are a generator's value modulo 255: a generator that only ever gives 2^32 - 1
