@@ -63,6 +63,11 @@ QString confirmationText(const QString& moduleName)
 void FirmwareUpdate::run(ReportExchange& exchange, ServoState& servo, TXAes& xs1, UpdateHost& host)
 {
     const auto leave = [&exchange] { exchange.LeaveBootloader(); };
+    // Most refusals leave the bootloader and let polling go on.
+    const auto leaveAndPoll = [&] {
+        leave();
+        host.startPoll();
+    };
     // The path of a transfer that broke off: the poll stays stopped until the adapter is
     // connected again, and the adapter stays in the mode it is in.
     const auto failUpdate = [&] {
@@ -91,16 +96,14 @@ void FirmwareUpdate::run(ReportExchange& exchange, ServoState& servo, TXAes& xs1
     std::array<std::uint8_t, kGreetingReplyLen> reply{};
     if (exchange.ReadBootReply(reply.data(), kGreetingReplyLen) != kGreetingReplyLen || reply[0] != kBootVersionMark) {
         host.addLine(QStringLiteral("Boot Version:ERROR!"));
-        leave();
-        host.startPoll();
+        leaveAndPoll();
         return;
     }
     host.addLine(bootVersionLine(reply.data()));
     BootModelId = {reply[4], reply[5]};
     if (bootVersionTooOld(reply.data())) {
         host.addLine(QStringLiteral("Boot Version is too old, Can't update.Please use v1.1 software to update."));
-        leave();
-        host.startPoll();
+        leaveAndPoll();
         return;
     }
 
@@ -116,24 +119,21 @@ void FirmwareUpdate::run(ReportExchange& exchange, ServoState& servo, TXAes& xs1
     exchange.SendBootFrame(proto::kCmdBootMask, maskSent.data(), kFrameLen);
     Frame maskReply{};
     if (exchange.ReadBootReply(maskReply.data(), kFrameLen) != kFrameLen) {
-        leave();
-        host.startPoll();
+        leaveAndPoll();
         host.addLine(QStringLiteral("Error Update-01 please check connect."));
         return;
     }
-    for (int i = 0; i < kFrameLen; ++i)
-        BootMask[static_cast<std::size_t>(i)] = maskSent[static_cast<std::size_t>(i)] ^ maskReply[static_cast<std::size_t>(i)];
+    for (std::size_t i = 0; i < BootMask.size(); ++i)
+        BootMask[i] = maskSent[i] ^ maskReply[i];
 
-    // Refusals of a package that does not fit: the bootloader is left and polling goes on.
+    // A package that does not fit this servo.
     const auto refuse = [&](const QString& line) {
-        leave();
-        host.startPoll();
+        leaveAndPoll();
         host.addLine(line);
     };
     const PackageHeader header = ParsePackageHeader(*lines);
     if (!header.hasMarker) {
-        leave();
-        host.startPoll();
+        leaveAndPoll();
         return;
     }
     if (header.modelId != BootModelId) {
@@ -175,7 +175,9 @@ void FirmwareUpdate::run(ReportExchange& exchange, ServoState& servo, TXAes& xs1
                 host.addLine(QStringLiteral("Error Update-02 Erase error."));
             } else {
                 host.addLine(QStringLiteral("Error Update-02 Write error."));
-                host.addLine(QStringLiteral("-->0x%1 at %2 line").arg(static_cast<uint>(answer), 2, 16, QLatin1Char('0')).arg(j));
+                host.addLine(QStringLiteral("-->0x%1 at %2 line")
+                                 .arg(static_cast<uint>(answer), 2, 16, QLatin1Char('0'))
+                                 .arg(j));
             }
             failUpdate();
             return;

@@ -22,8 +22,9 @@
 #include <QTimer>
 
 #include <functional>
-#include <utility>
+#include <optional>
 #include <string>
+#include <utility>
 
 using namespace firmware;
 
@@ -109,11 +110,11 @@ private:
 
 // What the simulated user met in the modal dialogs.
 struct Seen {
-    QStringList fileFilters; // the selected filter of each showing of the file dialog
-    QStringList questions;   // the text of each showing of Form2
+    QStringList fileFilters;  // the selected filter of each showing of the file dialog
+    QStringList questions;    // the text of each showing of Form2
     QList<QPoint> questionPlaces;
-    QList<bool> questionsFit;   // whether the wrapped text fits the label
-    QStringList errors;      // the texts of the message boxes
+    QList<bool> questionsFit; // whether the wrapped text fits the label
+    QStringList errors;       // the texts of the message boxes
     QStringList errorCaptions;
 };
 
@@ -345,7 +346,8 @@ TEST_F(Update, EveryExit)
          {"Error :Please check connect of module!"}, "", std::nullopt, false},
         {"greeting unanswered", fault(SimFault::Kind::NoReply, proto::kCmdBootGreeting),
          {"Boot Version:ERROR!"}, "128 131", QStringList{"Boot Version:ERROR!"}},
-        {"greeting without V", bootVersion("v1.3"), {"Boot Version:ERROR!"}, "128 131", QStringList{"Boot Version:ERROR!"}},
+        {"greeting without V", bootVersion("v1.3"), {"Boot Version:ERROR!"}, "128 131",
+         QStringList{"Boot Version:ERROR!"}},
         {"boot version too old", bootVersion("V0.2"), {"Boot Version:V0.2", tooOld}, "128 131",
          QStringList{"Boot Version:V0.2", tooOld}},
         {"boot version 1.2 is not too old", bootVersion("V1.2"), {"Boot Version:V1.2", "95%", success},
@@ -572,6 +574,7 @@ TEST_F(Update, AdapterRemovedWhileTheFileDialogIsOpen)
     clickUpf(pack(demoText()), true, [this] { jv1.unplug(sim); });
     EXPECT_EQ(form.exchange().Adapter, nullptr);
     EXPECT_EQ(logLines(), (QStringList{kVersion, "Adapter remove!", "Error Update-01 please check connect."}));
+    EXPECT_TRUE(form.controls().tmr1->isActive());
 }
 
 // Random bytes are a generator's value modulo 255: a generator that only ever gives 2^32 - 1
