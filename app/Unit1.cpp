@@ -625,7 +625,8 @@ void TForm1::img5Click()
         else if (servo_.ServoFamily == kFamily855)
             editor_->StoreCompactParams(ParamBlock);
         const bool written = exchange_.WriteServoBlock(proto::kCmdWriteBlock, 0, ParamBlock.data(), kParamBlockSize);
-        log_->add(written ? QStringLiteral("Success write parameter!") : QStringLiteral("Error 06:Can't write parameter!"));
+        log_->add(written ? QStringLiteral("Success write parameter!")
+                          : QStringLiteral("Error 06:Can't write parameter!"));
     });
 }
 
