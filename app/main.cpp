@@ -36,28 +36,59 @@ private:
 // start-up (a simulated adapter arriving, its first polls) have been handled.
 constexpr int kScreenshotDelayMs = 1000;
 
+struct Options {
+    QCommandLineOption simulate{QStringLiteral("simulate"),
+                                QStringLiteral("Run against the built-in simulated adapter with a servo attached.")};
+    QCommandLineOption screenshot{QStringLiteral("screenshot"),
+                                  QStringLiteral("Save a picture of the window as PNG to <file> and exit."),
+                                  QStringLiteral("file")};
+    QCommandLineOption quitAfterShow{QStringLiteral("quit-after-show"),
+                                     QStringLiteral("Exit as soon as the window has been shown (for start-up timing).")};
+
+    void addTo(QCommandLineParser& parser) const
+    {
+        parser.setApplicationDescription(
+            QStringLiteral("Programs digital RC servos through a USB HID programming adapter."));
+        parser.addHelpOption();
+        parser.addVersionOption();
+        parser.addOptions({simulate, screenshot, quitAfterShow});
+    }
+};
+
+// --help and --version answer on the terminal and need no display.
+bool onlyAsksForHelpOrVersion(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "-h" || arg == "--help" || arg == "-?" || arg == "--help-all" || arg == "-v" || arg == "--version")
+            return true;
+    }
+    return false;
+}
+
+void describeApplication()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("servoprog"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(SERVOPROG_VERSION));
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("servoprog"));
-    QApplication::setApplicationVersion(QStringLiteral(SERVOPROG_VERSION));
+    const Options options;
+    if (onlyAsksForHelpOrVersion(argc, argv)) {
+        QCoreApplication core(argc, argv);
+        describeApplication();
+        QCommandLineParser parser;
+        options.addTo(parser);
+        parser.process(core); // prints and exits
+    }
 
+    QApplication app(argc, argv);
+    describeApplication();
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Programs digital RC servos through a USB HID programming adapter."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption simulate(QStringLiteral("simulate"),
-                                      QStringLiteral("Run against the built-in simulated adapter with a servo attached."));
-    const QCommandLineOption screenshot(QStringLiteral("screenshot"),
-                                        QStringLiteral("Save a picture of the window as PNG to <file> and exit."),
-                                        QStringLiteral("file"));
-    const QCommandLineOption quitAfterShow(QStringLiteral("quit-after-show"),
-                                           QStringLiteral("Exit as soon as the window has been shown (for start-up timing)."));
-    parser.addOption(simulate);
-    parser.addOption(screenshot);
-    parser.addOption(quitAfterShow);
+    options.addTo(parser);
     parser.process(app);
 
     // The title is also the caption of the application's message boxes.
@@ -68,7 +99,7 @@ int main(int argc, char* argv[])
     std::unique_ptr<HidDeviceController> controller;
     std::unique_ptr<TForm1> window;
     guarded(nullptr, [&] {
-        if (parser.isSet(simulate)) {
+        if (parser.isSet(options.simulate)) {
             auto sim = std::make_unique<SimController>();
             SimAdapter* adapter = sim->plugAdapter();
             adapter->servo = SimServo::family850();
@@ -82,11 +113,11 @@ int main(int argc, char* argv[])
         return 0;
 
     QuitAfterFirstPaint quitter;
-    if (parser.isSet(quitAfterShow))
+    if (parser.isSet(options.quitAfterShow))
         window->installEventFilter(&quitter);
     int status = 0;
-    if (parser.isSet(screenshot)) {
-        const QString file = parser.value(screenshot);
+    if (parser.isSet(options.screenshot)) {
+        const QString file = parser.value(options.screenshot);
         QTimer::singleShot(kScreenshotDelayMs, window.get(), [&window, &status, file] {
             if (!window->grab().save(file, "PNG")) {
                 std::fprintf(stderr, "servoprog: cannot write %s\n", qPrintable(file));
