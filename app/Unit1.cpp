@@ -534,12 +534,7 @@ void TForm1::FormCreate()
     ShowLinkState(false);
     log_->clear();
 
-    ui_.cxlblServoName->setText(QStringLiteral("Servo: "));
-    ui_.cxlbl5->setText(QStringLiteral("Servo: "));
-    ui_.cxlblManuf->setText(QStringLiteral("Production: "));
-    ui_.cxlbl6->setText(QStringLiteral("Production: "));
-    ui_.cxlblFirm->setText(QStringLiteral("Version: "));
-    ui_.cxlbl7->setText(QStringLiteral("Version: "));
+    resetIdentityLabels();
 
     log_->add(kVersionLine);
 }

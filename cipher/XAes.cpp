@@ -465,13 +465,7 @@ bool TXAes::StrToHex(const char* text, int textLen, unsigned char* out, int coun
         return false;
     const auto digitAt = [&](long long w) -> int {
         const char c = w < pad ? '0' : text[w - pad];
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
+        return HexDigitValue(static_cast<unsigned char>(c));
     };
     for (long long w = pad; w < digits; ++w)
         if (digitAt(w) < 0)

@@ -19,14 +19,7 @@ namespace {
 
 int hexDigit(QChar c)
 {
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
+    return HexDigitValue(c.unicode());
 }
 
 // The pair at a 1-based position. A pair cut by the end of the line is read from the one
