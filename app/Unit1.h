@@ -1,12 +1,9 @@
 #pragma once
 
 #include "app/StatusLog.h"
-#include "firmware/Update.h"
+#include "editor/ParamPages.h"
 #include "link/HidDevice.h"
-#include "link/ReportExchange.h"
-#include "link/ServoPoll.h"
-#include "link/ServoState.h"
-#include "params/ParamBlock.h"
+#include "session/ServoSession.h"
 
 #include <QWidget>
 
@@ -15,20 +12,12 @@
 
 class ClickArea;
 class CornerButton;
-class ParamEditor;
 class Picture;
-class QAbstractButton;
-class QCheckBox;
-class QComboBox;
 class QFileDialog;
-class QGroupBox;
-class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class QSlider;
 class QStackedWidget;
 class QTimer;
-class SpinEdit;
 class TForm2;
 class TXAes;
 class WindowMover;
@@ -36,8 +25,8 @@ class WindowMover;
 // The project's web page, opened by a click on the support badge of the parameter page.
 inline constexpr char kSupportPage[] = "https://servoprog.example.org/";
 
-// The main window: the composition root that owns the program's state, builds the controls,
-// binds their events to the handlers below and calls into the subsystems.
+// The main window: the composition root and the view. It builds the controls, binds their events
+// to the handlers below, which call the servo session, and shows what the session reports.
 //
 // Every handler body runs inside guarded() (app/Guarded.h), so that no exception crosses the
 // event loop: write new handlers as `guarded(this, [&] { ... });`.
@@ -48,7 +37,7 @@ public:
     ~TForm1() override;
 
     // The controls, by their object names.
-    struct Controls {
+    struct Controls : ParamPageControls {
         QStackedWidget* cxpgcntrl2 = nullptr;
         QWidget* cxtbsht5 = nullptr;
         Picture* img1 = nullptr;
@@ -71,58 +60,6 @@ public:
         CornerButton* vgcrnrbtnCornerButton9 = nullptr; // DEFAULT
         CornerButton* vgcrnrbtnCornerButton6 = nullptr; // EXIT
 
-        // Parameter page (family 850).
-        QWidget* cxtbsht1 = nullptr;
-        Picture* img4 = nullptr;
-        QLabel* lbl2 = nullptr;
-        QSlider* rztrAngle = nullptr;
-        QLabel* lbl6 = nullptr;
-        QSlider* rztrNeutral = nullptr;
-        QLabel* lbl4 = nullptr;
-        QSlider* rztrDamping = nullptr;
-        QLabel* lbl3 = nullptr;
-        QSlider* rztrPWM = nullptr;
-        QLabel* lbl5 = nullptr;
-        QSlider* rztrSensi = nullptr;
-        QCheckBox* ckSoftStart = nullptr;
-        QCheckBox* ckInv = nullptr;
-        QCheckBox* ckNB = nullptr;
-        QCheckBox* ckSSR = nullptr;
-        QLabel* lbl1 = nullptr;
-        QSlider* rztrPPM = nullptr;
-        QLabel* lbl7 = nullptr;
-        QComboBox* cbbLostPPM = nullptr;
-        QGroupBox* cxgrpbx2 = nullptr;
-        QLabel* cxlblServoName = nullptr;
-        QLabel* cxlblManuf = nullptr;
-        QLabel* cxlblFirm = nullptr;
-        QCheckBox* ckOLpro = nullptr;
-        QLabel* lbl8 = nullptr;
-        SpinEdit* edtL1Time = nullptr;
-        SpinEdit* edtL1PWM = nullptr;
-        QLabel* lbl9 = nullptr;
-        SpinEdit* edtL2Time = nullptr;
-        SpinEdit* edtL2PWM = nullptr;
-        QLabel* lbl10 = nullptr;
-        SpinEdit* edtL3Time = nullptr;
-        SpinEdit* edtL3PWM = nullptr;
-        ClickArea* img8 = nullptr;
-        QLabel* cxlbl1 = nullptr;
-
-        // Compact page (family 855).
-        QWidget* cxtbsht4 = nullptr;
-        Picture* img9 = nullptr;
-        QLabel* lbl13 = nullptr;
-        QSlider* rztr3 = nullptr;
-        QLabel* lbl12 = nullptr;
-        QSlider* rztr2 = nullptr;
-        QCheckBox* ck1 = nullptr;
-        QGroupBox* cxgrpbx4 = nullptr;
-        QLabel* cxlbl7 = nullptr;
-        QLabel* cxlbl5 = nullptr;
-        QLabel* cxlbl6 = nullptr;
-        QLabel* cxlbl4 = nullptr;
-
         QTimer* tmr1 = nullptr;
         QFileDialog* dlgOpen1 = nullptr;
         QFileDialog* dlgSave1 = nullptr;
@@ -130,28 +67,14 @@ public:
     const Controls& controls() const { return ui_; }
 
     HidDeviceController& jv1() { return jv1_; }
-    // The adapter in use (Adapter, AdapterReady) and the report buffers.
-    ReportExchange& exchange() { return exchange_; }
-    // The servo's identity and the poll's flags.
-    ServoState& servoState() { return servo_; }
-    // The shared parameter block: filled by WRITE and OPEN, written by WRITE and SAVE.
-    ParamBlockBytes& paramBlock() { return ParamBlock; }
+    // The adapter, the servo and every command; the window shows what it reports.
+    ServoSession& session() { return session_; }
     StatusLog& statusLog() { return *log_; }
-    ParamEditor& editor() { return *editor_; }
+    ParamEditor& editor() { return pages_->editor(); }
     TForm2& Form2() { return *form2_; }
-    // The firmware update's random source and the bootloader state it keeps.
-    firmware::FirmwareUpdate& firmwareUpdate() { return update_; }
 
     // Shows exactly one of the link indicators, at left 16.
     void ShowLinkState(bool connected);
-
-    // The adapter connection: bring a checked-out adapter into servo mode and start the poll,
-    // or undo all of that.
-    void ConnectAdapter();
-    bool PrepareAdapter();
-    void DisconnectAdapter();
-    // The outcome of the last preparation; decides whether a disconnection is reported.
-    bool adapterPrepared() const { return AdapterPrepared; }
 
 public slots:
     // Commands of the command column.
@@ -185,28 +108,21 @@ public slots:
     void btn2Click();
 
 private:
+    class Prompts;
+
     void buildMainPage();
-    void buildServoPage();
-    void buildCompactPage();
+    void buildPages();
     void buildCommandColumn();
     void buildComponents();
-    void bindEditor();
+    void bindSession();
     void FormCreate();
-    void FormDestroy();
-    void showPluggedInServo(const PollOutcome& outcome);
-    void resetIdentityLabels();
 
     HidDeviceController& jv1_;
     Controls ui_;
-    ReportExchange exchange_;
-    ServoState servo_;
-    ServoPoll poll_;
-    bool AdapterPrepared = false;
-    ParamBlockBytes ParamBlock{};
+    ServoSession session_;
     std::optional<StatusLog> log_;
-    std::unique_ptr<ParamEditor> editor_;
+    std::unique_ptr<ParamPages> pages_;
     TForm2* form2_ = nullptr;
     TXAes* xs1 = nullptr;
-    firmware::FirmwareUpdate update_;
     WindowMover* mover_ = nullptr;
 };

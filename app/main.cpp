@@ -1,4 +1,4 @@
-#include "app/Guarded.h"
+#include "widgets/Guarded.h"
 #include "app/Unit1.h"
 #include "link/HidapiController.h"
 #include "sim/SimController.h"

@@ -23,7 +23,7 @@ int main(int argc, char* argv[])
         SimController jv1;
         TForm1 form(jv1);
         int requested = 0;
-        form.exchange().setSleep([&requested](int ms) { requested += ms; });
+        form.session().setSleep([&requested](int ms) { requested += ms; });
         SimAdapter* adapter = jv1.plugAdapter();
         adapter->servo = SimServo::family850();
 

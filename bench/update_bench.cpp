@@ -7,7 +7,7 @@
 #include "cipher/XAes.h"
 #include "firmware/Update.h"
 #include "link/ReportExchange.h"
-#include "link/ServoState.h"
+#include "session/ServoState.h"
 #include "sim/SimAdapter.h"
 
 #include <QApplication>

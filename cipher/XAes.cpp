@@ -1,5 +1,7 @@
 #include "cipher/XAes.h"
 
+#include "common/HexDigit.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>

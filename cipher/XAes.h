@@ -8,18 +8,6 @@
 #include <cstdio>
 
 // An expanded AES key, prepared for one direction only.
-// Value of one hexadecimal digit (0-9, a-f, A-F), or -1 for any other character.
-constexpr int HexDigitValue(char32_t c)
-{
-    if (c >= '0' && c <= '9')
-        return static_cast<int>(c - '0');
-    if (c >= 'a' && c <= 'f')
-        return static_cast<int>(c - 'a') + 10;
-    if (c >= 'A' && c <= 'F')
-        return static_cast<int>(c - 'A') + 10;
-    return -1;
-}
-
 struct aes_ctx {
     // Round keys: 4 x (rounds + 1) words are used; decryption keeps them in the order it applies them.
     std::array<std::uint32_t, 64> roundKeys{};

@@ -1,5 +1,6 @@
 #include "firmware/Package.h"
 
+#include "common/HexDigit.h"
 #include "link/Protocol.h"
 
 #include <QDir>

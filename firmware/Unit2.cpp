@@ -1,8 +1,8 @@
 #include "firmware/Unit2.h"
 
-#include "app/Guarded.h"
-#include "app/Picture.h"
-#include "app/WindowMover.h"
+#include "widgets/Guarded.h"
+#include "widgets/Picture.h"
+#include "widgets/WindowMover.h"
 
 #include <QLabel>
 #include <QPushButton>

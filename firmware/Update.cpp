@@ -4,7 +4,7 @@
 #include "link/Protocol.h"
 #include "link/ReportExchange.h"
 #include "link/ServoIdentity.h"
-#include "link/ServoState.h"
+#include "session/ServoState.h"
 
 #include <QLocale>
 
@@ -60,7 +60,7 @@ QString confirmationText(const QString& moduleName)
 
 } // namespace
 
-void FirmwareUpdate::run(ReportExchange& exchange, ServoState& servo, TXAes& xs1, UpdateHost& host)
+bool FirmwareUpdate::run(ReportExchange& exchange, ServoState& servo, TXAes& xs1, UpdateHost& host)
 {
     const auto leave = [&exchange] { exchange.LeaveBootloader(); };
     // Most refusals leave the bootloader and let polling go on.
@@ -78,11 +78,11 @@ void FirmwareUpdate::run(ReportExchange& exchange, ServoState& servo, TXAes& xs1
     host.stopPoll();
     if (!exchange.AdapterReady || servo.PollBusy) {
         host.addLine(QStringLiteral("Error :Please check connect of module!"));
-        return;
+        return false;
     }
 
     bool modeSwitched = false;
-    if (servo.ServoFamily == kFamilyNone && exchange.Adapter != nullptr &&
+    if (servo.ServoFamily == Family::None && exchange.Adapter != nullptr &&
         exchange.Adapter->productName().contains(kModeSwitchProduct)) {
         exchange.SetAdapterMode(proto::kModeIdle);
         modeSwitched = true;
@@ -97,20 +97,20 @@ void FirmwareUpdate::run(ReportExchange& exchange, ServoState& servo, TXAes& xs1
     if (exchange.ReadBootReply(reply.data(), kGreetingReplyLen) != kGreetingReplyLen || reply[0] != kBootVersionMark) {
         host.addLine(QStringLiteral("Boot Version:ERROR!"));
         leaveAndPoll();
-        return;
+        return false;
     }
     host.addLine(bootVersionLine(reply.data()));
     BootModelId = {reply[4], reply[5]};
     if (bootVersionTooOld(reply.data())) {
         host.addLine(QStringLiteral("Boot Version is too old, Can't update.Please use v1.1 software to update."));
         leaveAndPoll();
-        return;
+        return false;
     }
 
     const std::optional<QStringList> lines = LoadPackageLines(xs1, host.choosePackage());
     if (!lines) {
         failUpdate();
-        return;
+        return false;
     }
 
     Frame maskSent{};
@@ -121,7 +121,7 @@ void FirmwareUpdate::run(ReportExchange& exchange, ServoState& servo, TXAes& xs1
     if (exchange.ReadBootReply(maskReply.data(), kFrameLen) != kFrameLen) {
         leaveAndPoll();
         host.addLine(QStringLiteral("Error Update-01 please check connect."));
-        return;
+        return false;
     }
     for (std::size_t i = 0; i < BootMask.size(); ++i)
         BootMask[i] = maskSent[i] ^ maskReply[i];
@@ -134,21 +134,21 @@ void FirmwareUpdate::run(ReportExchange& exchange, ServoState& servo, TXAes& xs1
     const PackageHeader header = ParsePackageHeader(*lines);
     if (!header.hasMarker) {
         leaveAndPoll();
-        return;
+        return false;
     }
     if (header.modelId != BootModelId) {
         refuse(QStringLiteral("Error 1030:Firmware is incorrect."));
-        return;
+        return false;
     }
     const QString servoName = withoutSpaces(servo.ServoName);
-    if (servoName.size() >= 2 || servo.ServoFamily != kFamilyNone) {
+    if (servoName.size() >= 2 || servo.ServoFamily != Family::None) {
         if (!sameModuleName(header.moduleName, servoName)) {
             refuse(QStringLiteral("Error 1031:Firmware is incorrect."));
-            return;
+            return false;
         }
     } else if (!host.confirm(confirmationText(header.moduleName))) {
         refuse(QStringLiteral("Error 1032:Firmware upgrade is terminated."));
-        return;
+        return false;
     }
 
     // Every line is checked before the first record goes out, so that a malformed package is
@@ -180,7 +180,7 @@ void FirmwareUpdate::run(ReportExchange& exchange, ServoState& servo, TXAes& xs1
                                  .arg(j));
             }
             failUpdate();
-            return;
+            return false;
         }
         host.replaceLastLine(QString::number(j * 100 / lineCount) + QLatin1Char('%'));
         host.repaintLog();
@@ -192,9 +192,10 @@ void FirmwareUpdate::run(ReportExchange& exchange, ServoState& servo, TXAes& xs1
     servo.PollBusy = false;
     servo.ServoPresent = false;
     servo.ServoWasPresent = false;
-    servo.ServoFamily = kFamilyNone;
+    servo.ServoFamily = Family::None;
     host.startPoll();
     host.addLine(QStringLiteral("Success Update!"));
+    return true;
 }
 
 } // namespace firmware

@@ -37,7 +37,8 @@ protected:
 // The UPF command: greets the servo's bootloader, loads the chosen package, agrees a fresh XOR
 // mask, checks that the package fits the servo, sends every record as a masked frame and leaves
 // the bootloader. Every outcome is a status-log line. A package that cannot be used throws
-// PackageError, from where it was found, before any record has been sent.
+// PackageError, from where it was found, before any record has been sent. True when the update
+// ended with "Success Update!".
 class FirmwareUpdate {
 public:
     // Draws the mask and the frames' filler bytes.
@@ -46,7 +47,7 @@ public:
     std::array<std::uint8_t, 2> BootModelId{};
     Frame BootMask{};
 
-    void run(ReportExchange& exchange, ServoState& servo, TXAes& xs1, UpdateHost& host);
+    bool run(ReportExchange& exchange, ServoState& servo, TXAes& xs1, UpdateHost& host);
 };
 
 } // namespace firmware

@@ -5,28 +5,43 @@
 #include <algorithm>
 #include <optional>
 
-int PollFamily(const IdentityReply& id)
+int FamilyNumber(Family family)
 {
-    if (id[2] != 14)
-        return kFamilyNone;
-    if (id[0] == 3)
-        return kFamily850;
-    if (id[0] == 4)
-        return kFamily855;
-    return kFamilyNone;
+    switch (family) {
+    case Family::Full850:
+        return 850;
+    case Family::Compact855:
+        return 855;
+    case Family::Legacy760:
+        return 760;
+    case Family::None:
+        break;
+    }
+    return 0;
 }
 
-int ReadFamily(const IdentityReply& id)
+Family PollFamily(const IdentityReply& id)
+{
+    if (id[2] != 14)
+        return Family::None;
+    if (id[0] == 3)
+        return Family::Full850;
+    if (id[0] == 4)
+        return Family::Compact855;
+    return Family::None;
+}
+
+Family ReadFamily(const IdentityReply& id)
 {
     if (id[0] == 4)
-        return kFamily855;
+        return Family::Compact855;
     if (id[2] != 14)
-        return kFamilyNone;
+        return Family::None;
     if (id[0] == 3)
-        return kFamily850;
+        return Family::Full850;
     if (id[0] == 2)
-        return kFamily760;
-    return kFamilyNone;
+        return Family::Legacy760;
+    return Family::None;
 }
 
 QString VersionText(const IdentityReply& id)

@@ -8,19 +8,20 @@
 #include <array>
 #include <cstdint>
 
-// Servo families, as the identity reply selects them.
-inline constexpr int kFamilyNone = 0;
-inline constexpr int kFamily850 = 850;
-inline constexpr int kFamily855 = 855;
-inline constexpr int kFamily760 = 760;
+// Servo families, as the identity reply selects them. Family 850 has the full parameter page,
+// family 855 the compact page; family 760 is only known to READ, which shows nothing of it.
+enum class Family { None, Full850, Compact855, Legacy760 };
+
+// The family's model number as the user knows it (850, 855, 760), or 0 for none.
+int FamilyNumber(Family family);
 
 // The answer to the identity command: type code and three version bytes.
 using IdentityReply = std::array<std::uint8_t, 4>;
 
 // The family as the poll sees it: only type 3 and 4 with version byte 14 are servos.
-int PollFamily(const IdentityReply& id);
+Family PollFamily(const IdentityReply& id);
 // The family as READ sees it: it also knows type 2, and takes type 4 whatever its version.
-int ReadFamily(const IdentityReply& id);
+Family ReadFamily(const IdentityReply& id);
 // "V" and the three version bytes in upper-case hexadecimal, e.g. V010E05.
 QString VersionText(const IdentityReply& id);
 

@@ -1,6 +1,6 @@
-#include "app/CornerButton.h"
+#include "widgets/CornerButton.h"
 #include "link/Protocol.h"
-#include "tests/app/QtEnvironment.h"
+#include "tests/support/QtEnvironment.h"
 #include "tests/app/SimWindow.h"
 
 #include <QCheckBox>
@@ -44,7 +44,7 @@ TEST_F(Commands, ReadShowsTheServo)
     ASSERT_EQ(adapter->received.size(), 3U);
     EXPECT_EQ(adapter->received[0][1], proto::kCmdIdentity);
     // READ keeps its block to itself.
-    EXPECT_EQ(form().paramBlock(), ParamBlockBytes{});
+    EXPECT_EQ(form().session().block(), ParamBlockBytes{});
 }
 
 TEST_F(Commands, ReadOfACompactServoSetsOnlyTheFirstPagesVersion)
@@ -53,8 +53,8 @@ TEST_F(Commands, ReadOfACompactServoSetsOnlyTheFirstPagesVersion)
     adapter->servo->version = {0x02, 0x09, 0x01}; // READ takes type 4 whatever its version
     form().imgReadClick();
     EXPECT_EQ(lastLine(), QStringLiteral("Success read parameter!"));
-    EXPECT_EQ(form().servoState().ServoFamily, 855);
-    EXPECT_EQ(form().servoState().ServoName, QStringLiteral("SP 855"));
+    EXPECT_EQ(form().session().family(), 855);
+    EXPECT_EQ(form().session().servoName(), QStringLiteral("SP 855"));
     EXPECT_EQ(form().controls().cxlblFirm->text(), QStringLiteral("Version: V020901"));
     EXPECT_EQ(form().controls().cxlbl7->text(), QStringLiteral("Version: "));
     EXPECT_FALSE(form().controls().vgcrnrbtnCornerButton9->isEnabled());
@@ -81,7 +81,7 @@ TEST_F(Commands, ReadFailures)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         form().tmr1Timer();
-        form().servoState().ServoFamily = 850;
+        form().session().family() = 850;
         const int lines = static_cast<int>(sim.log().size());
         form().controls().rztrAngle->setValue(33);
         adapter->addFault(c.fault);
@@ -89,13 +89,13 @@ TEST_F(Commands, ReadFailures)
         EXPECT_EQ(sim.log().mid(lines), QStringList{QLatin1String(c.line)});
         EXPECT_EQ(form().controls().rztrAngle->value(), 33);
         if (c.identityReset) {
-            EXPECT_EQ(form().servoState().ServoFamily, 0);
-            EXPECT_EQ(form().servoState().ServoName, QString());
+            EXPECT_EQ(form().session().family(), 0);
+            EXPECT_EQ(form().session().servoName(), QString());
             for (QLabel* label : {form().controls().cxlblServoName, form().controls().cxlbl5})
                 EXPECT_EQ(label->text(), QStringLiteral("Servo: "));
             EXPECT_EQ(form().controls().cxlbl7->text(), QStringLiteral("Version: "));
         } else {
-            EXPECT_EQ(form().servoState().ServoFamily, 850);
+            EXPECT_EQ(form().session().family(), 850);
             EXPECT_EQ(form().controls().cxlblFirm->text(), QStringLiteral("Version: V010E05"));
         }
     }
@@ -112,7 +112,7 @@ TEST_F(Commands, WriteStoresExactlyTheEditedFields)
     expected[4] = expected[5] = 77;
     expected[37] ^= 0x03; // inversion on, and its toggle flipped
     EXPECT_EQ(adapter->servo->memory, expected);
-    EXPECT_EQ(form().paramBlock(), expected);
+    EXPECT_EQ(form().session().block(), expected);
 
     const auto writes = adapter->receivedWith(proto::kCmdWriteBlock);
     ASSERT_EQ(writes.size(), 2U);
@@ -138,7 +138,7 @@ TEST_F(Commands, WriteFailures)
     form().img5Click();
     EXPECT_EQ(lastLine(), QStringLiteral("Error 04:Can't read parameter!"));
     EXPECT_TRUE(adapter->receivedWith(proto::kCmdWriteBlock).empty());
-    EXPECT_EQ(form().paramBlock(), ParamBlockBytes{});
+    EXPECT_EQ(form().session().block(), ParamBlockBytes{});
 
     // The second chunk fails: the servo keeps the new first chunk and its old rest.
     adapter->addFault({SimFault::Kind::Status0, proto::kCmdWriteBlock, 1, 0});
@@ -146,7 +146,7 @@ TEST_F(Commands, WriteFailures)
     form().img5Click();
     EXPECT_EQ(lastLine(), QStringLiteral("Error 06:Can't write parameter!"));
     EXPECT_EQ(adapter->servo->memory[4], 200);
-    EXPECT_EQ(form().paramBlock()[4], 200);
+    EXPECT_EQ(form().session().block()[4], 200);
     EXPECT_EQ(adapter->servo->memory[60], 0x11);
 
     // An error byte alone does not fail a write.
@@ -162,11 +162,11 @@ TEST_F(Commands, WriteNeedsAReadyAdapterAFamilyAndNoBusyPoll)
     fresh.form().img5Click();
     EXPECT_EQ(fresh.log(), (QStringList{"V0.147", "Error 05:Please check connect or module"}));
 
-    form().servoState().PollBusy = true;
+    form().session().pollBusy() = true;
     form().img5Click();
     EXPECT_EQ(lastLine(), QStringLiteral("Error 05:Please check connect or module"));
-    form().servoState().PollBusy = false;
-    form().servoState().ServoFamily = 0;
+    form().session().pollBusy() = false;
+    form().session().family() = 0;
     form().img5Click();
     EXPECT_EQ(lastLine(), QStringLiteral("Error 05:Please check connect or module"));
     EXPECT_TRUE(adapter->received.empty());
@@ -192,7 +192,7 @@ TEST_F(Commands, Default)
 
     // Without a ready adapter nothing is sent and nothing said.
     const int lines = static_cast<int>(sim.log().size());
-    form().servoState().PollBusy = true;
+    form().session().pollBusy() = true;
     adapter->received.clear();
     form().vgcrnrbtnCornerButton9Click();
     EXPECT_EQ(sim.log().size(), lines);

@@ -1,6 +1,6 @@
-#include "app/Picture.h"
+#include "widgets/Picture.h"
 #include "link/Protocol.h"
-#include "tests/app/QtEnvironment.h"
+#include "tests/support/QtEnvironment.h"
 #include "tests/app/SimWindow.h"
 
 #include <QLabel>
@@ -36,7 +36,7 @@ TEST_F(Connection, AdapterInServoModeConnectsAtOnce)
     adapter->mode = proto::kModeServo;
     TForm1& form = sim.start();
     EXPECT_EQ(sim.log(), (QStringList{"Info:" + kAdapterName, "Adapter plug-in!"}));
-    EXPECT_TRUE(form.exchange().AdapterReady);
+    EXPECT_TRUE(form.session().adapterReady());
     EXPECT_TRUE(form.controls().tmr1->isActive());
     EXPECT_EQ(form.controls().tmr1->interval(), 300);
     EXPECT_TRUE(connectedIndicator());
@@ -51,7 +51,7 @@ TEST_F(Connection, AdapterInMode0IsSwitchedWithItsOwnAnswer)
     adapter->mode = proto::kModeIdle;
     TForm1& form = sim.start();
     EXPECT_EQ(sim.log(), (QStringList{"Info:" + kAdapterName, "Adapter plug-in!"}));
-    EXPECT_TRUE(form.exchange().AdapterReady);
+    EXPECT_TRUE(form.session().adapterReady());
     ASSERT_EQ(adapter->received.size(), 3U);
     const Report& set = adapter->received[1];
     EXPECT_EQ((std::vector<int>{set[0], set[1], set[2], set[3], set[4]}), (std::vector<int>{4, 144, 14, 0, 32}));
@@ -86,17 +86,17 @@ TEST_F(Connection, AdapterThatWillNotServeIsHeldSilently)
             a->addFault({SimFault::Kind::NoReply, proto::kCmdAdapterState, 0, 0});
         TForm1& form = other.start();
         EXPECT_EQ(other.log(), QStringList{"V0.147"});
-        EXPECT_EQ(form.exchange().Adapter, a);
+        EXPECT_EQ(form.session().adapter(), a);
         EXPECT_TRUE(other.jv1.isCheckedOut(a));
-        EXPECT_FALSE(form.exchange().AdapterReady);
+        EXPECT_FALSE(form.session().adapterReady());
         EXPECT_FALSE(form.controls().tmr1->isActive());
-        EXPECT_FALSE(form.adapterPrepared());
+        EXPECT_FALSE(form.session().adapterPrepared());
 
         // Unplugging an adapter that was never prepared says nothing either.
         other.jv1.unplug(a);
         SimWindow::settle();
         EXPECT_EQ(other.log(), QStringList{"V0.147"});
-        EXPECT_EQ(form.exchange().Adapter, nullptr);
+        EXPECT_EQ(form.session().adapter(), nullptr);
     }
 }
 
@@ -122,8 +122,8 @@ TEST_F(Connection, UnplugUndoesTheConnection)
     SimWindow::settle();
     EXPECT_EQ(sim.log().back(), QStringLiteral("Adapter remove!"));
     EXPECT_FALSE(form.controls().tmr1->isActive());
-    EXPECT_FALSE(form.exchange().AdapterReady);
-    EXPECT_EQ(form.exchange().Adapter, nullptr);
+    EXPECT_FALSE(form.session().adapterReady());
+    EXPECT_EQ(form.session().adapter(), nullptr);
     EXPECT_TRUE(idleIndicator());
     EXPECT_EQ(sim.jv1.devices().size(), 0U);
     const std::pair<QLabel*, const char*> labels[] = {
@@ -145,7 +145,7 @@ TEST_F(Connection, UnrelatedDevicesChangeNothing)
     sim.jv1.unplug(keyboard);
     SimWindow::settle();
     EXPECT_EQ(sim.log(), before);
-    EXPECT_TRUE(form.exchange().AdapterReady);
+    EXPECT_TRUE(form.session().adapterReady());
     EXPECT_TRUE(connectedIndicator());
     EXPECT_EQ(adapter->received.size(), 1U);
 }
@@ -155,7 +155,7 @@ TEST_F(Connection, CheckOutFailureNamesItsCause)
     sim.jv1.setOpenError(QStringLiteral("No permission to open /dev/hidraw3 (install the udev rule from README)."));
     TForm1& form = sim.start();
     EXPECT_EQ(sim.log(), (QStringList{"V0.147", "No permission to open /dev/hidraw3 (install the udev rule from README)."}));
-    EXPECT_EQ(form.exchange().Adapter, nullptr);
+    EXPECT_EQ(form.session().adapter(), nullptr);
     EXPECT_TRUE(idleIndicator());
     EXPECT_TRUE(adapter->received.empty());
 }

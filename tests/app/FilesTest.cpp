@@ -1,5 +1,5 @@
 #include "link/Protocol.h"
-#include "tests/app/QtEnvironment.h"
+#include "tests/support/QtEnvironment.h"
 #include "tests/app/SimWindow.h"
 
 #include <QDir>
@@ -84,7 +84,7 @@ TEST_F(Files, ShortFileReplacesOnlyItsBytes)
 {
     identifyServo();
     form().img5Click(); // fills the shared block from the servo
-    const ParamBlockBytes before = form().paramBlock();
+    const ParamBlockBytes before = form().session().block();
     QByteArray ten(10, 0);
     ten[4] = 42;
     writeFile(file("ten.svo"), ten);
@@ -92,7 +92,7 @@ TEST_F(Files, ShortFileReplacesOnlyItsBytes)
     ParamBlockBytes expected = before;
     std::fill(expected.begin(), expected.begin() + 10, 0);
     expected[4] = 42;
-    EXPECT_EQ(form().paramBlock(), expected);
+    EXPECT_EQ(form().session().block(), expected);
     EXPECT_EQ(form().controls().rztrAngle->value(), 42);
 }
 
@@ -116,7 +116,7 @@ TEST_F(Files, CancellingChangesNothing)
     const QStringList log = sim.log();
     withModals([this] { form().imgOpenClick(); }, {cancelDialog()});
     withModals([this] { form().imgSaveClick(); }, {cancelDialog()});
-    EXPECT_EQ(form().paramBlock(), ParamBlockBytes{});
+    EXPECT_EQ(form().session().block(), ParamBlockBytes{});
     EXPECT_EQ(sim.log(), log);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"keep.svo"});
 }
@@ -140,7 +140,7 @@ TEST_F(Files, UnreadableOrUnwritableFilesShowTheError)
     const QString missing = file("missing.svo");
     withModals([this] { form().imgOpenClick(); }, {chooseFile(missing), answerMessage(&message)});
     EXPECT_EQ(message, QStringLiteral("Cannot open file ") + missing);
-    EXPECT_EQ(form().paramBlock(), ParamBlockBytes{});
+    EXPECT_EQ(form().session().block(), ParamBlockBytes{});
 
     const QString nowhere = file("no/such/folder/x.svo");
     withModals([this] { form().imgSaveClick(); }, {chooseFile(nowhere), answerMessage(&message)});

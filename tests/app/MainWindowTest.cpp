@@ -1,8 +1,8 @@
 #include "app/Unit1.h"
 #include "firmware/Unit2.h"
-#include "params/SpinEdit.h"
+#include "editor/SpinEdit.h"
 #include "sim/SimController.h"
-#include "tests/app/QtEnvironment.h"
+#include "tests/support/QtEnvironment.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>

@@ -1,6 +1,6 @@
-#include "app/CornerButton.h"
+#include "widgets/CornerButton.h"
 #include "link/Protocol.h"
-#include "tests/app/QtEnvironment.h"
+#include "tests/support/QtEnvironment.h"
 #include "tests/app/SimWindow.h"
 
 #include <QSlider>
@@ -62,10 +62,10 @@ TEST_F(Poll, PlugInShowsIdentityAndParameters)
     EXPECT_EQ(ui.cxlblManuf->text(), QStringLiteral("Production: 2021/5/17"));
     EXPECT_EQ(page(), QStringLiteral("cxtbsht1"));
     EXPECT_EQ(ui.rztrAngle->value(), adapter->servo->memory[4]);
-    EXPECT_EQ(form().servoState().ServoFamily, 850);
-    EXPECT_EQ(form().servoState().ServoName, QStringLiteral("SP 850"));
+    EXPECT_EQ(form().session().family(), 850);
+    EXPECT_EQ(form().session().servoName(), QStringLiteral("SP 850"));
     // The poll's block goes to the controls only.
-    EXPECT_EQ(form().paramBlock(), ParamBlockBytes{});
+    EXPECT_EQ(form().session().block(), ParamBlockBytes{});
 }
 
 TEST_F(Poll, CompactServo)
@@ -98,8 +98,8 @@ TEST_F(Poll, WhatCountsAsNoServo)
         adapter->servo->typeCode = c.type;
         adapter->servo->version[1] = c.version2;
         form().tmr1Timer();
-        EXPECT_EQ(form().servoState().ServoFamily, 0);
-        EXPECT_FALSE(form().servoState().ServoPresent);
+        EXPECT_EQ(form().session().family(), 0);
+        EXPECT_FALSE(form().session().servoPresent());
         EXPECT_EQ(page(), QStringLiteral("cxtbsht1"));
     }
     EXPECT_EQ(linesAfterConnect(), (QStringList{"Servo plug-in!", "Servo remove!"}));
@@ -131,15 +131,15 @@ TEST_F(Poll, FailedExchangeHoldsCommandsOffUntilAPollSucceeds)
     form().tmr1Timer();
     adapter->addFault({SimFault::Kind::NoReply, proto::kCmdIdentity, 0, 0});
     form().tmr1Timer();
-    EXPECT_TRUE(form().servoState().PollBusy);
-    EXPECT_TRUE(form().servoState().ServoPresent);
+    EXPECT_TRUE(form().session().pollBusy());
+    EXPECT_TRUE(form().session().servoPresent());
     const std::size_t sent = adapter->received.size();
     form().imgReadClick();
     EXPECT_EQ(sim.log().back(), QStringLiteral("Error 01:Please check connect of module!"));
     EXPECT_EQ(adapter->received.size(), sent);
 
     form().tmr1Timer();
-    EXPECT_FALSE(form().servoState().PollBusy);
+    EXPECT_FALSE(form().session().pollBusy());
     form().imgReadClick();
     EXPECT_EQ(sim.log().back(), QStringLiteral("Success read parameter!"));
     // The failed poll neither removed the servo nor plugged it in again.
@@ -168,7 +168,7 @@ TEST_F(Poll, Type2IsNoServoForThePollButReadTakesItAs760)
     EXPECT_TRUE(linesAfterConnect().isEmpty());
     form().imgReadClick();
     EXPECT_TRUE(linesAfterConnect().isEmpty());
-    EXPECT_EQ(form().servoState().ServoFamily, 760);
+    EXPECT_EQ(form().session().family(), 760);
     EXPECT_EQ(form().controls().cxlblFirm->text(), QStringLiteral("Version: V010E00"));
 
     // WRITE sends the 760 block back whole.
@@ -182,11 +182,11 @@ TEST_F(Poll, Type2IsNoServoForThePollButReadTakesItAs760)
 
 TEST_F(Poll, NotReadyOnlyClearsTheBusyFlag)
 {
-    form().exchange().AdapterReady = false;
-    form().servoState().PollBusy = true;
+    form().session().adapterReady() = false;
+    form().session().pollBusy() = true;
     adapter->received.clear();
     form().tmr1Timer();
-    EXPECT_FALSE(form().servoState().PollBusy);
+    EXPECT_FALSE(form().session().pollBusy());
     EXPECT_TRUE(adapter->received.empty());
 }
 

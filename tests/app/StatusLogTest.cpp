@@ -1,7 +1,7 @@
 #include "app/StatusLog.h"
 #include "app/Unit1.h"
 #include "sim/SimController.h"
-#include "tests/app/QtEnvironment.h"
+#include "tests/support/QtEnvironment.h"
 
 #include <QCoreApplication>
 #include <QPlainTextEdit>

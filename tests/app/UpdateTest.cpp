@@ -6,7 +6,7 @@
 #include "firmware/Unit2.h"
 #include "link/Protocol.h"
 #include "sim/SimController.h"
-#include "tests/app/QtEnvironment.h"
+#include "tests/support/QtEnvironment.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -153,10 +153,10 @@ public:
 
     void unplugAdapter()
     {
-        form.exchange().Adapter = sim;
+        form.session().adapter() = sim;
         jv1.unplug(sim);
         QCoreApplication::processEvents();
-        ASSERT_EQ(form.exchange().Adapter, nullptr);
+        ASSERT_EQ(form.session().adapter(), nullptr);
     }
 
     // Packs `text` into a folder of its own: the file dialog's list need not notice new files in
@@ -232,7 +232,7 @@ public:
             case proto::kCmdBootMask:
                 EXPECT_EQ(r[2], proto::kBootFrameLen);
                 EXPECT_TRUE(std::equal(mask.begin(), mask.end(), data));
-                EXPECT_EQ(form.firmwareUpdate().BootMask, sim->bootMask());
+                EXPECT_EQ(form.session().firmwareUpdate().BootMask, sim->bootMask());
                 break;
             case proto::kCmdBootProgram: {
                 EXPECT_EQ(r[2], proto::kBootFrameLen);
@@ -340,9 +340,9 @@ TEST_F(Update, EveryExit)
     const QString success = QStringLiteral("Success Update!");
     const QString read = QStringLiteral("Success read parameter!");
     const Row rows[] = {
-        {"adapter not ready", [](Update& t) { t.form.exchange().AdapterReady = false; },
+        {"adapter not ready", [](Update& t) { t.form.session().adapterReady() = false; },
          {"Error :Please check connect of module!"}, "", std::nullopt, false},
-        {"poll busy", [](Update& t) { t.form.servoState().PollBusy = true; },
+        {"poll busy", [](Update& t) { t.form.session().pollBusy() = true; },
          {"Error :Please check connect of module!"}, "", std::nullopt, false},
         {"greeting unanswered", fault(SimFault::Kind::NoReply, proto::kCmdBootGreeting),
          {"Boot Version:ERROR!"}, "128 131", QStringList{"Boot Version:ERROR!"}},
@@ -397,7 +397,7 @@ TEST_F(Update, EveryExit)
             row.arrange(t);
         seen = {};
         const RandomBytes random(7);
-        form.firmwareUpdate().random = random;
+        form.session().firmwareUpdate().random = random;
 
         clickUpf(row.choosePackage ? package : QString(), row.yes);
 
@@ -417,9 +417,9 @@ TEST_F(Update, EveryExit)
         }
         // On success the servo is identified afresh by the next poll.
         if (done) {
-            EXPECT_EQ(form.servoState().ServoFamily, kFamilyNone);
+            EXPECT_EQ(form.session().family(), kFamilyNone);
         }
-        EXPECT_EQ(form.servoState().ServoPresent, !done && row.family != 0);
+        EXPECT_EQ(form.session().servoPresent(), !done && row.family != 0);
         expectBootFrames(random, demoText());
         unplugAdapter();
     }
@@ -570,9 +570,9 @@ TEST_F(Update, UnusablePackageStopsBeforeAnyRecord)
 TEST_F(Update, AdapterRemovedWhileTheFileDialogIsOpen)
 {
     connectAdapter(SimServo::family850(), kAdapter12, kFamily850, QStringLiteral("SP 850"));
-    form.exchange().Adapter = sim;
+    form.session().adapter() = sim;
     clickUpf(pack(demoText()), true, [this] { jv1.unplug(sim); });
-    EXPECT_EQ(form.exchange().Adapter, nullptr);
+    EXPECT_EQ(form.session().adapter(), nullptr);
     EXPECT_EQ(logLines(), (QStringList{kVersion, "Adapter remove!", "Error Update-01 please check connect."}));
     EXPECT_TRUE(form.controls().tmr1->isActive());
 }
@@ -582,7 +582,7 @@ TEST_F(Update, AdapterRemovedWhileTheFileDialogIsOpen)
 TEST_F(Update, NoRandomByteIs255)
 {
     const RandomBytes random(RandomBytes::Source([] { return 0xFFFFFFFFu; }));
-    form.firmwareUpdate().random = random;
+    form.session().firmwareUpdate().random = random;
     connectAdapter(SimServo::family850(), kAdapter12, kFamily850, QStringLiteral("SP 850"));
     clickUpf(pack(demoText()));
     ASSERT_EQ(logLines().constLast(), "Success Update!");

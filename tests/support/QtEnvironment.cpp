@@ -1,4 +1,4 @@
-#include "tests/app/QtEnvironment.h"
+#include "tests/support/QtEnvironment.h"
 
 #include <QApplication>
 
@@ -19,7 +19,7 @@ public:
 
 private:
     int argc_ = 1;
-    char name_[10] = "app_tests";
+    char name_[12] = "servoprog";
     char* argv_[2] = {name_, nullptr};
     std::unique_ptr<QApplication> app_;
 };

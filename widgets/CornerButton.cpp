@@ -1,4 +1,4 @@
-#include "app/CornerButton.h"
+#include "widgets/CornerButton.h"
 
 #include <QEnterEvent>
 #include <QLinearGradient>

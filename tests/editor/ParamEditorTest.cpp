@@ -1,6 +1,6 @@
-#include "params/SpinEdit.h"
+#include "editor/SpinEdit.h"
 #include "tests/params/BlockPattern.h"
-#include "tests/params/EditorFixture.h"
+#include "tests/editor/EditorFixture.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>

@@ -1,6 +1,6 @@
-#include "tests/params/EditorFixture.h"
+#include "tests/editor/EditorFixture.h"
 
-#include "params/SpinEdit.h"
+#include "editor/SpinEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "link/ServoPoll.h"
+#include "session/ServoPoll.h"
 
 #include "link/Protocol.h"
 
@@ -17,7 +17,7 @@ std::optional<PollOutcome> ServoPoll::run(ReportExchange& exchange, ServoState& 
         outcome.classified = true;
         outcome.identity = IdentityOf(reply_);
         state.ServoFamily = PollFamily(outcome.identity);
-        state.ServoPresent = state.ServoFamily != kFamilyNone;
+        state.ServoPresent = state.ServoFamily != Family::None;
     } else {
         state.ServoPresent = false;
     }

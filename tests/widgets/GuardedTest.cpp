@@ -1,5 +1,5 @@
-#include "app/Guarded.h"
-#include "tests/app/QtEnvironment.h"
+#include "widgets/Guarded.h"
+#include "tests/support/QtEnvironment.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -4,11 +4,11 @@
 
 #include <QString>
 
-// What the program knows of the servo behind the adapter. Owned by the main window.
+// What the program knows of the servo behind the adapter. Owned by the servo session.
 struct ServoState {
     bool PollBusy = false;        // a poll is under way, or the last poll's exchange failed
     bool ServoPresent = false;    // the last completed poll saw a servo of family 850 or 855
     bool ServoWasPresent = false; // ServoPresent of the poll before
-    int ServoFamily = kFamilyNone;
+    Family ServoFamily = Family::None;
     QString ServoName;
 };

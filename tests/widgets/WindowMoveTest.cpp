@@ -1,7 +1,7 @@
 #include "app/Unit1.h"
 #include "firmware/Unit2.h"
 #include "sim/SimController.h"
-#include "tests/app/QtEnvironment.h"
+#include "tests/support/QtEnvironment.h"
 
 #include <QApplication>
 

@@ -1,4 +1,4 @@
-#include "params/SpinEdit.h"
+#include "editor/SpinEdit.h"
 
 #include <QLineEdit>
 #include <QLocale>

@@ -1,4 +1,4 @@
-#include "app/Picture.h"
+#include "widgets/Picture.h"
 
 #include <QMouseEvent>
 #include <QPainter>

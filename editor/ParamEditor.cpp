@@ -1,6 +1,6 @@
-#include "params/ParamEditor.h"
+#include "editor/ParamEditor.h"
 
-#include "params/SpinEdit.h"
+#include "editor/SpinEdit.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "params/ParamEditor.h"
+#include "editor/ParamEditor.h"
 
 #include <QWidget>
 

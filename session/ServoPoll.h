@@ -1,12 +1,12 @@
 #pragma once
 
 #include "link/ReportExchange.h"
-#include "link/ServoState.h"
+#include "session/ServoState.h"
 #include "params/ParamBlock.h"
 
 #include <optional>
 
-// What one poll found, for the window to show.
+// What one poll found, for the session to report.
 struct PollOutcome {
     bool classified = false; // a good identity reply: the family's page is to be shown
     bool pluggedIn = false;  // edge from no servo to a servo

@@ -1,0 +1,263 @@
+#include "editor/ParamPages.h"
+
+#include "editor/SpinEdit.h"
+#include "widgets/Picture.h"
+#include "widgets/Theme.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QSlider>
+#include <QStackedWidget>
+
+using namespace theme;
+
+namespace {
+
+const QColor kTravelLabelColour(71, 80, 86);
+
+SpinEdit* makeSpinEdit(QWidget* parent, const char* name, QPoint at, double minimum, double maximum, double step,
+                       const QString& format, double value)
+{
+    auto* edit = place(new SpinEdit(parent), name, QRect(at, QSize(81, 21)));
+    edit->setRange(minimum, maximum);
+    edit->setSingleStep(step);
+    edit->setDisplayFormat(format);
+    edit->setValue(value);
+    edit->setEnabled(false);
+    return edit;
+}
+
+void buildServoPage(QStackedWidget& stack, ParamPageControls& ui)
+{
+    QWidget* page = ui.cxtbsht1 = makePage(&stack, "cxtbsht1");
+    ui.img4 = place(new Picture({QStringLiteral(":/artwork/page.svg"), QStringLiteral(":/artwork/support.svg")},
+                                Picture::Fit::Stretch, page),
+                    "img4", QRect(0, 0, 761, 353));
+
+    ui.lbl2 = makeLabel(page, "lbl2", QRect(48, 56, 160, 20), QStringLiteral("Travel Range:"));
+    ui.rztrAngle = makeSlider(page, "rztrAngle", QRect(208, 56, 132, 25), 1, 255, 22);
+    ui.lbl6 = makeLabel(page, "lbl6", QRect(48, 85, 160, 20), QStringLiteral("Servo Neutral:"));
+    ui.rztrNeutral = makeSlider(page, "rztrNeutral", QRect(208, 85, 132, 25), -127, 127, 0);
+    ui.lbl4 = makeLabel(page, "lbl4", QRect(48, 115, 160, 20), QStringLiteral("Damping Factor: "));
+    ui.rztrDamping = makeSlider(page, "rztrDamping", QRect(208, 113, 132, 25), 50, 600, 50);
+    ui.lbl3 = makeLabel(page, "lbl3", QRect(48, 144, 160, 20), QStringLiteral("PWM Power:"));
+    ui.rztrPWM = makeSlider(page, "rztrPWM", QRect(208, 142, 132, 25), 100, 255, 100);
+    ui.lbl5 = makeLabel(page, "lbl5", QRect(48, 173, 160, 20), QStringLiteral("Sensitivity : "));
+    ui.rztrSensi = makeSlider(page, "rztrSensi", QRect(208, 171, 132, 25), 0, 3, 1);
+    ui.ckSoftStart = makeCheckBox(page, "ckSoftStart", QRect(48, 208, 115, 17), QStringLiteral("Soft Start"));
+    ui.ckInv = makeCheckBox(page, "ckInv", QRect(48, 232, 115, 17), QStringLiteral("Inversion"));
+    ui.ckNB = makeCheckBox(page, "ckNB", QRect(48, 256, 115, 17), QStringLiteral("Narrow Band"));
+    ui.ckSSR = makeCheckBox(page, "ckSSR", QRect(48, 280, 115, 17), QStringLiteral("SANWA SSR"));
+    ui.lbl1 = makeLabel(page, "lbl1", QRect(280, 8, 200, 20), QStringLiteral("PPM Range:"));
+    ui.lbl1->hide();
+    ui.rztrPPM = makeSlider(page, "rztrPPM", QRect(352, 4, 100, 25), 0, 2, 0);
+    ui.rztrPPM->hide();
+    ui.lbl7 = makeLabel(page, "lbl7", QRect(376, 64, 200, 20), QStringLiteral("Lose PPM Protection"));
+    ui.cbbLostPPM = place(new QComboBox(page), "cbbLostPPM", QRect(376, 80, 177, 23));
+    ui.cbbLostPPM->addItems(
+        {QStringLiteral("Release"), QStringLiteral("Keep Position"), QStringLiteral("Go Neutral Position")});
+    ui.cbbLostPPM->setFont(arialBold(12));
+
+    ui.cxgrpbx2 = place(new QGroupBox(QStringLiteral("  Servo Information  "), page), "cxgrpbx2",
+                        QRect(376, 112, 201, 81));
+    ui.cxgrpbx2->setFont(arialBold(12));
+    ui.cxgrpbx2->setStyleSheet(QLatin1String(kGroupBoxStyle));
+    setTextColour(ui.cxgrpbx2, QColor(0x8c, 0x97, 0x9e));
+    ui.cxlblServoName = makeLabel(ui.cxgrpbx2, "cxlblServoName", QRect(8, 16, 185, 16), QStringLiteral("Servo :"));
+    setStyleFont(ui.cxlblServoName, arialBold(12), Qt::white);
+    ui.cxlblManuf = makeLabel(ui.cxgrpbx2, "cxlblManuf", QRect(8, 36, 185, 16), QStringLiteral("Production:"));
+    ui.cxlblFirm = makeLabel(ui.cxgrpbx2, "cxlblFirm", QRect(8, 56, 185, 16), QStringLiteral("Version:"));
+
+    ui.ckOLpro = makeCheckBox(page, "ckOLpro", QRect(296, 208, 249, 17), QStringLiteral("Over Load Protection"));
+    ui.lbl8 = makeLabel(page, "lbl8", QRect(296, 232, 72, 20), QStringLiteral("Level 1: "));
+    ui.edtL1Time = makeSpinEdit(page, "edtL1Time", {368, 228}, 0, 10.5, 0.2, QStringLiteral("0.0 S"), 1.5);
+    ui.edtL1Time->setFont(arialBold(12));
+    ui.edtL1PWM = makeSpinEdit(page, "edtL1PWM", {464, 228}, 29, 100, 0.1, QStringLiteral("0.0 %"), 60);
+    ui.lbl9 = makeLabel(page, "lbl9", QRect(296, 256, 72, 20), QStringLiteral("Level 2: "));
+    ui.edtL2Time = makeSpinEdit(page, "edtL2Time", {368, 252}, 0, 10.5, 0.2, QStringLiteral("0.0 S"), 5);
+    ui.edtL2PWM = makeSpinEdit(page, "edtL2PWM", {464, 252}, 29, 100, 0.1, QStringLiteral("0.0 %"), 40);
+    ui.lbl10 = makeLabel(page, "lbl10", QRect(296, 280, 72, 20), QStringLiteral("Level 3: "));
+    ui.edtL3Time = makeSpinEdit(page, "edtL3Time", {368, 276}, 0, 10.5, 0.2, QStringLiteral("0.0 S"), 10.5);
+    ui.edtL3PWM = makeSpinEdit(page, "edtL3PWM", {464, 276}, 29, 100, 0.1, QStringLiteral("0.0 %"), 29);
+
+    ui.img8 = place(new ClickArea(page), "img8", QRect(448, 0, 161, 41));
+    ui.img8->setCursor(Qt::PointingHandCursor);
+
+    ui.cxlbl1 = makeLabel(page, "cxlbl1", QRect(184, 0, 150, 20), QStringLiteral("Basic Parameter"));
+    setStyleFont(ui.cxlbl1, arialBold(15), Qt::white);
+    ui.cxlbl1->hide();
+}
+
+void buildCompactPage(QStackedWidget& stack, ParamPageControls& ui)
+{
+    QWidget* page = ui.cxtbsht4 = makePage(&stack, "cxtbsht4");
+    ui.img9 = place(new Picture({QStringLiteral(":/artwork/page.svg")}, Picture::Fit::Natural, page), "img9",
+                    QRect(0, 0, 761, 353));
+    const QFont font = arialBold(13);
+
+    ui.lbl13 = makeLabel(page, "lbl13", QRect(64, 53, 160, 18), QStringLiteral("PWM Power:"));
+    ui.rztr3 = makeSlider(page, "rztr3", QRect(224, 49, 153, 32), 100, 255, 100);
+    ui.lbl12 = makeLabel(page, "lbl12", QRect(64, 88, 160, 18), QStringLiteral("ProPTL:"));
+    ui.rztr2 = makeSlider(page, "rztr2", QRect(224, 80, 153, 25), 0, 255, 60);
+    ui.ck1 = makeCheckBox(page, "ck1", QRect(64, 136, 115, 17), QStringLiteral("Inversion"));
+    ui.cxgrpbx4 = place(new QGroupBox(QStringLiteral("Servo Information"), page), "cxgrpbx4",
+                        QRect(64, 168, 185, 81));
+    setTextColour(ui.cxgrpbx4, QColor(0x8c, 0x97, 0x9e));
+    ui.cxgrpbx4->setStyleSheet(QLatin1String(kGroupBoxStyle));
+    ui.cxlbl7 = makeLabel(ui.cxgrpbx4, "cxlbl7", QRect(8, 56, 169, 18), QStringLiteral("Vision:"));
+    // Children of the page, laid over the group box at the same offsets as on the parameter page.
+    ui.cxlbl5 = makeLabel(page, "cxlbl5", QRect(72, 184, 169, 18), QStringLiteral("Servo :"));
+    ui.cxlbl6 = makeLabel(page, "cxlbl6", QRect(72, 204, 169, 18), QStringLiteral("Production:"));
+    ui.cxlbl4 = makeLabel(page, "cxlbl4", QRect(176, 8, 150, 18), QStringLiteral("Basic Parameter"));
+    ui.cxlbl4->hide();
+    for (QWidget* w : {static_cast<QWidget*>(ui.lbl13), static_cast<QWidget*>(ui.lbl12),
+                       static_cast<QWidget*>(ui.ck1), static_cast<QWidget*>(ui.cxgrpbx4),
+                       static_cast<QWidget*>(ui.cxlbl7), static_cast<QWidget*>(ui.cxlbl5),
+                       static_cast<QWidget*>(ui.cxlbl6), static_cast<QWidget*>(ui.cxlbl4)})
+        w->setFont(font);
+    for (QLabel* label : {ui.lbl13, ui.lbl12, ui.cxlbl7, ui.cxlbl5, ui.cxlbl6, ui.cxlbl4})
+        setTextColour(label, Qt::white);
+    setTextColour(ui.ck1, Qt::white);
+}
+
+ParamPageControls buildPages(QStackedWidget& stack)
+{
+    ParamPageControls ui;
+    buildServoPage(stack, ui);
+    buildCompactPage(stack, ui);
+    stack.setCurrentWidget(ui.cxtbsht1);
+    return ui;
+}
+
+ServoPageControls servoPageOf(const ParamPageControls& ui)
+{
+    ServoPageControls s;
+    s.rztrAngle = ui.rztrAngle;
+    s.rztrNeutral = ui.rztrNeutral;
+    s.rztrDamping = ui.rztrDamping;
+    s.rztrPWM = ui.rztrPWM;
+    s.rztrSensi = ui.rztrSensi;
+    s.rztrPPM = ui.rztrPPM;
+    s.ckSoftStart = ui.ckSoftStart;
+    s.ckInv = ui.ckInv;
+    s.ckNB = ui.ckNB;
+    s.ckSSR = ui.ckSSR;
+    s.ckOLpro = ui.ckOLpro;
+    s.cbbLostPPM = ui.cbbLostPPM;
+    s.edtL1PWM = ui.edtL1PWM;
+    s.edtL1Time = ui.edtL1Time;
+    s.edtL2PWM = ui.edtL2PWM;
+    s.edtL2Time = ui.edtL2Time;
+    s.edtL3PWM = ui.edtL3PWM;
+    s.edtL3Time = ui.edtL3Time;
+    s.lbl1 = ui.lbl1;
+    s.lbl2 = ui.lbl2;
+    s.lbl3 = ui.lbl3;
+    s.lbl4 = ui.lbl4;
+    s.lbl5 = ui.lbl5;
+    s.lbl6 = ui.lbl6;
+    return s;
+}
+
+CompactPageControls compactPageOf(const ParamPageControls& ui)
+{
+    CompactPageControls c;
+    c.rztr3 = ui.rztr3;
+    c.rztr2 = ui.rztr2;
+    c.ck1 = ui.ck1;
+    c.lbl13 = ui.lbl13;
+    c.lbl12 = ui.lbl12;
+    return c;
+}
+
+} // namespace
+
+ParamPages::ParamPages(QStackedWidget& stack, Runner run)
+    : ui_(buildPages(stack))
+    , servo_(servoPageOf(ui_))
+    , compact_(compactPageOf(ui_))
+    , editor_(servo_, compact_)
+{
+    bind(run);
+}
+
+void ParamPages::bind(const Runner& run)
+{
+    QWidget* context = ui_.cxtbsht1;
+    const std::pair<QSlider*, void (ParamEditor::*)()> sliders[] = {
+        {ui_.rztrAngle, &ParamEditor::rztrAngleChange}, {ui_.rztrNeutral, &ParamEditor::rztrNeutralChange},
+        {ui_.rztrDamping, &ParamEditor::rztrDampingChange}, {ui_.rztrPWM, &ParamEditor::rztrPWMChange},
+        {ui_.rztrSensi, &ParamEditor::rztrSensiChange}, {ui_.rztrPPM, &ParamEditor::rztrPPMChange},
+        {ui_.rztr2, &ParamEditor::rztr2Change}, {ui_.rztr3, &ParamEditor::rztr3Change},
+    };
+    for (const auto& [slider, handler] : sliders)
+        QObject::connect(slider, &QAbstractSlider::valueChanged, context,
+                         [this, run, h = handler] { run([this, h] { (editor_.*h)(); }); });
+    const std::pair<QCheckBox*, void (ParamEditor::*)()> boxes[] = {
+        {ui_.ckNB, &ParamEditor::ckNBClick}, {ui_.ckSSR, &ParamEditor::ckSSRClick},
+        {ui_.ckOLpro, &ParamEditor::ckOLproClick}};
+    for (const auto& [box, handler] : boxes)
+        QObject::connect(box, &QAbstractButton::toggled, context,
+                         [this, run, h = handler] { run([this, h] { (editor_.*h)(); }); });
+}
+
+void ParamPages::applyStartupLook()
+{
+    // The labels lie on a transparent ground, so lbl2's colour is kept but not painted.
+    copyStyleFont(ui_.cxlbl1, ui_.lbl2);
+    QPalette travel = ui_.lbl2->palette();
+    travel.setColor(QPalette::Window, kTravelLabelColour);
+    ui_.lbl2->setPalette(travel);
+    for (QWidget* w : std::initializer_list<QWidget*>{ui_.lbl6, ui_.lbl3, ui_.lbl4, ui_.lbl5, ui_.ckOLpro, ui_.lbl8,
+                                                      ui_.lbl9, ui_.lbl10, ui_.lbl7})
+        copyStyleFont(ui_.cxlbl1, w);
+    for (SpinEdit* edit : {ui_.edtL2Time, ui_.edtL3Time, ui_.edtL1PWM, ui_.edtL2PWM, ui_.edtL3PWM}) {
+        edit->setFont(ui_.edtL1Time->font());
+        edit->setPalette(ui_.edtL1Time->palette());
+    }
+    for (QCheckBox* box : {ui_.ckSoftStart, ui_.ckInv, ui_.ckNB, ui_.ckSSR})
+        copyStyleFont(ui_.cxlbl1, box);
+    copyStyleFont(ui_.cxlblServoName, ui_.cxlblManuf);
+    copyStyleFont(ui_.cxlblServoName, ui_.cxlblFirm);
+}
+
+void ParamPages::showPageOf(Family family)
+{
+    auto* stack = static_cast<QStackedWidget*>(ui_.cxtbsht1->parentWidget());
+    stack->setCurrentWidget(family == Family::Compact855 ? ui_.cxtbsht4 : ui_.cxtbsht1);
+}
+
+void ParamPages::showBlock(Family family, const ParamBlockBytes& block)
+{
+    if (family == Family::Full850)
+        editor_.ShowServoParams(block);
+    else if (family == Family::Compact855)
+        editor_.ShowCompactParams(block);
+}
+
+void ParamPages::storeBlock(Family family, ParamBlockBytes& block)
+{
+    if (family == Family::Full850)
+        editor_.StoreServoParams(block);
+    else if (family == Family::Compact855)
+        editor_.StoreCompactParams(block);
+}
+
+void ParamPages::showIdentity(IdentityPanel panel, const IdentityFields& fields)
+{
+    const bool compact = panel == IdentityPanel::Compact;
+    if (fields.version)
+        (compact ? ui_.cxlbl7 : ui_.cxlblFirm)->setText(QStringLiteral("Version: ") + *fields.version);
+    if (fields.name)
+        (compact ? ui_.cxlbl5 : ui_.cxlblServoName)->setText(QStringLiteral("Servo: ") + *fields.name);
+    if (fields.productionDate)
+        (compact ? ui_.cxlbl6 : ui_.cxlblManuf)->setText(QStringLiteral("Production: ") + *fields.productionDate);
+}
+
+void ParamPages::resetIdentity()
+{
+    showIdentity(IdentityPanel::Full, {.version = QString(), .name = QString(), .productionDate = QString()});
+    showIdentity(IdentityPanel::Compact, {.version = QString(), .name = QString(), .productionDate = QString()});
+}

@@ -1,0 +1,259 @@
+#include "session/ServoSession.h"
+
+#include "link/Protocol.h"
+#include "link/ServoIdentity.h"
+#include "params/ConfigFile.h"
+
+namespace {
+
+// Only these families have a page whose settings are shown and stored.
+bool hasSettingsPage(Family family)
+{
+    return family == Family::Full850 || family == Family::Compact855;
+}
+
+} // namespace
+
+// The firmware update's view of the session: its lines go to the status log, its questions to
+// the front end's prompts.
+class ServoSession::UpdateHostAdapter final : public firmware::UpdateHost {
+public:
+    UpdateHostAdapter(ServoSession& session, UpdatePrompts& prompts)
+        : session_(session)
+        , prompts_(prompts)
+    {
+    }
+
+    void addLine(const QString& line) override { emit session_.lineAdded(line); }
+    void replaceLastLine(const QString& line) override { emit session_.lastLineReplaced(line); }
+    void repaintLog() override { emit session_.logRepaintWanted(); }
+    QString choosePackage() override { return prompts_.choosePackage(); }
+    bool confirm(const QString& question) override { return prompts_.confirm(question); }
+    void runRead() override { session_.read(); }
+    void startPoll() override { emit session_.pollTimerWanted(true); }
+    void stopPoll() override { emit session_.pollTimerWanted(false); }
+
+private:
+    ServoSession& session_;
+    UpdatePrompts& prompts_;
+};
+
+ServoSession::ServoSession(HidDeviceController& controller, QObject* parent)
+    : QObject(parent)
+    , controller_(controller)
+{
+}
+
+ServoSession::~ServoSession()
+{
+    if (exchange_.Adapter != nullptr)
+        controller_.checkIn(exchange_.Adapter);
+}
+
+ServoInfo ServoSession::info() const
+{
+    ServoInfo info = info_;
+    info.family = servo_.ServoFamily;
+    return info;
+}
+
+CommandResult ServoSession::report(CommandStatus status, const QString& line)
+{
+    if (!line.isEmpty())
+        emit lineAdded(line);
+    return {status, line};
+}
+
+void ServoSession::deviceArrived(HidDevice* device)
+{
+    if (device->vendorId() != kAdapterVendorId || device->productId() != kAdapterProductId)
+        return;
+    if (exchange_.Adapter == nullptr)
+        exchange_.Adapter = controller_.checkOutById(kAdapterVendorId, kAdapterProductId);
+    if (exchange_.Adapter != nullptr) {
+        connectAdapter();
+        servo_.ServoWasPresent = false;
+        servo_.ServoPresent = false;
+        return;
+    }
+    disconnectAdapter();
+    emit pollTimerWanted(false);
+    // An adapter that is there but cannot be opened must not fail silently.
+    const QString why = controller_.lastError();
+    if (!why.isEmpty())
+        emit lineAdded(why);
+}
+
+void ServoSession::deviceRemoved(HidDevice* device)
+{
+    if (device == nullptr || device != exchange_.Adapter)
+        return;
+    exchange_.AdapterReady = false;
+    emit pollTimerWanted(false);
+    controller_.checkIn(exchange_.Adapter);
+    disconnectAdapter();
+    exchange_.Adapter = nullptr;
+}
+
+void ServoSession::connectAdapter()
+{
+    adapterPrepared_ = prepareAdapter();
+    if (!adapterPrepared_)
+        return;
+    exchange_.AdapterReady = true;
+    servoBlock_.reset();
+    emit logCleared();
+    emit lineAdded(QStringLiteral("Info:") + exchange_.Adapter->productName());
+    emit lineAdded(QStringLiteral("Adapter plug-in!"));
+    emit linkChanged(true);
+    emit pollTimerWanted(true);
+}
+
+bool ServoSession::prepareAdapter()
+{
+    switch (PrepareAdapterMode(exchange_)) {
+    case Preparation::Ready:
+        return true;
+    case Preparation::Switched:
+        emit lineAdded(QStringLiteral("Initial read parameter!"));
+        return true;
+    case Preparation::Failed:
+        break;
+    }
+    return false;
+}
+
+void ServoSession::disconnectAdapter()
+{
+    exchange_.AdapterReady = false;
+    emit linkChanged(false);
+    if (adapterPrepared_)
+        emit lineAdded(QStringLiteral("Adapter remove!"));
+    servo_.ServoWasPresent = false;
+    servo_.ServoPresent = false;
+    resetIdentity();
+}
+
+void ServoSession::resetIdentity()
+{
+    info_ = {};
+    emit identityReset();
+}
+
+void ServoSession::poll()
+{
+    const std::optional<PollOutcome> outcome = poll_.run(exchange_, servo_);
+    if (!outcome)
+        return;
+    if (outcome->classified)
+        emit pageChosen(servo_.ServoFamily);
+    if (outcome->pluggedIn)
+        showPluggedInServo(*outcome);
+    if (outcome->removed)
+        emit lineAdded(QStringLiteral("Servo remove!"));
+}
+
+void ServoSession::showPluggedInServo(const PollOutcome& outcome)
+{
+    emit lineAdded(QStringLiteral("Servo plug-in!"));
+    const IdentityPanel panel =
+        servo_.ServoFamily == Family::Compact855 ? IdentityPanel::Compact : IdentityPanel::Full;
+    info_.version = VersionText(outcome.identity);
+    emit identityShown(panel, {.version = info_.version});
+    if (!outcome.blockRead)
+        return;
+    servo_.ServoName = ServoNameOf(outcome.block);
+    servoBlock_ = outcome.block;
+    info_.name = servo_.ServoName;
+    info_.productionDate = ProductionDateOf(outcome.block);
+    info_.defaultRestoreAllowed = servo_.ServoFamily == Family::Full850 && DefaultRestoreAllowed(outcome.block);
+    emit identityShown(panel, {.name = info_.name, .productionDate = info_.productionDate});
+    emit defaultRestoreAllowedChanged(info_.defaultRestoreAllowed);
+    emit blockShown(servo_.ServoFamily, outcome.block);
+}
+
+CommandResult ServoSession::read()
+{
+    if (!exchange_.AdapterReady || servo_.PollBusy)
+        return report(CommandStatus::NotReady, QStringLiteral("Error 01:Please check connect of module!"));
+    IdentityReply id{};
+    const bool identified = exchange_.ReadServoBlock(proto::kCmdIdentity, 0, id.data(), id.size());
+    const Family family = identified ? ReadFamily(id) : Family::None;
+    if (family == Family::None) {
+        servo_.ServoFamily = Family::None;
+        servo_.ServoName.clear();
+        resetIdentity();
+        return report(CommandStatus::NoServo, QStringLiteral("Error 02:Please check connect of module!"));
+    }
+    servo_.ServoFamily = family;
+    // READ shows the version on the parameter page's panel, whatever the family.
+    info_.version = VersionText(id);
+    emit identityShown(IdentityPanel::Full, {.version = info_.version});
+
+    exchange_.Sleep(proto::kBlockPauseMs);
+    ParamBlockBytes block{};
+    if (!exchange_.ReadServoBlock(proto::kCmdReadBlock, 0, block.data(), kParamBlockSize))
+        return report(CommandStatus::Failed, QStringLiteral("Error 03:Can't read parameter!"));
+    servoBlock_ = block;
+    info_.productionDate = ProductionDateOf(block);
+    if (!hasSettingsPage(family))
+        return {CommandStatus::Done, {}};
+
+    servo_.ServoName = ServoNameOf(block);
+    info_.name = servo_.ServoName;
+    info_.defaultRestoreAllowed = family == Family::Full850 && DefaultRestoreAllowed(block);
+    if (family == Family::Full850)
+        emit identityShown(IdentityPanel::Full, {.name = info_.name, .productionDate = info_.productionDate});
+    emit defaultRestoreAllowedChanged(info_.defaultRestoreAllowed);
+    emit blockShown(family, block);
+    return report(CommandStatus::Done, QStringLiteral("Success read parameter!"));
+}
+
+CommandResult ServoSession::write(const BlockStore& store)
+{
+    if (!exchange_.AdapterReady || servo_.ServoFamily == Family::None || servo_.PollBusy)
+        return report(CommandStatus::NotReady, QStringLiteral("Error 05:Please check connect or module"));
+    // The block is read afresh so that every byte the editor does not own goes back as the servo
+    // holds it.
+    ParamBlockBytes fresh{};
+    if (!exchange_.ReadServoBlock(proto::kCmdReadBlock, 0, fresh.data(), kParamBlockSize))
+        return report(CommandStatus::Failed, QStringLiteral("Error 04:Can't read parameter!"));
+    block_ = fresh;
+    if (hasSettingsPage(servo_.ServoFamily))
+        store(servo_.ServoFamily, block_);
+    if (!exchange_.WriteServoBlock(proto::kCmdWriteBlock, 0, block_.data(), kParamBlockSize))
+        return report(CommandStatus::Failed, QStringLiteral("Error 06:Can't write parameter!"));
+    return report(CommandStatus::Done, QStringLiteral("Success write parameter!"));
+}
+
+CommandResult ServoSession::restoreDefaults()
+{
+    if (!exchange_.AdapterReady || servo_.PollBusy)
+        return {CommandStatus::NotReady, {}};
+    std::uint8_t done = 0;
+    const bool answered = exchange_.ReadServoBlock(proto::kCmdRestoreDefaults, 0, &done, 1);
+    if (answered && done == proto::kDefaultsDone)
+        return report(CommandStatus::Done, QStringLiteral("Success to default!"));
+    return report(CommandStatus::Failed, QStringLiteral("Error! Can't set default!"));
+}
+
+void ServoSession::openConfig(const QString& path)
+{
+    ReadConfigFile(path, block_);
+    if (hasSettingsPage(servo_.ServoFamily))
+        emit blockShown(servo_.ServoFamily, block_);
+}
+
+void ServoSession::saveConfig(const QString& path, const BlockStore& store)
+{
+    ConfigFileWriter file(path);
+    if (hasSettingsPage(servo_.ServoFamily))
+        store(servo_.ServoFamily, block_);
+    file.write(block_);
+}
+
+bool ServoSession::updateFirmware(TXAes& cipher, UpdatePrompts& prompts)
+{
+    UpdateHostAdapter host(*this, prompts);
+    return update_.run(exchange_, servo_, cipher, host);
+}

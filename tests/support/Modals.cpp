@@ -1,0 +1,68 @@
+#include "tests/support/Modals.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+void withModals(const std::function<void()>& action, std::vector<std::function<void(QWidget*)>> steps)
+{
+    std::size_t next = 0;
+    QWidget* handled = nullptr;
+    QTimer watcher;
+    watcher.setInterval(5);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || modal == handled || next >= steps.size())
+            return;
+        handled = modal;
+        steps[next++](modal);
+    });
+    watcher.start();
+    action();
+    watcher.stop();
+    EXPECT_EQ(next, steps.size()) << "fewer dialogs appeared than expected";
+}
+
+std::function<void(QWidget*)> chooseFile(const QString& path)
+{
+    return [path](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr) << "expected a file dialog";
+        // As a user does it: type the whole path into the name field.
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(path);
+        // Accepted later, so that a dialog it opens in turn (the overwrite question) finds this
+        // watcher free to answer it.
+        QMetaObject::invokeMethod(dialog, &QDialog::accept, Qt::QueuedConnection);
+    };
+}
+
+std::function<void(QWidget*)> cancelDialog()
+{
+    return [](QWidget* modal) {
+        auto* dialog = qobject_cast<QDialog*>(modal);
+        ASSERT_NE(dialog, nullptr) << "expected a dialog";
+        dialog->reject();
+    };
+}
+
+std::function<void(QWidget*)> answerMessage(QString* text, int button)
+{
+    return [text, button](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr) << "expected a message box";
+        if (text != nullptr)
+            *text = box->text();
+        if (button != 0)
+            box->button(static_cast<QMessageBox::StandardButton>(button))->click();
+        else
+            box->done(0);
+    };
+}
