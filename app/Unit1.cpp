@@ -1,5 +1,6 @@
 #include "app/Unit1.h"
 
+#include "app/WindowPrompts.h"
 #include "cipher/XAes.h"
 #include "firmware/Unit2.h"
 #include "widgets/CornerButton.h"
@@ -10,11 +11,9 @@
 
 #include <QDesktopServices>
 #include <QFileDialog>
-#include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QUrl>
@@ -30,36 +29,6 @@ const QColor kPanelColour(35, 24, 21);
 const QColor kLogColour(42, 42, 42);
 
 } // namespace
-
-// The firmware update's questions, asked through the window's own dialogs.
-class TForm1::Prompts final : public UpdatePrompts {
-public:
-    explicit Prompts(TForm1& form)
-        : form_(form)
-    {
-    }
-
-    QString choosePackage() override
-    {
-        QFileDialog& dialog = *form_.ui_.dlgOpen1;
-        dialog.selectNameFilter(dialog.nameFilters().at(1)); // packages, *.sfw
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return {};
-        return dialog.selectedFiles().constFirst();
-    }
-
-    bool confirm(const QString& question) override
-    {
-        TForm2& dialog = *form_.form2_;
-        dialog.ilbl1()->setText(question);
-        dialog.move(form_.pos() + QPoint(170, 200));
-        dialog.exec();
-        return dialog.Confirmed != 0;
-    }
-
-private:
-    TForm1& form_;
-};
 
 TForm1::TForm1(HidDeviceController& jv1, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
@@ -109,14 +78,7 @@ void TForm1::buildMainPage()
     ui_.rzpnl1 = place(new QWidget(page), "rzpnl1", QRect(8, 249, 753, 352));
 
     ui_.cxm1 = place(new QPlainTextEdit(page), "cxm1", QRect(24, 112, 697, 129));
-    ui_.cxm1->setFrameShape(QFrame::NoFrame);
-    ui_.cxm1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    ui_.cxm1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ui_.cxm1->verticalScrollBar()->setStyleSheet(QLatin1String(kScrollBarStyle));
-    ui_.cxm1->setFont(arialBold(12));
-    QPalette logPalette = ui_.cxm1->palette();
-    logPalette.setColor(QPalette::Text, QColor(0xe4, 0xe7, 0xea));
-    ui_.cxm1->setPalette(logPalette);
+    styleLog(ui_.cxm1);
     ui_.cxm1->setPlainText(QStringLiteral("cxm1"));
     log_.emplace(*ui_.cxm1);
 
@@ -317,7 +279,7 @@ void TForm1::imgSaveClick()
 void TForm1::imgUPFClick()
 {
     guarded(this, [this] {
-        Prompts prompts(*this);
+        WindowPrompts prompts(*this, *ui_.dlgOpen1, *form2_);
         session_.updateFirmware(*xs1, prompts);
     });
 }

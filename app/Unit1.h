@@ -108,8 +108,6 @@ public slots:
     void btn2Click();
 
 private:
-    class Prompts;
-
     void buildMainPage();
     void buildPages();
     void buildCommandColumn();
