@@ -258,6 +258,7 @@ void ParamPages::showIdentity(IdentityPanel panel, const IdentityFields& fields)
 
 void ParamPages::resetIdentity()
 {
-    showIdentity(IdentityPanel::Full, {.version = QString(), .name = QString(), .productionDate = QString()});
-    showIdentity(IdentityPanel::Compact, {.version = QString(), .name = QString(), .productionDate = QString()});
+    const IdentityFields empty{QString(), QString(), QString()};
+    showIdentity(IdentityPanel::Full, empty);
+    showIdentity(IdentityPanel::Compact, empty);
 }
