@@ -25,6 +25,7 @@ void StatusLog::add(const QString& line)
 void StatusLog::clear()
 {
     memo_.clear();
+    changed_ = true;
 }
 
 void StatusLog::replaceLast(const QString& line)
@@ -34,6 +35,9 @@ void StatusLog::replaceLast(const QString& line)
         add(line);
         return;
     }
+    // A progress line mostly gets the text it has already; laying that out again costs time.
+    if (doc->lastBlock().text() == line)
+        return;
     QTextCursor cursor(doc);
     cursor.movePosition(QTextCursor::End);
     cursor.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
@@ -43,6 +47,9 @@ void StatusLog::replaceLast(const QString& line)
 
 void StatusLog::refresh()
 {
+    if (!changed_)
+        return;
+    changed_ = false;
     memo_.repaint();
 }
 
@@ -64,6 +71,7 @@ QStringList StatusLog::lines() const
 
 void StatusLog::showEnd()
 {
+    changed_ = true;
     // As a memo does: the caret goes to the end of the new line, which scrolls it into view.
     QTextCursor end = memo_.textCursor();
     end.movePosition(QTextCursor::End);

@@ -6,6 +6,7 @@
 #include "widgets/CornerButton.h"
 #include "widgets/Guarded.h"
 #include "widgets/Picture.h"
+#include "widgets/Placement.h"
 #include "widgets/Theme.h"
 #include "widgets/WindowMover.h"
 
@@ -220,7 +221,8 @@ void TForm1::FormCreate()
 
     pages_->applyStartupLook();
 
-    move(200, 200);
+    // Where the window always started, unless that would leave part of it off the screen.
+    MoveOnScreen(*this, QPoint(200, 200));
     ShowLinkState(false);
     log_->clear();
 

@@ -109,8 +109,9 @@ int main(int argc, char* argv[])
         }
         window = std::make_unique<TForm1>(*controller);
     });
+    // The exception display has said why.
     if (!window)
-        return 0;
+        return 1;
 
     QuitAfterFirstPaint quitter;
     if (parser.isSet(options.quitAfterShow))

@@ -491,9 +491,10 @@ TEST_F(Update, FlashesAnImageThatObjcopyMadeIntoIntelHex)
     expected << QStringLiteral("Success Update!");
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(logLines(), (QStringList{kVersion, "99%", "Success Update!"}));
-    // Lines 1 to 199 were sent while the event loop stood still, each followed by a repaint.
+    // The records were sent while the event loop stood still, and the log was repainted once for
+    // each percentage it showed once they had started: 1% to 99%, two package lines each.
     EXPECT_EQ(recorder->eventLoopRanDuringTransfer, false);
-    EXPECT_EQ(counter.paints, 199);
+    EXPECT_EQ(counter.paints, 99);
 }
 
 // Once the model id matches, the servo's name decides, or the user does when the servo's model
