@@ -9,6 +9,8 @@ StatusLog::StatusLog(QPlainTextEdit& memo)
     : memo_(memo)
 {
     memo_.setUndoRedoEnabled(false);
+    // Tab moves on to the next control, as everywhere else in the window.
+    memo_.setTabChangesFocus(true);
 }
 
 void StatusLog::add(const QString& line)

@@ -4,6 +4,7 @@
 #include "cipher/XAes.h"
 #include "firmware/Unit2.h"
 #include "widgets/CornerButton.h"
+#include "widgets/FocusMarker.h"
 #include "widgets/Guarded.h"
 #include "widgets/Picture.h"
 #include "widgets/Placement.h"
@@ -15,6 +16,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QUrl>
@@ -54,6 +56,7 @@ TForm1::TForm1(HidDeviceController& jv1, QWidget* parent)
     buildCommandColumn();
     buildComponents();
     bindSession();
+    bindKeyboard();
     FormCreate();
 }
 
@@ -121,22 +124,47 @@ void TForm1::buildCommandColumn()
         const char* text;
         int top;
         void (TForm1::*handler)();
+        Qt::Key key; // with Alt; the captions stay as they are
+        const char* description;
     };
     const Command commands[] = {
-        {ui_.vgcrnrbtnCornerButton1, "vgcrnrbtnCornerButton1", "READ", 10, &TForm1::imgReadClick},
-        {ui_.vgcrnrbtnCornerButton2, "vgcrnrbtnCornerButton2", "WRITE", 55, &TForm1::img5Click},
-        {ui_.vgcrnrbtnCornerButton3, "vgcrnrbtnCornerButton3", "OPEN", 102, &TForm1::imgOpenClick},
-        {ui_.vgcrnrbtnCornerButton4, "vgcrnrbtnCornerButton4", "SAVE", 147, &TForm1::imgSaveClick},
-        {ui_.vgcrnrbtnCornerButton5, "vgcrnrbtnCornerButton5", "UPF", 190, &TForm1::imgUPFClick},
-        {ui_.vgcrnrbtnCornerButton9, "vgcrnrbtnCornerButton9", "DEFAULT", 234, &TForm1::vgcrnrbtnCornerButton9Click},
-        {ui_.vgcrnrbtnCornerButton6, "vgcrnrbtnCornerButton6", "EXIT", 280, &TForm1::imgExitClick},
+        {ui_.vgcrnrbtnCornerButton1, "vgcrnrbtnCornerButton1", "READ", 10, &TForm1::imgReadClick, Qt::Key_R,
+         "Reads the servo's settings (Alt+R)"},
+        {ui_.vgcrnrbtnCornerButton2, "vgcrnrbtnCornerButton2", "WRITE", 55, &TForm1::img5Click, Qt::Key_W,
+         "Writes the settings into the servo (Alt+W)"},
+        {ui_.vgcrnrbtnCornerButton3, "vgcrnrbtnCornerButton3", "OPEN", 102, &TForm1::imgOpenClick, Qt::Key_O,
+         "Opens a configuration file (Alt+O)"},
+        {ui_.vgcrnrbtnCornerButton4, "vgcrnrbtnCornerButton4", "SAVE", 147, &TForm1::imgSaveClick, Qt::Key_S,
+         "Saves the settings to a configuration file (Alt+S)"},
+        {ui_.vgcrnrbtnCornerButton5, "vgcrnrbtnCornerButton5", "UPF", 190, &TForm1::imgUPFClick, Qt::Key_U,
+         "Updates the servo's firmware from a package (Alt+U)"},
+        {ui_.vgcrnrbtnCornerButton9, "vgcrnrbtnCornerButton9", "DEFAULT", 234, &TForm1::vgcrnrbtnCornerButton9Click,
+         Qt::Key_D, "Restores the servo's factory settings (Alt+D)"},
+        {ui_.vgcrnrbtnCornerButton6, "vgcrnrbtnCornerButton6", "EXIT", 280, &TForm1::imgExitClick, Qt::Key_X,
+         "Closes the program (Alt+X)"},
     };
     for (const Command& c : commands) {
         c.button = place(new CornerButton(ui_.vgscn1), c.name, QRect(3, c.top, 89, 28));
         c.button->setText(QLatin1String(c.text));
         c.button->setFont(arialBold(c.button == ui_.vgcrnrbtnCornerButton9 ? 15 : 19));
+        c.button->setAccessibleDescription(QLatin1String(c.description));
         connect(c.button, &QAbstractButton::clicked, this, c.handler);
+        // A disabled button ignores its shortcut as it ignores clicks.
+        connect(new QShortcut(QKeySequence(Qt::ALT | c.key), this), &QShortcut::activated, c.button,
+                &QAbstractButton::click);
     }
+}
+
+void TForm1::bindKeyboard()
+{
+    // Reading order: the log, the page, the command column from top to bottom.
+    QList<QWidget*> chain{ui_.cxm1};
+    chain << pages_->focusOrder();
+    for (CornerButton* button : ui_.vgscn1->findChildren<CornerButton*>(Qt::FindDirectChildrenOnly))
+        chain << button;
+    for (qsizetype i = 0; i + 1 < chain.size(); ++i)
+        setTabOrder(chain[i], chain[i + 1]);
+    new FocusMarker(*this);
 }
 
 void TForm1::buildComponents()
@@ -184,12 +212,8 @@ void TForm1::bindSession()
     connect(&session_, &ServoSession::logCleared, this, [this] { log_->clear(); });
     connect(&session_, &ServoSession::logRepaintWanted, this, [this] { log_->refresh(); });
     connect(&session_, &ServoSession::linkChanged, this, &TForm1::ShowLinkState);
-    connect(&session_, &ServoSession::pollTimerWanted, this, [this](bool running) {
-        if (running)
-            ui_.tmr1->start();
-        else
-            ui_.tmr1->stop();
-    });
+    connect(&session_, &ServoSession::pollTimerWanted, this,
+            [this](bool running) { running ? ui_.tmr1->start() : ui_.tmr1->stop(); });
     connect(&session_, &ServoSession::pageChosen, this, [this](Family family) { pages_->showPageOf(family); });
     connect(&session_, &ServoSession::identityShown, this,
             [this](IdentityPanel panel, const IdentityFields& fields) { pages_->showIdentity(panel, fields); });
@@ -209,8 +233,6 @@ void TForm1::FormCreate()
     QPalette memo = ui_.cxm1->palette();
     memo.setColor(QPalette::Base, kLogColour);
     ui_.cxm1->setPalette(memo);
-
-    // The page controls are stacks without tab strips: pages change under program control only.
 
     rztrPPMChange();
     rztrAngleChange();

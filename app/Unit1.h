@@ -113,6 +113,7 @@ private:
     void buildCommandColumn();
     void buildComponents();
     void bindSession();
+    void bindKeyboard();
     void FormCreate();
 
     HidDeviceController& jv1_;
