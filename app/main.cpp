@@ -10,11 +10,13 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 namespace {
 
-// Ends the event loop once the window has been painted for the first time.
+// Ends the event loop once the window has been painted for the first time, and tells on stdout
+// when that was (CLOCK_MONOTONIC, in nanoseconds), for start-up measurements.
 class QuitAfterFirstPaint : public QObject {
 public:
     using QObject::QObject;
@@ -24,7 +26,14 @@ protected:
     {
         if (event->type() == QEvent::Paint && !painted_) {
             painted_ = true;
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            // Queued, so that the whole first frame has been painted when it runs.
+            QTimer::singleShot(0, qApp, [] {
+                timespec now{};
+                clock_gettime(CLOCK_MONOTONIC, &now);
+                std::printf("first-paint %lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+                std::fflush(stdout);
+                QCoreApplication::quit();
+            });
         }
         return false;
     }

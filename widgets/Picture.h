@@ -5,7 +5,8 @@
 #include <QWidget>
 
 // A picture drawn from the project's SVG artwork. Several sources are drawn one over the other,
-// each over the whole picture. The picture is rendered once per size and then only copied.
+// each over the whole picture. The picture is rendered once per size, just after the first paint
+// that needs it, and then only copied.
 class Picture : public QWidget {
     Q_OBJECT
 public:
@@ -22,9 +23,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void render();
+
     QStringList sources_;
     Fit fit_;
     QPixmap cache_;
+    bool renderPending_ = false;
 };
 
 // A click area without a picture: reports a click when a press and the release of the left
