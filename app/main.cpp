@@ -3,6 +3,7 @@
 #include "link/HidapiController.h"
 #include "sim/SimController.h"
 #include "widgets/Guarded.h"
+#include "widgets/QuitAfterFirstPaint.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -10,37 +11,9 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <ctime>
 #include <memory>
 
 namespace {
-
-// Ends the event loop once the window has been painted for the first time, and tells on stdout
-// when that was (CLOCK_MONOTONIC, in nanoseconds), for start-up measurements.
-class QuitAfterFirstPaint : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && !painted_) {
-            painted_ = true;
-            // Queued, so that the whole first frame has been painted when it runs.
-            QTimer::singleShot(0, qApp, [] {
-                timespec now{};
-                clock_gettime(CLOCK_MONOTONIC, &now);
-                std::printf("first-paint %lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
-                std::fflush(stdout);
-                QCoreApplication::quit();
-            });
-        }
-        return false;
-    }
-
-private:
-    bool painted_ = false;
-};
 
 // How long the window runs before --screenshot takes its picture, so that the notifications of
 // start-up (a simulated adapter arriving, its first polls) have been handled.

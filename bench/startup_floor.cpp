@@ -2,41 +2,11 @@
 // size (a frameless window with a text box and the two file dialogs that exist from the start,
 // in the same style) and nothing of servoprog's own. It exits once it has been painted, telling
 // when as servoprog --quit-after-show does.
+#include "widgets/QuitAfterFirstPaint.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QPlainTextEdit>
-#include <QTimer>
-
-#include <cstdio>
-#include <ctime>
-
-namespace {
-
-class QuitAfterFirstPaint : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && !painted_) {
-            painted_ = true;
-            QTimer::singleShot(0, qApp, [] {
-                timespec now{};
-                clock_gettime(CLOCK_MONOTONIC, &now);
-                std::printf("first-paint %lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
-                std::fflush(stdout);
-                QCoreApplication::quit();
-            });
-        }
-        return false;
-    }
-
-private:
-    bool painted_ = false;
-};
-
-} // namespace
 
 int main(int argc, char* argv[])
 {
