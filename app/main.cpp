@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QIcon>
 #include <QPixmap>
 #include <QTimer>
 
@@ -77,6 +78,9 @@ int main(int argc, char* argv[])
 
     // The title is also the caption of the application's message boxes.
     QApplication::setApplicationDisplayName(QString::fromLatin1(kApplicationTitle));
+    // The icon the menu shows; the desktop entry's name lets Wayland find it too.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/artwork/icon.svg")));
+    QGuiApplication::setDesktopFileName(QStringLiteral(SERVOPROG_APP_ID));
     // One look on every desktop: the window's colours are made for this style.
     QApplication::setStyle(QStringLiteral("Fusion"));
 
