@@ -21,10 +21,19 @@ void withModals(const std::function<void()>& action, std::vector<std::function<v
     watcher.setInterval(5);
     QObject::connect(&watcher, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || modal == handled || next >= steps.size())
+        if (modal == nullptr || modal == handled)
             return;
         handled = modal;
-        steps[next++](modal);
+        if (next < steps.size()) {
+            steps[next++](modal);
+            return;
+        }
+        // Closed rather than left to block the test.
+        ADD_FAILURE() << "an unexpected dialog appeared: " << modal->windowTitle().toStdString();
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
     });
     watcher.start();
     action();

@@ -9,6 +9,7 @@
 class QWidget;
 
 // Answers the modal dialogs that `action` opens, one step per dialog in the order they appear.
+// Fails the test when fewer dialogs appear, or more (those are closed).
 void withModals(const std::function<void()>& action, std::vector<std::function<void(QWidget*)>> steps);
 
 // A step that chooses `path` in a file dialog, and records the name filter it showed.
