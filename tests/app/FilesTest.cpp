@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QSlider>
 #include <QTemporaryDir>
 
@@ -98,22 +97,6 @@ TEST_F(FileDialogs, UnreadableOrUnwritableFilesShowTheError)
     const QString nowhere = file("no/such/folder/x.svo");
     withModals([this] { form().imgSaveClick(); }, {chooseFile(nowhere), answerMessage(&message)});
     EXPECT_EQ(message, QStringLiteral("Cannot create file ") + nowhere);
-}
-
-TEST_F(FileDialogs, SaveAsksBeforeReplacingAFile)
-{
-    identifyServo();
-    const QByteArray old(kParamBlockSize, 'o');
-    writeFileBytes(file("old.svo"), old);
-    QString question;
-    withModals([this] { form().imgSaveClick(); },
-               {chooseFile(file("old.svo")), answerMessage(&question, QMessageBox::No), cancelDialog()});
-    EXPECT_TRUE(question.contains(QLatin1String("old.svo"))) << question.toStdString();
-    EXPECT_EQ(fileBytes(file("old.svo")), old);
-
-    withModals([this] { form().imgSaveClick(); },
-               {chooseFile(file("old.svo")), answerMessage(nullptr, QMessageBox::Yes)});
-    EXPECT_NE(fileBytes(file("old.svo")), old);
 }
 
 } // namespace

@@ -140,4 +140,72 @@ TEST_F(Connection, CheckOutFailureNamesItsCause)
     EXPECT_TRUE(adapter->received.empty());
 }
 
+// Another adapter of the same kind never replaces the held one: its arrival prepares the held
+// adapter again, and the outcome is that preparation's.
+TEST_F(Connection, SecondAdapterPreparesTheHeldOneAgain)
+{
+    SimAdapter* held = jv1.plugAdapter(kAdapterName);
+    held->mode = proto::kModeServo;
+    held->servo = SimServo::family850();
+    settle();
+    session.poll();
+    ASSERT_TRUE(session.servoPresent());
+
+    SimAdapter* second = jv1.plugAdapter(kAdapterName);
+    second->mode = proto::kModeServo;
+    settle();
+    EXPECT_EQ(log, (QStringList{"Info:" + kAdapterName, "Adapter plug-in!"}));
+    EXPECT_EQ(logClears, 2);
+    EXPECT_EQ(session.adapter(), held);
+    EXPECT_TRUE(second->received.empty());
+    EXPECT_FALSE(session.servoPresent());
+    session.poll();
+    EXPECT_EQ(log.back(), QStringLiteral("Servo plug-in!"));
+
+    // A preparation that fails leaves the link as it was, with the servo forgotten; the held
+    // adapter's removal is then not reported.
+    held->addFault({SimFault::Kind::NoReply, proto::kCmdAdapterState, 0, 0});
+    jv1.plugAdapter(kAdapterName);
+    settle();
+    EXPECT_EQ(log.back(), QStringLiteral("Servo plug-in!"));
+    EXPECT_FALSE(session.adapterPrepared());
+    EXPECT_TRUE(session.adapterReady());
+    EXPECT_EQ(linked, true);
+    EXPECT_FALSE(session.servoPresent());
+    unplug(held);
+    EXPECT_EQ(log.back(), QStringLiteral("Servo plug-in!"));
+    EXPECT_EQ(linked, false);
+    EXPECT_EQ(pollTimer, false);
+}
+
+TEST_F(Connection, HeldAdapterThatWouldNotServeIsPreparedAgainWhenAnotherArrives)
+{
+    SimAdapter* held = jv1.plugAdapter(kAdapterName);
+    held->mode = 7;
+    settle();
+    ASSERT_FALSE(session.adapterReady());
+    held->mode = proto::kModeServo;
+    jv1.plugAdapter(kAdapterName);
+    settle();
+    EXPECT_EQ(session.adapter(), held);
+    EXPECT_TRUE(session.adapterReady());
+    EXPECT_EQ(log, (QStringList{"Info:" + kAdapterName, "Adapter plug-in!"}));
+}
+
+// The removal of an earlier connection is reported again when the next adapter cannot be opened.
+TEST_F(Connection, CheckOutFailureAfterAConnection)
+{
+    SimAdapter* adapter = jv1.plugAdapter(kAdapterName);
+    adapter->mode = proto::kModeServo;
+    settle();
+    unplug(adapter);
+    jv1.setOpenError(QStringLiteral("taken"));
+    jv1.plugAdapter(kAdapterName);
+    settle();
+    EXPECT_EQ(log, (QStringList{"Info:" + kAdapterName, "Adapter plug-in!", "Adapter remove!", "Adapter remove!",
+                                "taken"}));
+    EXPECT_EQ(session.adapter(), nullptr);
+    EXPECT_EQ(pollTimer, false);
+}
+
 } // namespace
