@@ -16,8 +16,8 @@
 // The questions of an update, answered as the test set them up.
 class FakePrompts final : public UpdatePrompts {
 public:
-    QString package;              // the package chosen; empty: the user cancels
-    bool yes = true;              // the answer to every confirmation
+    QString package; // the package chosen; empty: the user cancels
+    bool yes = true; // the answer to every confirmation
     std::function<void()> whileChoosing; // runs (once) while the package is being chosen
     int packageQuestions = 0;
     QStringList questions;
