@@ -1,7 +1,8 @@
-#include "widgets/Guarded.h"
+#include "app/SimulatorPanel.h"
 #include "app/Unit1.h"
 #include "link/HidapiController.h"
 #include "sim/SimController.h"
+#include "widgets/Guarded.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -38,7 +39,8 @@ constexpr int kScreenshotDelayMs = 1000;
 
 struct Options {
     QCommandLineOption simulate{QStringLiteral("simulate"),
-                                QStringLiteral("Run against the built-in simulated adapter with a servo attached.")};
+                                QStringLiteral("Run against the built-in simulated adapter with a servo attached, with a "
+                                               "window of the simulator's controls beside the main window.")};
     QCommandLineOption screenshot{QStringLiteral("screenshot"),
                                   QStringLiteral("Save a picture of the window as PNG to <file> and exit."),
                                   QStringLiteral("file")};
@@ -98,19 +100,27 @@ int main(int argc, char* argv[])
 
     std::unique_ptr<HidDeviceController> controller;
     std::unique_ptr<TForm1> window;
+    std::unique_ptr<SimulatorPanel> panel;
     guarded(nullptr, [&] {
+        SimController* sim = nullptr;
+        SimAdapter* adapter = nullptr;
         if (parser.isSet(options.simulate)) {
-            auto sim = std::make_unique<SimController>();
-            SimAdapter* adapter = sim->plugAdapter();
+            auto owned = std::make_unique<SimController>();
+            sim = owned.get();
+            adapter = sim->plugAdapter();
             adapter->servo = SimServo::family850();
-            controller = std::move(sim);
+            controller = std::move(owned);
         } else {
             controller = std::make_unique<HidapiController>();
         }
         window = std::make_unique<TForm1>(*controller);
+        // A picture of the window is taken without the panel.
+        if (sim != nullptr && !parser.isSet(options.screenshot))
+            panel = std::make_unique<SimulatorPanel>(*sim, adapter);
     });
+    // The exception display has said why.
     if (!window)
-        return 0;
+        return 1;
 
     QuitAfterFirstPaint quitter;
     if (parser.isSet(options.quitAfterShow))
@@ -127,6 +137,10 @@ int main(int argc, char* argv[])
         });
     }
     window->show();
+    if (panel) {
+        panel->placeBeside(*window);
+        panel->show();
+    }
     QApplication::exec();
     return status;
 }

@@ -1,5 +1,7 @@
 #include "widgets/Picture.h"
 
+#include <QKeyEvent>
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -37,6 +39,15 @@ void Picture::paintEvent(QPaintEvent*)
 void ClickArea::mousePressEvent(QMouseEvent* event)
 {
     pressed_ = event->button() == Qt::LeftButton;
+}
+
+void ClickArea::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)
+        emit clicked();
+    else
+        QWidget::keyPressEvent(event);
 }
 
 void ClickArea::mouseReleaseEvent(QMouseEvent* event)

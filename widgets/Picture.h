@@ -28,7 +28,7 @@ private:
 };
 
 // A click area without a picture: reports a click when a press and the release of the left
-// button both fall inside it.
+// button both fall inside it, or, once it takes the keyboard focus, on Space or Return.
 class ClickArea : public QWidget {
     Q_OBJECT
 public:
@@ -38,6 +38,7 @@ signals:
     void clicked();
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 

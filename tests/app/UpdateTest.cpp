@@ -119,11 +119,13 @@ TEST_F(UpdateDialogs, ChoosesThePackageAndAsksBeforeFlashing)
     EXPECT_EQ(sim.log().constLast(), QStringLiteral("Error Update,please check connect."));
 }
 
-// The records go out while the event loop stands still: the log is repainted after each line.
+// The records go out while the event loop stands still: the log is repainted as it changes.
+// 200 package lines: a header, four erase records and what objcopy made of the binary.
 TEST_F(UpdateDialogs, LogIsRepaintedWhileTheEventLoopWaits)
 {
     TForm1& form = start(SimServo::family850());
-    const QString package = pack(demoText());
+    const QString package = pack("@8501SP850   image from objcopy\r\n$0000\r\n$0001\r\n$0002\r\n$0003\r\n" +
+                                 fileBytes(QStringLiteral(SERVOPROG_IMAGE_HEX)));
 
     bool transferring = false;
     std::optional<bool> eventLoopRanDuringTransfer; // nullopt: the event loop has not run since
@@ -142,11 +144,11 @@ TEST_F(UpdateDialogs, LogIsRepaintedWhileTheEventLoopWaits)
     clickUpf({chooseFile(package)});
     QCoreApplication::processEvents();
 
-    EXPECT_EQ(sim.log(), (QStringList{kVersion, "95%", "Success Update!"}));
+    EXPECT_EQ(sim.log(), (QStringList{kVersion, "99%", "Success Update!"}));
+    // The records were sent while the event loop stood still, and the log was repainted once for
+    // each percentage it showed once they had started: 1% to 99%, two package lines each.
     EXPECT_EQ(eventLoopRanDuringTransfer, false);
-    // Every line after the header was sent while the event loop stood still, each followed by a
-    // repaint.
-    EXPECT_EQ(counter.paints, SplitPackageText(demoText()).size() - 1);
+    EXPECT_EQ(counter.paints, 99);
 }
 
 // A package that cannot be used is shown in a message box; nothing else happens.
