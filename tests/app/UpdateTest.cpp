@@ -9,9 +9,12 @@
 #include "tests/support/QtEnvironment.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
 #include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QMenu>
 #include <QTimer>
 
 #include <functional>
@@ -117,6 +120,35 @@ TEST_F(UpdateDialogs, ChoosesThePackageAndAsksBeforeFlashing)
 
     clickUpf({cancelDialog()});
     EXPECT_EQ(sim.log().constLast(), QStringLiteral("Error Update,please check connect."));
+}
+
+// A path typed into the name field brings up the completer's list, which can still be open when
+// the dialog is accepted. Nothing may stay drawn over the window while the update keeps the event
+// loop waiting. (A menu stands in for the list here: offscreen, the completer's list opens only
+// now and then, and both are popups alike.)
+TEST_F(UpdateDialogs, NoPopupStaysOverTheWindowDuringTheUpdate)
+{
+    start(SimServo::family850());
+    const QString package = pack(demoText());
+    std::optional<bool> popupWhileSending; // at the mask exchange, the first report after the choice
+    adapter->onReport = [&](const Report& report) {
+        if (report[1] == proto::kCmdBootMask)
+            popupWhileSending = QApplication::activePopupWidget() != nullptr;
+    };
+    QMenu list;
+    list.addAction(QStringLiteral("package.sfw"));
+    const auto chooseWithListOpen = [&](QWidget* modal) {
+        auto* name = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(package);
+        list.popup(name->mapToGlobal(QPoint(0, name->height())));
+        ASSERT_EQ(QApplication::activePopupWidget(), &list);
+        QMetaObject::invokeMethod(static_cast<QDialog*>(modal), &QDialog::accept, Qt::QueuedConnection);
+    };
+    clickUpf({chooseWithListOpen});
+    EXPECT_EQ(sim.log().constLast(), QStringLiteral("Success Update!"));
+    EXPECT_EQ(popupWhileSending, false);
+    EXPECT_FALSE(list.isVisible());
 }
 
 // The records go out while the event loop stands still: the log is repainted as it changes.
