@@ -134,6 +134,7 @@ public:
     std::uint16_t productId() const override { return entry_.productId; }
     QString productName() const override { return entry_.productName; }
     const QByteArray& path() const { return entry_.path; }
+    QString devicePath() const override { return QString::fromLocal8Bit(entry_.path); }
     bool taken() const { return handle_ != nullptr; }
 
     bool open(QString& error)
@@ -323,6 +324,15 @@ HidDevice* HidapiController::checkOutById(std::uint16_t vendorId, std::uint16_t 
     }
     lastError_ = firstError;
     return nullptr;
+}
+
+HidDevice* HidapiController::checkOut(HidDevice* device)
+{
+    lastError_.clear();
+    HidapiDevice* d = find(device);
+    if (d == nullptr || d->gone || d->taken() || !d->open(lastError_))
+        return nullptr;
+    return d;
 }
 
 void HidapiController::checkIn(HidDevice* device)

@@ -403,6 +403,16 @@ QString ChangeLine(const SettingChange& change)
         .arg(change.key, change.before ? change.before->shown : none, change.after ? change.after->shown : none);
 }
 
+QStringList ByteChangeLines(const ParamBlockBytes& a, const ParamBlockBytes& b)
+{
+    QStringList lines;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i])
+            lines << QStringLiteral("byte %1: %2 -> %3").arg(i).arg(a[i]).arg(b[i]);
+    }
+    return lines;
+}
+
 QByteArray ToJson(Family family, const ParamBlockBytes& block, const ServoDescription& servo)
 {
     QJsonObject root;

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QJsonValue>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <stdexcept>
@@ -76,5 +77,7 @@ struct SettingChange {
 };
 std::vector<SettingChange> Differences(const Settings& a, const Settings& b);
 QString ChangeLine(const SettingChange& change);
+// "byte N: a -> b" lines of the bytes that differ, for blocks that no page shows.
+QStringList ByteChangeLines(const ParamBlockBytes& a, const ParamBlockBytes& b);
 
 } // namespace settings

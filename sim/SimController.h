@@ -16,10 +16,12 @@ public:
     ~SimController() override;
 
     HidDevice* checkOutById(std::uint16_t vendorId, std::uint16_t productId) override;
+    HidDevice* checkOut(HidDevice* device) override;
     void checkIn(HidDevice* device) override;
     QString lastError() const override { return lastError_; }
 
-    // Plugs in a device; its arrival is announced once the event loop runs.
+    // Plugs in a device; its arrival is announced once the event loop runs. Devices are found at
+    // the paths sim:1, sim:2, ... in the order they were plugged in.
     SimAdapter* plugAdapter(const QString& productName = QStringLiteral("USB Servo Programmer 1.2"));
     SimAdapter* plugDevice(std::uint16_t vendorId, std::uint16_t productId, const QString& productName);
     // Unplugs a device; the removal is announced once the event loop runs.
@@ -33,9 +35,11 @@ public:
 
 private:
     void announceRemoval(SimAdapter* device);
+    SimAdapter* take(SimAdapter* device);
 
     std::vector<std::unique_ptr<SimAdapter>> devices_;
     std::vector<SimAdapter*> taken_;
     QString lastError_;
     QString openError_;
+    int plugged_ = 0;
 };
