@@ -157,6 +157,8 @@ void Batch::arrived(HidDevice* device)
         return;
     if (!options_.adapterPath.isEmpty() && device->devicePath() != options_.adapterPath)
         return;
+    if (std::any_of(lanes_.begin(), lanes_.end(), [device](const auto& l) { return l->device == device; }))
+        return;
     HidDevice* taken = controller_.checkOut(device);
     if (taken == nullptr) {
         const QString why = controller_.lastError().isEmpty() ? QStringLiteral("in use") : controller_.lastError();

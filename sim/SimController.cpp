@@ -23,13 +23,24 @@ SimAdapter* SimController::plugDevice(std::uint16_t vendorId, std::uint16_t prod
         std::make_unique<SimAdapter>(vendorId, productId, productName, QStringLiteral("sim:%1").arg(++plugged_)));
     SimAdapter* device = devices_.back().get();
     device->onUnplugFault = [this](SimAdapter* d) { announceRemoval(d); };
+    announceArrival(device);
+    return device;
+}
+
+void SimController::announcePresent()
+{
+    for (const auto& d : devices_)
+        announceArrival(d.get());
+}
+
+void SimController::announceArrival(SimAdapter* device)
+{
     QTimer::singleShot(0, this, [this, device] {
         const bool present = std::any_of(devices_.begin(), devices_.end(),
                                           [device](const auto& d) { return d.get() == device; });
         if (present && !device->unplugged())
             emit arrival(device);
     });
-    return device;
 }
 
 void SimController::unplug(SimAdapter* device)
