@@ -9,6 +9,8 @@ StatusLog::StatusLog(QPlainTextEdit& memo)
     : memo_(memo)
 {
     memo_.setUndoRedoEnabled(false);
+    // Tab moves on to the next control, as everywhere else in the window.
+    memo_.setTabChangesFocus(true);
 }
 
 void StatusLog::add(const QString& line)
@@ -25,6 +27,7 @@ void StatusLog::add(const QString& line)
 void StatusLog::clear()
 {
     memo_.clear();
+    changed_ = true;
 }
 
 void StatusLog::replaceLast(const QString& line)
@@ -34,6 +37,9 @@ void StatusLog::replaceLast(const QString& line)
         add(line);
         return;
     }
+    // A progress line mostly gets the text it has already; laying that out again costs time.
+    if (doc->lastBlock().text() == line)
+        return;
     QTextCursor cursor(doc);
     cursor.movePosition(QTextCursor::End);
     cursor.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
@@ -43,6 +49,9 @@ void StatusLog::replaceLast(const QString& line)
 
 void StatusLog::refresh()
 {
+    if (!changed_)
+        return;
+    changed_ = false;
     memo_.repaint();
 }
 
@@ -64,6 +73,7 @@ QStringList StatusLog::lines() const
 
 void StatusLog::showEnd()
 {
+    changed_ = true;
     // As a memo does: the caret goes to the end of the new line, which scrolls it into view.
     QTextCursor end = memo_.textCursor();
     end.movePosition(QTextCursor::End);

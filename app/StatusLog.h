@@ -18,7 +18,8 @@ public:
     void clear();
     // Replaces the last line with `line` (on an empty log: appends it) and brings it into view.
     void replaceLast(const QString& line);
-    // Repaints the memo at once, for callers that do not return to the event loop for a while.
+    // Repaints the memo at once if its text changed since the last refresh, for callers that do not
+    // return to the event loop for a while.
     void refresh();
 
     int count() const;
@@ -28,4 +29,5 @@ private:
     void showEnd();
 
     QPlainTextEdit& memo_;
+    bool changed_ = true;
 };

@@ -1,20 +1,22 @@
 #include "app/Unit1.h"
 
+#include "app/WindowPrompts.h"
 #include "cipher/XAes.h"
 #include "firmware/Unit2.h"
 #include "widgets/CornerButton.h"
+#include "widgets/FocusMarker.h"
 #include "widgets/Guarded.h"
 #include "widgets/Picture.h"
+#include "widgets/Placement.h"
 #include "widgets/Theme.h"
 #include "widgets/WindowMover.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>
-#include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QUrl>
@@ -30,36 +32,6 @@ const QColor kPanelColour(35, 24, 21);
 const QColor kLogColour(42, 42, 42);
 
 } // namespace
-
-// The firmware update's questions, asked through the window's own dialogs.
-class TForm1::Prompts final : public UpdatePrompts {
-public:
-    explicit Prompts(TForm1& form)
-        : form_(form)
-    {
-    }
-
-    QString choosePackage() override
-    {
-        QFileDialog& dialog = *form_.ui_.dlgOpen1;
-        dialog.selectNameFilter(dialog.nameFilters().at(1)); // packages, *.sfw
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return {};
-        return dialog.selectedFiles().constFirst();
-    }
-
-    bool confirm(const QString& question) override
-    {
-        TForm2& dialog = *form_.form2_;
-        dialog.ilbl1()->setText(question);
-        dialog.move(form_.pos() + QPoint(170, 200));
-        dialog.exec();
-        return dialog.Confirmed != 0;
-    }
-
-private:
-    TForm1& form_;
-};
 
 TForm1::TForm1(HidDeviceController& jv1, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
@@ -84,6 +56,7 @@ TForm1::TForm1(HidDeviceController& jv1, QWidget* parent)
     buildCommandColumn();
     buildComponents();
     bindSession();
+    bindKeyboard();
     FormCreate();
 }
 
@@ -109,14 +82,7 @@ void TForm1::buildMainPage()
     ui_.rzpnl1 = place(new QWidget(page), "rzpnl1", QRect(8, 249, 753, 352));
 
     ui_.cxm1 = place(new QPlainTextEdit(page), "cxm1", QRect(24, 112, 697, 129));
-    ui_.cxm1->setFrameShape(QFrame::NoFrame);
-    ui_.cxm1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    ui_.cxm1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ui_.cxm1->verticalScrollBar()->setStyleSheet(QLatin1String(kScrollBarStyle));
-    ui_.cxm1->setFont(arialBold(12));
-    QPalette logPalette = ui_.cxm1->palette();
-    logPalette.setColor(QPalette::Text, QColor(0xe4, 0xe7, 0xea));
-    ui_.cxm1->setPalette(logPalette);
+    styleLog(ui_.cxm1);
     ui_.cxm1->setPlainText(QStringLiteral("cxm1"));
     log_.emplace(*ui_.cxm1);
 
@@ -158,22 +124,47 @@ void TForm1::buildCommandColumn()
         const char* text;
         int top;
         void (TForm1::*handler)();
+        Qt::Key key; // with Alt; the captions stay as they are
+        const char* description;
     };
     const Command commands[] = {
-        {ui_.vgcrnrbtnCornerButton1, "vgcrnrbtnCornerButton1", "READ", 10, &TForm1::imgReadClick},
-        {ui_.vgcrnrbtnCornerButton2, "vgcrnrbtnCornerButton2", "WRITE", 55, &TForm1::img5Click},
-        {ui_.vgcrnrbtnCornerButton3, "vgcrnrbtnCornerButton3", "OPEN", 102, &TForm1::imgOpenClick},
-        {ui_.vgcrnrbtnCornerButton4, "vgcrnrbtnCornerButton4", "SAVE", 147, &TForm1::imgSaveClick},
-        {ui_.vgcrnrbtnCornerButton5, "vgcrnrbtnCornerButton5", "UPF", 190, &TForm1::imgUPFClick},
-        {ui_.vgcrnrbtnCornerButton9, "vgcrnrbtnCornerButton9", "DEFAULT", 234, &TForm1::vgcrnrbtnCornerButton9Click},
-        {ui_.vgcrnrbtnCornerButton6, "vgcrnrbtnCornerButton6", "EXIT", 280, &TForm1::imgExitClick},
+        {ui_.vgcrnrbtnCornerButton1, "vgcrnrbtnCornerButton1", "READ", 10, &TForm1::imgReadClick, Qt::Key_R,
+         "Reads the servo's settings (Alt+R)"},
+        {ui_.vgcrnrbtnCornerButton2, "vgcrnrbtnCornerButton2", "WRITE", 55, &TForm1::img5Click, Qt::Key_W,
+         "Writes the settings into the servo (Alt+W)"},
+        {ui_.vgcrnrbtnCornerButton3, "vgcrnrbtnCornerButton3", "OPEN", 102, &TForm1::imgOpenClick, Qt::Key_O,
+         "Opens a configuration file (Alt+O)"},
+        {ui_.vgcrnrbtnCornerButton4, "vgcrnrbtnCornerButton4", "SAVE", 147, &TForm1::imgSaveClick, Qt::Key_S,
+         "Saves the settings to a configuration file (Alt+S)"},
+        {ui_.vgcrnrbtnCornerButton5, "vgcrnrbtnCornerButton5", "UPF", 190, &TForm1::imgUPFClick, Qt::Key_U,
+         "Updates the servo's firmware from a package (Alt+U)"},
+        {ui_.vgcrnrbtnCornerButton9, "vgcrnrbtnCornerButton9", "DEFAULT", 234, &TForm1::vgcrnrbtnCornerButton9Click,
+         Qt::Key_D, "Restores the servo's factory settings (Alt+D)"},
+        {ui_.vgcrnrbtnCornerButton6, "vgcrnrbtnCornerButton6", "EXIT", 280, &TForm1::imgExitClick, Qt::Key_X,
+         "Closes the program (Alt+X)"},
     };
     for (const Command& c : commands) {
         c.button = place(new CornerButton(ui_.vgscn1), c.name, QRect(3, c.top, 89, 28));
         c.button->setText(QLatin1String(c.text));
         c.button->setFont(arialBold(c.button == ui_.vgcrnrbtnCornerButton9 ? 15 : 19));
+        c.button->setAccessibleDescription(QLatin1String(c.description));
         connect(c.button, &QAbstractButton::clicked, this, c.handler);
+        // A disabled button ignores its shortcut as it ignores clicks.
+        connect(new QShortcut(QKeySequence(Qt::ALT | c.key), this), &QShortcut::activated, c.button,
+                &QAbstractButton::click);
     }
+}
+
+void TForm1::bindKeyboard()
+{
+    // Reading order: the log, the page, the command column from top to bottom.
+    QList<QWidget*> chain{ui_.cxm1};
+    chain << pages_->focusOrder();
+    for (CornerButton* button : ui_.vgscn1->findChildren<CornerButton*>(Qt::FindDirectChildrenOnly))
+        chain << button;
+    for (qsizetype i = 0; i + 1 < chain.size(); ++i)
+        setTabOrder(chain[i], chain[i + 1]);
+    new FocusMarker(*this);
 }
 
 void TForm1::buildComponents()
@@ -221,12 +212,8 @@ void TForm1::bindSession()
     connect(&session_, &ServoSession::logCleared, this, [this] { log_->clear(); });
     connect(&session_, &ServoSession::logRepaintWanted, this, [this] { log_->refresh(); });
     connect(&session_, &ServoSession::linkChanged, this, &TForm1::ShowLinkState);
-    connect(&session_, &ServoSession::pollTimerWanted, this, [this](bool running) {
-        if (running)
-            ui_.tmr1->start();
-        else
-            ui_.tmr1->stop();
-    });
+    connect(&session_, &ServoSession::pollTimerWanted, this,
+            [this](bool running) { running ? ui_.tmr1->start() : ui_.tmr1->stop(); });
     connect(&session_, &ServoSession::pageChosen, this, [this](Family family) { pages_->showPageOf(family); });
     connect(&session_, &ServoSession::identityShown, this,
             [this](IdentityPanel panel, const IdentityFields& fields) { pages_->showIdentity(panel, fields); });
@@ -247,8 +234,6 @@ void TForm1::FormCreate()
     memo.setColor(QPalette::Base, kLogColour);
     ui_.cxm1->setPalette(memo);
 
-    // The page controls are stacks without tab strips: pages change under program control only.
-
     rztrPPMChange();
     rztrAngleChange();
     rztrPWMChange();
@@ -258,7 +243,8 @@ void TForm1::FormCreate()
 
     pages_->applyStartupLook();
 
-    move(200, 200);
+    // Where the window always started, unless that would leave part of it off the screen.
+    MoveOnScreen(*this, QPoint(200, 200));
     ShowLinkState(false);
     log_->clear();
 
@@ -317,7 +303,7 @@ void TForm1::imgSaveClick()
 void TForm1::imgUPFClick()
 {
     guarded(this, [this] {
-        Prompts prompts(*this);
+        WindowPrompts prompts(*this, *ui_.dlgOpen1, *form2_);
         session_.updateFirmware(*xs1, prompts);
     });
 }

@@ -108,13 +108,12 @@ public slots:
     void btn2Click();
 
 private:
-    class Prompts;
-
     void buildMainPage();
     void buildPages();
     void buildCommandColumn();
     void buildComponents();
     void bindSession();
+    void bindKeyboard();
     void FormCreate();
 
     HidDeviceController& jv1_;

@@ -1,10 +1,13 @@
-#include "widgets/Guarded.h"
+#include "app/SimulatorPanel.h"
 #include "app/Unit1.h"
 #include "link/HidapiController.h"
 #include "sim/SimController.h"
+#include "widgets/Guarded.h"
+#include "widgets/QuitAfterFirstPaint.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QIcon>
 #include <QPixmap>
 #include <QTimer>
 
@@ -13,32 +16,14 @@
 
 namespace {
 
-// Ends the event loop once the window has been painted for the first time.
-class QuitAfterFirstPaint : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && !painted_) {
-            painted_ = true;
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-        }
-        return false;
-    }
-
-private:
-    bool painted_ = false;
-};
-
 // How long the window runs before --screenshot takes its picture, so that the notifications of
 // start-up (a simulated adapter arriving, its first polls) have been handled.
 constexpr int kScreenshotDelayMs = 1000;
 
 struct Options {
     QCommandLineOption simulate{QStringLiteral("simulate"),
-                                QStringLiteral("Run against the built-in simulated adapter with a servo attached.")};
+                                QStringLiteral("Run against the built-in simulated adapter with a servo attached, with a "
+                                               "window of the simulator's controls beside the main window.")};
     QCommandLineOption screenshot{QStringLiteral("screenshot"),
                                   QStringLiteral("Save a picture of the window as PNG to <file> and exit."),
                                   QStringLiteral("file")};
@@ -93,24 +78,35 @@ int main(int argc, char* argv[])
 
     // The title is also the caption of the application's message boxes.
     QApplication::setApplicationDisplayName(QString::fromLatin1(kApplicationTitle));
+    // The icon the menu shows; the desktop entry's name lets Wayland find it too.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/artwork/icon.svg")));
+    QGuiApplication::setDesktopFileName(QStringLiteral(SERVOPROG_APP_ID));
     // One look on every desktop: the window's colours are made for this style.
     QApplication::setStyle(QStringLiteral("Fusion"));
 
     std::unique_ptr<HidDeviceController> controller;
     std::unique_ptr<TForm1> window;
+    std::unique_ptr<SimulatorPanel> panel;
     guarded(nullptr, [&] {
+        SimController* sim = nullptr;
+        SimAdapter* adapter = nullptr;
         if (parser.isSet(options.simulate)) {
-            auto sim = std::make_unique<SimController>();
-            SimAdapter* adapter = sim->plugAdapter();
+            auto owned = std::make_unique<SimController>();
+            sim = owned.get();
+            adapter = sim->plugAdapter();
             adapter->servo = SimServo::family850();
-            controller = std::move(sim);
+            controller = std::move(owned);
         } else {
             controller = std::make_unique<HidapiController>();
         }
         window = std::make_unique<TForm1>(*controller);
+        // A picture of the window is taken without the panel.
+        if (sim != nullptr && !parser.isSet(options.screenshot))
+            panel = std::make_unique<SimulatorPanel>(*sim, adapter);
     });
+    // The exception display has said why.
     if (!window)
-        return 0;
+        return 1;
 
     QuitAfterFirstPaint quitter;
     if (parser.isSet(options.quitAfterShow))
@@ -127,6 +123,10 @@ int main(int argc, char* argv[])
         });
     }
     window->show();
+    if (panel) {
+        panel->placeBeside(*window);
+        panel->show();
+    }
     QApplication::exec();
     return status;
 }

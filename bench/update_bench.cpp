@@ -101,7 +101,7 @@ void updateFrames(benchmark::State& state)
 
     for (auto _ : state) {
         ServoState servo;
-        servo.ServoFamily = 850;
+        servo.ServoFamily = Family::Full850;
         servo.ServoName = QStringLiteral("SP 850");
         update.run(exchange, servo, xs1, host);
         state.PauseTiming();

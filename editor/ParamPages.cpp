@@ -84,6 +84,7 @@ void buildServoPage(QStackedWidget& stack, ParamPageControls& ui)
 
     ui.img8 = place(new ClickArea(page), "img8", QRect(448, 0, 161, 41));
     ui.img8->setCursor(Qt::PointingHandCursor);
+    ui.img8->setFocusPolicy(Qt::StrongFocus);
 
     ui.cxlbl1 = makeLabel(page, "cxlbl1", QRect(184, 0, 150, 20), QStringLiteral("Basic Parameter"));
     setStyleFont(ui.cxlbl1, arialBold(15), Qt::white);
@@ -122,11 +123,52 @@ void buildCompactPage(QStackedWidget& stack, ParamPageControls& ui)
     setTextColour(ui.ck1, Qt::white);
 }
 
+void describe(QWidget* control, const char* name, const char* description)
+{
+    control->setAccessibleName(QLatin1String(name));
+    control->setAccessibleDescription(QLatin1String(description));
+}
+
+// What a screen reader says of each control that has no caption of its own, or whose caption
+// does not say what it sets.
+void describePages(const ParamPageControls& ui)
+{
+    describe(ui.rztrAngle, "Travel range", "How far the servo turns, 1 to 255");
+    describe(ui.rztrNeutral, "Servo neutral", "Offset of the centre position, -127 to 127");
+    describe(ui.rztrDamping, "Damping factor", "How strongly the servo damps its movement, 50 to 600");
+    describe(ui.rztrPWM, "PWM power", "Drive power, 39.2 to 100 percent");
+    describe(ui.rztrSensi, "Sensitivity", "Ultra high, high, medium or low");
+    describe(ui.rztrPPM, "PPM range", "Pulse width range of the receiver signal");
+    describe(ui.ckSoftStart, "Soft start", "Moves slowly to the first position after power-up");
+    describe(ui.ckInv, "Inversion", "Reverses the direction of rotation");
+    describe(ui.ckNB, "Narrow band", "Pulse range 450 to 1050 microseconds");
+    describe(ui.ckSSR, "SANWA SSR", "Pulse range 130 to 470 microseconds");
+    describe(ui.cbbLostPPM, "Lose PPM protection", "What the servo does when the receiver signal is lost");
+    describe(ui.ckOLpro, "Overload protection", "Reduces power after the servo has been stalled for a while");
+    SpinEdit* const times[] = {ui.edtL1Time, ui.edtL2Time, ui.edtL3Time};
+    SpinEdit* const powers[] = {ui.edtL1PWM, ui.edtL2PWM, ui.edtL3PWM};
+    for (int level = 0; level < 3; ++level) {
+        SpinEdit* time = times[level];
+        SpinEdit* power = powers[level];
+        time->setAccessibleName(QStringLiteral("Level %1 time").arg(level + 1));
+        time->setAccessibleDescription(QStringLiteral("Seconds of stall before overload level %1, 0 to 10.5")
+                                           .arg(level + 1));
+        power->setAccessibleName(QStringLiteral("Level %1 power").arg(level + 1));
+        power->setAccessibleDescription(QStringLiteral("Power in percent at overload level %1, 29 to 100")
+                                            .arg(level + 1));
+    }
+    describe(ui.img8, "Support page", "Opens the servoprog web page in the browser");
+    describe(ui.rztr3, "PWM power", "Drive power, 39.2 to 100 percent");
+    describe(ui.rztr2, "Protection time", "Seconds before the stall protection acts, 0 to 25.5");
+    describe(ui.ck1, "Inversion", "Reverses the direction of rotation");
+}
+
 ParamPageControls buildPages(QStackedWidget& stack)
 {
     ParamPageControls ui;
     buildServoPage(stack, ui);
     buildCompactPage(stack, ui);
+    describePages(ui);
     stack.setCurrentWidget(ui.cxtbsht1);
     return ui;
 }
@@ -223,6 +265,14 @@ void ParamPages::applyStartupLook()
     copyStyleFont(ui_.cxlblServoName, ui_.cxlblFirm);
 }
 
+QList<QWidget*> ParamPages::focusOrder() const
+{
+    return {ui_.rztrAngle, ui_.rztrNeutral, ui_.rztrDamping, ui_.rztrPWM,  ui_.rztrSensi, ui_.ckSoftStart,
+            ui_.ckInv,     ui_.ckNB,        ui_.ckSSR,       ui_.rztrPPM,  ui_.cbbLostPPM, ui_.ckOLpro,
+            ui_.edtL1Time, ui_.edtL1PWM,    ui_.edtL2Time,   ui_.edtL2PWM, ui_.edtL3Time, ui_.edtL3PWM,
+            ui_.img8,      ui_.rztr3,       ui_.rztr2,       ui_.ck1};
+}
+
 void ParamPages::showPageOf(Family family)
 {
     auto* stack = static_cast<QStackedWidget*>(ui_.cxtbsht1->parentWidget());
@@ -258,6 +308,7 @@ void ParamPages::showIdentity(IdentityPanel panel, const IdentityFields& fields)
 
 void ParamPages::resetIdentity()
 {
-    showIdentity(IdentityPanel::Full, {.version = QString(), .name = QString(), .productionDate = QString()});
-    showIdentity(IdentityPanel::Compact, {.version = QString(), .name = QString(), .productionDate = QString()});
+    const IdentityFields empty{QString(), QString(), QString()};
+    showIdentity(IdentityPanel::Full, empty);
+    showIdentity(IdentityPanel::Compact, empty);
 }

@@ -4,6 +4,8 @@
 #include "link/ServoIdentity.h"
 #include "session/ServoSession.h"
 
+#include <QList>
+
 #include <functional>
 
 class ClickArea;
@@ -89,6 +91,10 @@ public:
 
     // The fonts and colours that start-up copies from one control to others.
     void applyStartupLook();
+
+    // The focusable controls of both pages in reading order: each column from top to bottom, the
+    // support badge last. Tab skips those hidden or disabled.
+    QList<QWidget*> focusOrder() const;
 
     // The page of a family: the compact page for family 855, else the parameter page.
     void showPageOf(Family family);

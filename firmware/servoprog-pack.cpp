@@ -10,12 +10,29 @@
 #include <cstring>
 #include <exception>
 
+namespace {
+
+constexpr char kUsage[] = "usage: servoprog-pack pack <plain.txt> <out.sfw> | unpack <in.sfw> <plain.txt>\n";
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        std::fputs("Makes a firmware package from its plain text, or opens one into its text.\n"
+                   "The key is SERVOPROG_PACKAGE_KEY (32 hexadecimal digits) when set, else the built-in one.\n",
+                   stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::puts("servoprog-pack " SERVOPROG_VERSION);
+        return 0;
+    }
     const bool pack = argc == 4 && std::strcmp(argv[1], "pack") == 0;
     const bool unpack = argc == 4 && std::strcmp(argv[1], "unpack") == 0;
     if (!pack && !unpack) {
-        std::fputs("usage: servoprog-pack pack <plain.txt> <out.sfw> | unpack <in.sfw> <plain.txt>\n", stderr);
+        std::fputs(kUsage, stderr);
         return 2;
     }
     try {

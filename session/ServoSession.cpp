@@ -12,6 +12,21 @@ bool hasSettingsPage(Family family)
     return family == Family::Full850 || family == Family::Compact855;
 }
 
+IdentityFields versionField(const QString& version)
+{
+    IdentityFields fields;
+    fields.version = version;
+    return fields;
+}
+
+IdentityFields nameAndDateFields(const QString& name, const QString& productionDate)
+{
+    IdentityFields fields;
+    fields.name = name;
+    fields.productionDate = productionDate;
+    return fields;
+}
+
 } // namespace
 
 // The firmware update's view of the session: its lines go to the status log, its questions to
@@ -159,7 +174,7 @@ void ServoSession::showPluggedInServo(const PollOutcome& outcome)
     const IdentityPanel panel =
         servo_.ServoFamily == Family::Compact855 ? IdentityPanel::Compact : IdentityPanel::Full;
     info_.version = VersionText(outcome.identity);
-    emit identityShown(panel, {.version = info_.version});
+    emit identityShown(panel, versionField(info_.version));
     if (!outcome.blockRead)
         return;
     servo_.ServoName = ServoNameOf(outcome.block);
@@ -167,7 +182,7 @@ void ServoSession::showPluggedInServo(const PollOutcome& outcome)
     info_.name = servo_.ServoName;
     info_.productionDate = ProductionDateOf(outcome.block);
     info_.defaultRestoreAllowed = servo_.ServoFamily == Family::Full850 && DefaultRestoreAllowed(outcome.block);
-    emit identityShown(panel, {.name = info_.name, .productionDate = info_.productionDate});
+    emit identityShown(panel, nameAndDateFields(info_.name, info_.productionDate));
     emit defaultRestoreAllowedChanged(info_.defaultRestoreAllowed);
     emit blockShown(servo_.ServoFamily, outcome.block);
 }
@@ -188,7 +203,7 @@ CommandResult ServoSession::read()
     servo_.ServoFamily = family;
     // READ shows the version on the parameter page's panel, whatever the family.
     info_.version = VersionText(id);
-    emit identityShown(IdentityPanel::Full, {.version = info_.version});
+    emit identityShown(IdentityPanel::Full, versionField(info_.version));
 
     exchange_.Sleep(proto::kBlockPauseMs);
     ParamBlockBytes block{};
@@ -203,7 +218,7 @@ CommandResult ServoSession::read()
     info_.name = servo_.ServoName;
     info_.defaultRestoreAllowed = family == Family::Full850 && DefaultRestoreAllowed(block);
     if (family == Family::Full850)
-        emit identityShown(IdentityPanel::Full, {.name = info_.name, .productionDate = info_.productionDate});
+        emit identityShown(IdentityPanel::Full, nameAndDateFields(info_.name, info_.productionDate));
     emit defaultRestoreAllowedChanged(info_.defaultRestoreAllowed);
     emit blockShown(family, block);
     return report(CommandStatus::Done, QStringLiteral("Success read parameter!"));

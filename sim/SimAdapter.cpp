@@ -61,6 +61,8 @@ bool SimAdapter::writeReport(const Report& report)
     // As the real device layer does: a reply that nobody read is not taken for the next one.
     input_.clear();
     received.push_back(report);
+    if (onReport)
+        onReport(report);
 
     std::optional<SimFault> fault;
     for (auto it = faults_.begin(); it != faults_.end(); ++it) {

@@ -70,6 +70,9 @@ public:
     void markUnplugged();
     // Called when a fault unplugs the device; the controller announces it.
     std::function<void(SimAdapter*)> onUnplugFault;
+    // Called with every output report as it arrives, before it is answered: lets a test see what
+    // the program had done by the time a given report went out.
+    std::function<void(const Report&)> onReport;
 
 private:
     std::optional<Report> answer(const Report& out);

@@ -1,6 +1,7 @@
 #include "widgets/CornerButton.h"
 
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -30,6 +31,15 @@ CornerButton::CornerButton(QWidget* parent)
     });
     connect(this, &QAbstractButton::pressed, this, &CornerButton::animateFace);
     connect(this, &QAbstractButton::released, this, &CornerButton::animateFace);
+}
+
+void CornerButton::keyPressEvent(QKeyEvent* event)
+{
+    // Return works as on any push button; Space is the button's own.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        click();
+    else
+        QAbstractButton::keyPressEvent(event);
 }
 
 QSize CornerButton::sizeHint() const

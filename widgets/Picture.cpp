@@ -1,8 +1,10 @@
 #include "widgets/Picture.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QTimer>
 
 Picture::Picture(const QStringList& sources, Fit fit, QWidget* parent)
     : QWidget(parent)
@@ -20,23 +22,48 @@ void Picture::paintEvent(QPaintEvent*)
 {
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
-    if (cache_.size() != pixels || cache_.devicePixelRatio() != ratio) {
-        cache_ = QPixmap(pixels);
-        cache_.setDevicePixelRatio(ratio);
-        cache_.fill(Qt::transparent);
-        QPainter p(&cache_);
-        for (const QString& source : sources_) {
-            QSvgRenderer svg(source);
-            const QRectF target = fit_ == Fit::Stretch ? QRectF(rect()) : QRectF(QPointF(0, 0), svg.defaultSize());
-            svg.render(&p, target);
-        }
+    if (cache_.size() == pixels && cache_.devicePixelRatio() == ratio) {
+        QPainter(this).drawPixmap(0, 0, cache_);
+        return;
     }
-    QPainter(this).drawPixmap(0, 0, cache_);
+    // Rendering the artwork (its text above all) costs more than the rest of the first frame: the
+    // window shows its ground first and the pictures right after.
+    if (!renderPending_) {
+        renderPending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            render();
+            renderPending_ = false;
+            update();
+        });
+    }
+}
+
+void Picture::render()
+{
+    const qreal ratio = devicePixelRatioF();
+    cache_ = QPixmap((QSizeF(size()) * ratio).toSize());
+    cache_.setDevicePixelRatio(ratio);
+    cache_.fill(Qt::transparent);
+    QPainter p(&cache_);
+    for (const QString& source : sources_) {
+        QSvgRenderer svg(source);
+        const QRectF target = fit_ == Fit::Stretch ? QRectF(rect()) : QRectF(QPointF(0, 0), svg.defaultSize());
+        svg.render(&p, target);
+    }
 }
 
 void ClickArea::mousePressEvent(QMouseEvent* event)
 {
     pressed_ = event->button() == Qt::LeftButton;
+}
+
+void ClickArea::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)
+        emit clicked();
+    else
+        QWidget::keyPressEvent(event);
 }
 
 void ClickArea::mouseReleaseEvent(QMouseEvent* event)

@@ -2,6 +2,8 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QWidget>
@@ -18,12 +20,6 @@ QCheckBox::indicator:disabled { border-color: #3d474e; background: #1a1e21; }
 QCheckBox::indicator:checked:disabled { background: #7a5a2c; border-color: #7a5a2c; }
 )";
 
-} // namespace
-
-const char kGroupBoxStyle[] = R"(
-QGroupBox { border: 1px solid #3d474e; border-radius: 4px; margin-top: 6px; }
-QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 6px; padding: 0 2px; }
-)";
 const char kScrollBarStyle[] = R"(
 QScrollBar:vertical { background: #202427; width: 12px; margin: 0; }
 QScrollBar::handle:vertical { background: #4a545c; min-height: 24px; border-radius: 4px; margin: 2px; }
@@ -33,6 +29,12 @@ QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }
 QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }
 )";
 
+} // namespace
+
+const char kGroupBoxStyle[] = R"(
+QGroupBox { border: 1px solid #3d474e; border-radius: 4px; margin-top: 6px; }
+QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 6px; padding: 0 2px; }
+)";
 QFont arialBold(int pixels)
 {
     QFont font(QStringLiteral("Arial"));
@@ -84,6 +86,18 @@ QPalette pagePalette()
         p.setColor(QPalette::Disabled, role, dimmed);
     p.setColor(QPalette::Disabled, QPalette::Base, QColor(0x1a, 0x1e, 0x21));
     return p;
+}
+
+void styleLog(QPlainTextEdit* log)
+{
+    log->setFrameShape(QFrame::NoFrame);
+    log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    log->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    log->verticalScrollBar()->setStyleSheet(QLatin1String(kScrollBarStyle));
+    log->setFont(arialBold(12));
+    QPalette palette = log->palette();
+    palette.setColor(QPalette::Text, QColor(0xe4, 0xe7, 0xea));
+    log->setPalette(palette);
 }
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QRect& geometry, const QString& caption)

@@ -8,6 +8,7 @@
 
 class QCheckBox;
 class QLabel;
+class QPlainTextEdit;
 class QSlider;
 class QStackedWidget;
 class QWidget;
@@ -25,9 +26,11 @@ void copyStyleFont(const QWidget* from, QWidget* to);
 // The colours of everything on the pages: light text on dark grey, amber for what is active.
 QPalette pagePalette();
 
-// What the palette cannot say: quiet group frames and a slim scroll bar for the log.
+// What the palette cannot say: quiet group frames.
 extern const char kGroupBoxStyle[];
-extern const char kScrollBarStyle[];
+
+// The status log's look: frameless, bold, light text, a slim scroll bar always shown.
+void styleLog(QPlainTextEdit* log);
 
 template <class W>
 W* place(W* widget, const char* name, const QRect& geometry)

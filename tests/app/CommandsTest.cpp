@@ -53,7 +53,7 @@ TEST_F(Commands, ReadOfACompactServoSetsOnlyTheFirstPagesVersion)
     adapter->servo->version = {0x02, 0x09, 0x01}; // READ takes type 4 whatever its version
     form().imgReadClick();
     EXPECT_EQ(lastLine(), QStringLiteral("Success read parameter!"));
-    EXPECT_EQ(form().session().family(), 855);
+    EXPECT_EQ(form().session().family(), Family::Compact855);
     EXPECT_EQ(form().session().servoName(), QStringLiteral("SP 855"));
     EXPECT_EQ(form().controls().cxlblFirm->text(), QStringLiteral("Version: V020901"));
     EXPECT_EQ(form().controls().cxlbl7->text(), QStringLiteral("Version: "));
@@ -80,8 +80,7 @@ TEST_F(Commands, ReadFailures)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        form().tmr1Timer();
-        form().session().family() = 850;
+        form().tmr1Timer(); // identifies the servo again after a case that forgot it
         const int lines = static_cast<int>(sim.log().size());
         form().controls().rztrAngle->setValue(33);
         adapter->addFault(c.fault);
@@ -89,13 +88,13 @@ TEST_F(Commands, ReadFailures)
         EXPECT_EQ(sim.log().mid(lines), QStringList{QLatin1String(c.line)});
         EXPECT_EQ(form().controls().rztrAngle->value(), 33);
         if (c.identityReset) {
-            EXPECT_EQ(form().session().family(), 0);
+            EXPECT_EQ(form().session().family(), Family::None);
             EXPECT_EQ(form().session().servoName(), QString());
             for (QLabel* label : {form().controls().cxlblServoName, form().controls().cxlbl5})
                 EXPECT_EQ(label->text(), QStringLiteral("Servo: "));
             EXPECT_EQ(form().controls().cxlbl7->text(), QStringLiteral("Version: "));
         } else {
-            EXPECT_EQ(form().session().family(), 850);
+            EXPECT_EQ(form().session().family(), Family::Full850);
             EXPECT_EQ(form().controls().cxlblFirm->text(), QStringLiteral("Version: V010E05"));
         }
     }
@@ -162,11 +161,21 @@ TEST_F(Commands, WriteNeedsAReadyAdapterAFamilyAndNoBusyPoll)
     fresh.form().img5Click();
     EXPECT_EQ(fresh.log(), (QStringList{"V0.147", "Error 05:Please check connect or module"}));
 
-    form().session().pollBusy() = true;
+    // A poll whose exchange failed leaves the poll busy.
+    adapter->addFault({SimFault::Kind::NoReply, proto::kCmdIdentity, 0, 0});
+    form().tmr1Timer();
+    ASSERT_TRUE(form().session().pollBusy());
+    adapter->received.clear();
     form().img5Click();
     EXPECT_EQ(lastLine(), QStringLiteral("Error 05:Please check connect or module"));
-    form().session().pollBusy() = false;
-    form().session().family() = 0;
+    EXPECT_TRUE(adapter->received.empty());
+
+    // A READ that finds no known family forgets the family.
+    form().tmr1Timer();
+    adapter->addFault({SimFault::Kind::ReplyByte, proto::kCmdIdentity, 0, 7});
+    form().imgReadClick();
+    ASSERT_EQ(form().session().family(), Family::None);
+    adapter->received.clear();
     form().img5Click();
     EXPECT_EQ(lastLine(), QStringLiteral("Error 05:Please check connect or module"));
     EXPECT_TRUE(adapter->received.empty());
@@ -191,8 +200,10 @@ TEST_F(Commands, Default)
     EXPECT_EQ(lastLine(), QStringLiteral("Error! Can't set default!"));
 
     // Without a ready adapter nothing is sent and nothing said.
+    adapter->addFault({SimFault::Kind::NoReply, proto::kCmdIdentity, 0, 0});
+    form().tmr1Timer();
+    ASSERT_TRUE(form().session().pollBusy());
     const int lines = static_cast<int>(sim.log().size());
-    form().session().pollBusy() = true;
     adapter->received.clear();
     form().vgcrnrbtnCornerButton9Click();
     EXPECT_EQ(sim.log().size(), lines);

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QLabel>
@@ -224,18 +225,22 @@ TEST_F(MainWindow, WindowGeometry)
 
 TEST_F(MainWindow, ExitReleasesTheHeldAdapterWithoutSendingAnything)
 {
-    SimAdapter* adapter = jv1.plugAdapter();
-    auto window = std::make_unique<TForm1>(jv1);
+    SimController own; // the fixture's window would take the adapter from the shared controller
+    SimAdapter* adapter = own.plugAdapter();
+    adapter->mode = 14;
+    auto window = std::make_unique<TForm1>(own);
     window->show();
-    window->exchange().Adapter = jv1.checkOutById(kAdapterVendorId, kAdapterProductId);
-    ASSERT_EQ(window->exchange().Adapter, adapter);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window->session().adapter(), adapter);
+    window->controls().tmr1->stop();
     adapter->received.clear();
 
     control<QAbstractButton>(*window, "vgcrnrbtnCornerButton6")->click();
     EXPECT_FALSE(window->isVisible());
-    EXPECT_TRUE(jv1.isCheckedOut(adapter)); // until the window is destroyed
+    EXPECT_TRUE(own.isCheckedOut(adapter)); // until the window is destroyed
     window.reset();
-    EXPECT_FALSE(jv1.isCheckedOut(adapter));
+    EXPECT_FALSE(own.isCheckedOut(adapter));
     EXPECT_TRUE(adapter->received.empty());
 }
 

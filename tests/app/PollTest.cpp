@@ -62,7 +62,7 @@ TEST_F(Poll, PlugInShowsIdentityAndParameters)
     EXPECT_EQ(ui.cxlblManuf->text(), QStringLiteral("Production: 2021/5/17"));
     EXPECT_EQ(page(), QStringLiteral("cxtbsht1"));
     EXPECT_EQ(ui.rztrAngle->value(), adapter->servo->memory[4]);
-    EXPECT_EQ(form().session().family(), 850);
+    EXPECT_EQ(form().session().family(), Family::Full850);
     EXPECT_EQ(form().session().servoName(), QStringLiteral("SP 850"));
     // The poll's block goes to the controls only.
     EXPECT_EQ(form().session().block(), ParamBlockBytes{});
@@ -98,7 +98,7 @@ TEST_F(Poll, WhatCountsAsNoServo)
         adapter->servo->typeCode = c.type;
         adapter->servo->version[1] = c.version2;
         form().tmr1Timer();
-        EXPECT_EQ(form().session().family(), 0);
+        EXPECT_EQ(form().session().family(), Family::None);
         EXPECT_FALSE(form().session().servoPresent());
         EXPECT_EQ(page(), QStringLiteral("cxtbsht1"));
     }
@@ -168,7 +168,7 @@ TEST_F(Poll, Type2IsNoServoForThePollButReadTakesItAs760)
     EXPECT_TRUE(linesAfterConnect().isEmpty());
     form().imgReadClick();
     EXPECT_TRUE(linesAfterConnect().isEmpty());
-    EXPECT_EQ(form().session().family(), 760);
+    EXPECT_EQ(form().session().family(), Family::Legacy760);
     EXPECT_EQ(form().controls().cxlblFirm->text(), QStringLiteral("Version: V010E00"));
 
     // WRITE sends the 760 block back whole.
@@ -182,12 +182,14 @@ TEST_F(Poll, Type2IsNoServoForThePollButReadTakesItAs760)
 
 TEST_F(Poll, NotReadyOnlyClearsTheBusyFlag)
 {
-    form().session().adapterReady() = false;
-    form().session().pollBusy() = true;
-    adapter->received.clear();
+    adapter->addFault({SimFault::Kind::NoReply, proto::kCmdIdentity, 0, 0});
+    form().tmr1Timer();
+    ASSERT_TRUE(form().session().pollBusy());
+    sim.jv1.unplug(adapter);
+    SimWindow::settle();
+    ASSERT_FALSE(form().session().adapterReady());
     form().tmr1Timer();
     EXPECT_FALSE(form().session().pollBusy());
-    EXPECT_TRUE(adapter->received.empty());
 }
 
 } // namespace

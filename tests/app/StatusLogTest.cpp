@@ -8,6 +8,8 @@
 #include <QScrollBar>
 #include <QTextCursor>
 
+#include <functional>
+
 namespace {
 
 class Log : public ::testing::Test {
@@ -93,6 +95,25 @@ TEST_F(Log, RefreshRepaintsAtOnce)
     EXPECT_EQ(counter.paints, 0); // an append alone waits for the event loop
     log.refresh();
     EXPECT_GT(counter.paints, 0);
+}
+
+// A progress line that shows the same text again is not laid out or painted again.
+TEST_F(Log, RefreshPaintsOnlyWhatChanged)
+{
+    PaintCounter counter;
+    memo->viewport()->installEventFilter(&counter);
+    const auto paintsOf = [&](const std::function<void()>& change) {
+        counter.paints = 0;
+        change();
+        log.refresh();
+        return counter.paints;
+    };
+    EXPECT_GT(paintsOf([&] { log.add(QStringLiteral("1%")); }), 0);
+    EXPECT_EQ(paintsOf([&] { log.replaceLast(QStringLiteral("1%")); }), 0);
+    EXPECT_EQ(paintsOf([] {}), 0);
+    EXPECT_GT(paintsOf([&] { log.replaceLast(QStringLiteral("2%")); }), 0);
+    EXPECT_GT(paintsOf([&] { log.clear(); }), 0);
+    EXPECT_EQ(log.lines(), QStringList{});
 }
 
 } // namespace

@@ -48,21 +48,23 @@ const QByteArray& demoText()
     return text;
 }
 
-// Stands between the window and the simulated adapter: keeps what the status log showed when the
+// Watches the reports the simulated adapter receives: keeps what the status log showed when the
 // leave frame went out, and notes whether the event loop ran while records were being sent.
-class Recorder : public HidDevice {
+class Recorder {
 public:
     Recorder(SimAdapter& sim, StatusLog& log)
-        : sim_(sim)
-        , log_(log)
+        : log_(log)
     {
+        sim.onReport = [this](const Report& report) { see(report); };
     }
 
-    std::uint16_t vendorId() const override { return sim_.vendorId(); }
-    std::uint16_t productId() const override { return sim_.productId(); }
-    QString productName() const override { return sim_.productName(); }
-    bool readReport(Report& report) override { return sim_.readReport(report); }
-    bool writeReport(const Report& report) override
+    bool sentRecords = false;
+    bool transferring = false;
+    std::optional<bool> eventLoopRanDuringTransfer; // nullopt: the event loop has not run since
+    std::optional<QStringList> logAtLeave; // nullopt: no leave frame was sent
+
+private:
+    void see(const Report& report)
     {
         if (report[1] == proto::kCmdBootLeave) {
             transferring = false;
@@ -73,16 +75,8 @@ public:
             transferring = true;
             QTimer::singleShot(0, &timerOwner_, [this] { eventLoopRanDuringTransfer = transferring; });
         }
-        return sim_.writeReport(report);
     }
 
-    bool sentRecords = false;
-    bool transferring = false;
-    std::optional<bool> eventLoopRanDuringTransfer; // nullopt: the event loop has not run since
-    std::optional<QStringList> logAtLeave; // nullopt: no leave frame was sent
-
-private:
-    SimAdapter& sim_;
     StatusLog& log_;
     QObject timerOwner_;
 };
@@ -127,33 +121,68 @@ public:
         driver_.start(5);
     }
 
-    // Plugs in an adapter with `servo` behind it, which the window connects; the servo is taken
-    // as identified by `family` and `name`; the log is empty.
-    void connectAdapter(const SimServo& servo, const QString& product, int family, const QString& name)
+    // Plugs in an adapter with `servo` behind it, which the window connects, and brings the
+    // servo's identification to `family` with the name `name` the way the poll gets there: a servo
+    // of no family keeps the name of the one seen before it. The log is empty afterwards.
+    void connectAdapter(const SimServo& servo, const QString& product, Family family, const QString& name)
     {
         sim = jv1.plugAdapter(product);
         sim->servo = servo;
         sim->mode = proto::kModeServo;
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
-        ReportExchange& exchange = form.exchange();
-        ASSERT_EQ(exchange.Adapter, sim);
-        ASSERT_TRUE(exchange.AdapterReady);
+        ASSERT_EQ(form.session().adapter(), sim);
+        ASSERT_TRUE(form.session().adapterReady());
         ASSERT_TRUE(form.controls().tmr1->isActive());
         recorder.emplace(*sim, form.statusLog());
-        exchange.Adapter = &*recorder;
-        ServoState& state = form.servoState();
-        state.ServoFamily = family;
-        state.ServoName = name;
-        state.PollBusy = false;
-        state.ServoPresent = state.ServoWasPresent = family != 0;
+        // Nothing known to start from: a READ that finds no family forgets family and name.
+        sim->servo->typeCode = 9;
+        form.imgReadClick();
+        if (family != Family::None || !name.isEmpty()) {
+            sim->servo->setName(name.toLatin1().constData());
+            sim->servo->typeCode = family == Family::Compact855 ? 4 : 3;
+            sim->servo->version[1] = 14;
+            form.tmr1Timer();
+        }
+        if (family == Family::None) {
+            // Type 4 with another version: no family for the poll, family 855 for READ.
+            sim->servo->typeCode = 4;
+            sim->servo->version[1] = 9;
+            form.tmr1Timer();
+        }
+        ASSERT_EQ(form.session().family(), family);
+        ASSERT_EQ(form.session().servoName(), name);
+        ASSERT_FALSE(form.session().pollBusy());
         form.statusLog().clear();
         sim->received.clear();
     }
 
+    // A poll whose exchange failed: the poll stays busy.
+    void failPoll()
+    {
+        sim->addFault({SimFault::Kind::NoReply, proto::kCmdIdentity, 0, 0});
+        form.tmr1Timer();
+        ASSERT_TRUE(form.session().pollBusy());
+        sim->received.clear();
+    }
+
+    // The adapter goes, and the one plugged in next cannot be opened: no adapter is ready.
+    void replaceWithUnopenableAdapter()
+    {
+        unplugAdapter();
+        jv1.setOpenError(QStringLiteral("taken"));
+        sim = jv1.plugAdapter(kAdapter12);
+        sim->servo = SimServo::family850();
+        sim->mode = proto::kModeServo;
+        QCoreApplication::processEvents();
+        jv1.setOpenError({});
+        ASSERT_FALSE(form.session().adapterReady());
+        recorder.emplace(*sim, form.statusLog());
+        form.statusLog().clear();
+    }
+
     void unplugAdapter()
     {
-        form.session().adapter() = sim;
         jv1.unplug(sim);
         QCoreApplication::processEvents();
         ASSERT_EQ(form.session().adapter(), nullptr);
@@ -322,7 +351,7 @@ TEST_F(Update, EveryExit)
         std::string wire;
         std::optional<QStringList> logAtLeave; // nullopt: no leave frame
         bool polling = true;
-        int family = kFamily850;
+        Family family = Family::Full850;
         const char* servoName = "SP 850";
         QString product = kAdapter12;
         bool choosePackage = true;
@@ -340,9 +369,9 @@ TEST_F(Update, EveryExit)
     const QString success = QStringLiteral("Success Update!");
     const QString read = QStringLiteral("Success read parameter!");
     const Row rows[] = {
-        {"adapter not ready", [](Update& t) { t.form.session().adapterReady() = false; },
-         {"Error :Please check connect of module!"}, "", std::nullopt, false},
-        {"poll busy", [](Update& t) { t.form.session().pollBusy() = true; },
+        {"adapter not ready", [](Update& t) { t.replaceWithUnopenableAdapter(); },
+         {"Error :Please check connect of module!"}, "", std::nullopt, false, Family::None, ""},
+        {"poll busy", [](Update& t) { t.failPoll(); },
          {"Error :Please check connect of module!"}, "", std::nullopt, false},
         {"greeting unanswered", fault(SimFault::Kind::NoReply, proto::kCmdBootGreeting),
          {"Boot Version:ERROR!"}, "128 131", QStringList{"Boot Version:ERROR!"}},
@@ -354,7 +383,7 @@ TEST_F(Update, EveryExit)
          "128 129 130x21 131", QStringList{"Boot Version:V1.2", "95%"}},
         {"boot version 0.3 is not too old", bootVersion("V0.3"), {"Boot Version:V0.3", "95%", success},
          "128 129 130x21 131", QStringList{"Boot Version:V0.3", "95%"}},
-        {"file dialog cancelled", {}, {kVersion, kFailed}, "128 131", QStringList{kVersion}, false, kFamily850,
+        {"file dialog cancelled", {}, {kVersion, kFailed}, "128 131", QStringList{kVersion}, false, Family::Full850,
          "SP 850", kAdapter12, false},
         {"mask exchange unanswered", fault(SimFault::Kind::NoReply, proto::kCmdBootMask),
          {kVersion, "Error Update-01 please check connect."}, "128 129 131", QStringList{kVersion}},
@@ -363,11 +392,11 @@ TEST_F(Update, EveryExit)
         {"model id differs in its second byte", [](Update& t) { t.sim->servo->modelId = {0x85, 0x02}; },
          {kVersion, "Error 1030:Firmware is incorrect."}, "128 129 131", QStringList{kVersion}},
         {"module name differs", {}, {kVersion, "Error 1031:Firmware is incorrect."}, "128 129 131",
-         QStringList{kVersion}, true, kFamily850, "SP 855"},
+         QStringList{kVersion}, true, Family::Full850, "SP 855"},
         {"confirmation declined", {}, {kVersion, "Error 1032:Firmware upgrade is terminated."}, "128 129 131",
-         QStringList{kVersion}, true, kFamilyNone, "", kAdapter20, true, false, 1},
+         QStringList{kVersion}, true, Family::None, "", kAdapter20, true, false, 1},
         {"confirmation given", {}, {kVersion, "95%", success}, "128 129 130x21 131", QStringList{kVersion, "95%"},
-         true, kFamilyNone, "", kAdapter20, true, true, 1},
+         true, Family::None, "", kAdapter20, true, true, 1},
         {"erase reply wrong", fault(SimFault::Kind::ReplyByte, proto::kCmdBootProgram, 0, 0x00),
          {kVersion, "0%", "Error Update-02 Erase error.", kFailed}, "128 129 130 131",
          QStringList{kVersion, "0%", "Error Update-02 Erase error."}, false},
@@ -381,12 +410,12 @@ TEST_F(Update, EveryExit)
         {"success", {}, {kVersion, "95%", success}, "128 129 130x21 131", QStringList{kVersion, "95%"}},
         // READ identifies the servo in mode 0, and the name test passes with the name it read.
         {"success after the switch to mode 0", {}, {read, kVersion, "95%", success},
-         "144 138 205x2 128 129 130x21 144 131", QStringList{read, kVersion, "95%"}, true, kFamilyNone, ""},
+         "144 138 205x2 128 129 130x21 144 131", QStringList{read, kVersion, "95%"}, true, Family::None, ""},
         {"failure after the switch to mode 0", [](Update& t) { t.sim->servo->modelId = {0x85, 0x02}; },
          {read, kVersion, "Error 1030:Firmware is incorrect."}, "144 138 205x2 128 129 131",
-         QStringList{read, kVersion}, true, kFamilyNone, "", kAdapter12, true, true, 0, proto::kModeIdle},
+         QStringList{read, kVersion}, true, Family::None, "", kAdapter12, true, true, 0, proto::kModeIdle},
         {"no switch for another adapter", {}, {kVersion, "95%", success}, "128 129 130x21 131",
-         QStringList{kVersion, "95%"}, true, kFamilyNone, "SP 850", kAdapter20},
+         QStringList{kVersion, "95%"}, true, Family::None, "SP 850", kAdapter20},
     };
     const QString package = pack(demoText());
     for (const Row& row : rows) {
@@ -417,9 +446,9 @@ TEST_F(Update, EveryExit)
         }
         // On success the servo is identified afresh by the next poll.
         if (done) {
-            EXPECT_EQ(form.session().family(), kFamilyNone);
+            EXPECT_EQ(form.session().family(), Family::None);
         }
-        EXPECT_EQ(form.session().servoPresent(), !done && row.family != 0);
+        EXPECT_EQ(form.session().servoPresent(), !done && row.family != Family::None);
         expectBootFrames(random, demoText());
         unplugAdapter();
     }
@@ -433,7 +462,7 @@ TEST_F(Update, FlashesAnImageThatObjcopyMadeIntoIntelHex)
                             readFile(QStringLiteral(SERVOPROG_IMAGE_HEX));
     ASSERT_EQ(SplitPackageText(text).size(), 200);
     const QString package = pack(text);
-    connectAdapter(SimServo::family850(), kAdapter12, kFamily850, QStringLiteral("SP 850"));
+    connectAdapter(SimServo::family850(), kAdapter12, Family::Full850, QStringLiteral("SP 850"));
 
     // Every text that the log's last line showed.
     QStringList shown;
@@ -462,9 +491,10 @@ TEST_F(Update, FlashesAnImageThatObjcopyMadeIntoIntelHex)
     expected << QStringLiteral("Success Update!");
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(logLines(), (QStringList{kVersion, "99%", "Success Update!"}));
-    // Lines 1 to 199 were sent while the event loop stood still, each followed by a repaint.
+    // The records were sent while the event loop stood still, and the log was repainted once for
+    // each percentage it showed once they had started: 1% to 99%, two package lines each.
     EXPECT_EQ(recorder->eventLoopRanDuringTransfer, false);
-    EXPECT_EQ(counter.paints, 199);
+    EXPECT_EQ(counter.paints, 99);
 }
 
 // Once the model id matches, the servo's name decides, or the user does when the servo's model
@@ -472,7 +502,7 @@ TEST_F(Update, FlashesAnImageThatObjcopyMadeIntoIntelHex)
 TEST_F(Update, NameTestOrConfirmation)
 {
     struct Row {
-        int family;
+        Family family;
         const char* servoName;
         const char* header;
         bool asked;
@@ -481,20 +511,20 @@ TEST_F(Update, NameTestOrConfirmation)
     const char* ok = "Success Update!";
     const char* differs = "Error 1031:Firmware is incorrect.";
     const Row rows[] = {
-        {kFamilyNone, "", "@8501SP850   x", true, ok},
-        {kFamilyNone, " S ", "@8501SP850   x", true, ok},
-        {kFamilyNone, "SP 850", "@8501SP850   x", false, ok},
-        {kFamilyNone, "sp 850", "@8501Sp 850  x", false, ok},
-        {kFamilyNone, "SP 851", "@8501SP850   x", false, differs},
-        {kFamilyNone, "S ", "@8501S       x", true, ok},
-        {kFamilyNone, "", "@8501WWWWWWWW", true, ok},
-        {kFamily850, "", "@8501SP850   x", false, differs},
-        {kFamily855, "", "@8501        x", false, ok},
-        {kFamily850, "SP 850", "@8501SP850", false, ok},
+        {Family::None, "", "@8501SP850   x", true, ok},
+        {Family::None, " S ", "@8501SP850   x", true, ok},
+        {Family::None, "SP 850", "@8501SP850   x", false, ok},
+        {Family::None, "sp 850", "@8501Sp 850  x", false, ok},
+        {Family::None, "SP 851", "@8501SP850   x", false, differs},
+        {Family::None, "S ", "@8501S       x", true, ok},
+        {Family::None, "", "@8501WWWWWWWW", true, ok},
+        {Family::Full850, "", "@8501SP850   x", false, differs},
+        {Family::Compact855, "", "@8501        x", false, ok},
+        {Family::Full850, "SP 850", "@8501SP850", false, ok},
     };
     form.move(250, 130);
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << row.family << " \"" << row.servoName << "\" " << row.header);
+        SCOPED_TRACE(testing::Message() << FamilyNumber(row.family) << " \"" << row.servoName << "\" " << row.header);
         QByteArray text = demoText();
         text.replace(0, text.indexOf('\n'), row.header);
         const QString package = pack(text);
@@ -549,7 +579,7 @@ TEST_F(Update, UnusablePackageStopsBeforeAnyRecord)
         } else {
             package = pack(row.text);
         }
-        connectAdapter(SimServo::family850(), kAdapter12, kFamily850, QStringLiteral("SP 850"));
+        connectAdapter(SimServo::family850(), kAdapter12, Family::Full850, QStringLiteral("SP 850"));
         seen = {};
         clickUpf(package);
         ASSERT_EQ(seen.errors.size(), 1);
@@ -569,8 +599,7 @@ TEST_F(Update, UnusablePackageStopsBeforeAnyRecord)
 // ends on the exit of the mask exchange without touching the vanished device.
 TEST_F(Update, AdapterRemovedWhileTheFileDialogIsOpen)
 {
-    connectAdapter(SimServo::family850(), kAdapter12, kFamily850, QStringLiteral("SP 850"));
-    form.session().adapter() = sim;
+    connectAdapter(SimServo::family850(), kAdapter12, Family::Full850, QStringLiteral("SP 850"));
     clickUpf(pack(demoText()), true, [this] { jv1.unplug(sim); });
     EXPECT_EQ(form.session().adapter(), nullptr);
     EXPECT_EQ(logLines(), (QStringList{kVersion, "Adapter remove!", "Error Update-01 please check connect."}));
@@ -583,7 +612,7 @@ TEST_F(Update, NoRandomByteIs255)
 {
     const RandomBytes random(RandomBytes::Source([] { return 0xFFFFFFFFu; }));
     form.session().firmwareUpdate().random = random;
-    connectAdapter(SimServo::family850(), kAdapter12, kFamily850, QStringLiteral("SP 850"));
+    connectAdapter(SimServo::family850(), kAdapter12, Family::Full850, QStringLiteral("SP 850"));
     clickUpf(pack(demoText()));
     ASSERT_EQ(logLines().constLast(), "Success Update!");
     const std::vector<Report> masks = sim->receivedWith(proto::kCmdBootMask);

@@ -1,18 +1,17 @@
 #pragma once
 
-#include "editor/ParamEditor.h"
+#include "editor/ParamPages.h"
 
-#include <QWidget>
+#include <QStackedWidget>
 
-// The parameter page and the compact page as the main window builds them (ranges, initial values,
-// items, hidden PPM slider), bound to an editor as the window binds them: each slider's
-// valueChanged and each rule box's toggled run the matching handler, so program changes run them
-// too. The start-up label handlers have run.
+// The parameter page and the compact page exactly as the main window builds and binds them, with
+// the start-up label handlers run.
 struct EditorPages {
     EditorPages();
 
-    QWidget root;
-    ServoPageControls s;
-    CompactPageControls c;
-    ParamEditor editor;
+    QStackedWidget root;
+    ParamPages pages;
+    const ServoPageControls& s;
+    const CompactPageControls& c;
+    ParamEditor& editor;
 };

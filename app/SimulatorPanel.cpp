@@ -1,0 +1,157 @@
+#include "app/SimulatorPanel.h"
+
+#include "sim/SimController.h"
+#include "widgets/Placement.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+struct Model {
+    const char* name;
+    SimServo (*make)();
+};
+
+const Model kModels[] = {
+    {"SP 850 (family 850)", [] { return SimServo::family850(); }},
+    {"SP 855 (family 855)", [] { return SimServo::family855(); }},
+    {"SP 760 (family 760, READ only)", [] { return SimServo::family760(); }},
+    {"Family 855, other version (READ only)",
+     [] {
+         SimServo s = SimServo::family855();
+         s.version[1] = 9;
+         return s;
+     }},
+    {"Unknown model (type 9)", [] { return SimServo::unknown(9); }},
+};
+
+// The error byte a failing reply carries.
+constexpr std::uint8_t kReplyError = 1;
+
+} // namespace
+
+SimulatorPanel::SimulatorPanel(SimController& controller, SimAdapter* adapter, QWidget* parent)
+    : QWidget(parent, Qt::Tool)
+    , controller_(controller)
+    , adapter_(adapter)
+{
+    setObjectName(QStringLiteral("simulatorPanel"));
+    setWindowTitle(QStringLiteral("Simulator"));
+    auto* layout = new QVBoxLayout(this);
+
+    adapterButton_ = new QPushButton(this);
+    adapterButton_->setObjectName(QStringLiteral("adapterButton"));
+    connect(adapterButton_, &QPushButton::clicked, this, &SimulatorPanel::toggleAdapter);
+    layout->addWidget(adapterButton_);
+
+    auto* servo = new QGroupBox(QStringLiteral("Servo"), this);
+    auto* servoLayout = new QVBoxLayout(servo);
+    modelBox_ = new QComboBox(servo);
+    modelBox_->setObjectName(QStringLiteral("modelBox"));
+    modelBox_->addItems(modelNames());
+    modelBox_->setAccessibleName(QStringLiteral("Servo model"));
+    // Another model takes the place of the attached one, as if the servo had been swapped.
+    connect(modelBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (adapter_ != nullptr && servoAttached_)
+            adapter_->servo = model(index);
+    });
+    servoLayout->addWidget(modelBox_);
+    servoButton_ = new QPushButton(servo);
+    servoButton_->setObjectName(QStringLiteral("servoButton"));
+    connect(servoButton_, &QPushButton::clicked, this, &SimulatorPanel::toggleServo);
+    servoLayout->addWidget(servoButton_);
+    layout->addWidget(servo);
+
+    auto* faults = new QGroupBox(QStringLiteral("Make the next reply fail"), this);
+    auto* faultLayout = new QVBoxLayout(faults);
+    const struct {
+        const char* name;
+        const char* text;
+        SimFault::Kind kind;
+    } kinds[] = {
+        {"noReplyButton", "No reply", SimFault::Kind::NoReply},
+        {"status0Button", "Status 0", SimFault::Kind::Status0},
+        {"errorByteButton", "Error byte", SimFault::Kind::ErrorByte},
+    };
+    for (const auto& k : kinds) {
+        auto* button = new QPushButton(QLatin1String(k.text), faults);
+        button->setObjectName(QLatin1String(k.name));
+        connect(button, &QPushButton::clicked, this, [this, kind = k.kind] { failNextReply(kind); });
+        faultLayout->addWidget(button);
+    }
+    layout->addWidget(faults);
+
+    // An adapter unplugged by a fault is gone as well.
+    connect(&controller_, &HidDeviceController::deviceUnplug, this, [this](HidDevice* device) {
+        if (device == adapter_) {
+            adapter_ = nullptr;
+            refresh();
+        }
+    });
+    if (adapter_ != nullptr && adapter_->servo) {
+        const std::uint8_t type = adapter_->servo->typeCode;
+        modelBox_->setCurrentIndex(type == 4 ? 1 : type == 2 ? 2 : 0);
+    }
+    refresh();
+}
+
+QStringList SimulatorPanel::modelNames()
+{
+    QStringList names;
+    for (const Model& m : kModels)
+        names << QLatin1String(m.name);
+    return names;
+}
+
+SimServo SimulatorPanel::model(int index)
+{
+    return kModels[std::clamp(index, 0, static_cast<int>(std::size(kModels)) - 1)].make();
+}
+
+void SimulatorPanel::placeBeside(const QWidget& window)
+{
+    adjustSize();
+    MoveOnScreen(*this, window.frameGeometry().topRight() + QPoint(8, 0));
+}
+
+void SimulatorPanel::toggleAdapter()
+{
+    if (adapter_ != nullptr) {
+        SimAdapter* gone = adapter_;
+        adapter_ = nullptr;
+        controller_.unplug(gone);
+    } else {
+        adapter_ = controller_.plugAdapter();
+        if (servoAttached_)
+            adapter_->servo = model(modelBox_->currentIndex());
+    }
+    refresh();
+}
+
+void SimulatorPanel::toggleServo()
+{
+    servoAttached_ = !servoAttached_;
+    if (adapter_ != nullptr) {
+        if (servoAttached_)
+            adapter_->servo = model(modelBox_->currentIndex());
+        else
+            adapter_->servo.reset();
+    }
+    refresh();
+}
+
+void SimulatorPanel::failNextReply(SimFault::Kind kind)
+{
+    if (adapter_ != nullptr)
+        adapter_->addFault({kind, -1, 0, kReplyError});
+}
+
+void SimulatorPanel::refresh()
+{
+    adapterButton_->setText(adapter_ != nullptr ? QStringLiteral("Unplug adapter") : QStringLiteral("Plug adapter in"));
+    servoButton_->setText(servoAttached_ ? QStringLiteral("Remove servo") : QStringLiteral("Attach servo"));
+}

@@ -1,0 +1,80 @@
+# bash completion for servoprog-cli                        -*- shell-script -*-
+
+_servoprog_cli()
+{
+    local cur prev words cword split
+    _init_completion -s || return
+
+    case $prev in
+        --adapters | --timeout | --count)
+            return
+            ;;
+        --family)
+            COMPREPLY=($(compgen -W "850 855" -- "$cur"))
+            return
+            ;;
+        --adapter)
+            # hidraw paths are what the adapter list shows on Linux.
+            COMPREPLY=($(compgen -W "$(compgen -G '/dev/hidraw*')" -- "$cur"))
+            return
+            ;;
+        -o)
+            _filedir '@(svo|json)'
+            return
+            ;;
+        --backup)
+            _filedir svo
+            return
+            ;;
+    esac
+    $split && return
+
+    # The command is the first word that is neither an option nor an option's value; global
+    # options may stand on either side of it.
+    local i command="" operands=0
+    for ((i = 1; i < cword; i++)); do
+        case ${words[i]} in
+            --adapters | --adapter | --timeout | --count | -o | --backup | --family) ((i++)) ;;
+            -*) ;;
+            *)
+                if [[ -z $command ]]; then
+                    command=${words[i]}
+                else
+                    ((operands++))
+                fi
+                ;;
+        esac
+    done
+
+    if [[ $cur == -* ]]; then
+        local options="--simulate --adapters --adapter --json --timeout --help --version"
+        case $command in
+            read) options+=" -o" ;;
+            default) options+=" --yes" ;;
+            flash) options+=" --yes --backup --no-backup" ;;
+            program) options+=" --count" ;;
+            diff) options+=" --family" ;;
+        esac
+        COMPREPLY=($(compgen -W "$options" -- "$cur"))
+        return
+    fi
+
+    case $command in
+        "")
+            COMPREPLY=($(compgen -W "list info read write default diff flash program" -- "$cur"))
+            ;;
+        write | program)
+            ((operands == 0)) && _filedir '@(svo|json)'
+            ;;
+        diff)
+            if ((operands < 2)); then
+                _filedir '@(svo|json)'
+                COMPREPLY+=($(compgen -W servo -- "$cur"))
+            fi
+            ;;
+        flash)
+            ((operands == 0)) && _filedir sfw
+            ;;
+    esac
+} &&
+    complete -F _servoprog_cli servoprog-cli

@@ -1,0 +1,50 @@
+#include "app/Unit1.h"
+#include "sim/SimController.h"
+#include "tests/support/QtEnvironment.h"
+#include "widgets/Placement.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+TEST(Placement, FitInsideMovesJustEnough)
+{
+    const QSize window(748, 638);
+    struct Case {
+        QRect available;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {QRect(0, 0, 1920, 1080), QPoint(200, 200)},  // fits where it always started
+        {QRect(0, 0, 948, 838), QPoint(200, 200)},    // just fits
+        {QRect(0, 0, 1366, 768), QPoint(200, 130)},   // a laptop: up by the 70 rows it lacks
+        {QRect(0, 0, 853, 683), QPoint(105, 45)},     // 1280 x 1024 at 150 %
+        {QRect(0, 32, 1366, 736), QPoint(200, 130)},  // a panel along the top
+        {QRect(1920, 0, 1280, 1024), QPoint(1920, 200)}, // a second screen to the right
+        {QRect(0, 0, 640, 480), QPoint(0, 0)},        // too small: the top left stays visible
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FitInside(QPoint(200, 200), window, c.available), c.expected) << c.available.width();
+}
+
+// Run on the test screens of several sizes (see tests/app/CMakeLists.txt): wherever the window
+// starts, it lies wholly inside the screen, and at (200, 200) where it fits there.
+TEST(Placement, StartsWhollyOnTheScreen)
+{
+    SimController jv1;
+    TForm1 form(jv1);
+    form.show();
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(available.contains(form.frameGeometry())) << available.width() << "x" << available.height();
+    const bool fits = available.contains(QRect(QPoint(200, 200), form.frameGeometry().size()));
+    if (fits) {
+        EXPECT_EQ(form.pos(), QPoint(200, 200));
+    } else {
+        // Moved no further than needed: against the right or the bottom edge.
+        EXPECT_TRUE(form.frameGeometry().right() == available.right() || form.x() == 200);
+        EXPECT_TRUE(form.frameGeometry().bottom() == available.bottom() || form.y() == 200);
+    }
+}
+
+} // namespace
