@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <functional>
 #include <system_error>
@@ -196,7 +197,9 @@ public:
     }
 
     bool announced = false; // arrival has been emitted
-    bool gone = false;      // unplugged; lives on only until the deviceUnplug handlers return
+    // Unplugged; lives on only until the deviceUnplug handlers return. Set on the controller's
+    // thread while a report may be under way on another.
+    std::atomic<bool> gone = false;
 
 private:
     Entry entry_;
