@@ -12,6 +12,9 @@
 #include <random>
 #include <vector>
 
+// The product name of the simulated adapter, as the adapter of this generation reports it.
+inline constexpr char kSimAdapterProductName[] = "USB Servo Programmer 1.2";
+
 // A fault that the simulated adapter applies to one output report, then forgets.
 struct SimFault {
     enum class Kind {
@@ -58,6 +61,12 @@ public:
 
     bool unplugged() const { return unplugged_; }
     void markUnplugged() { unplugged_ = true; }
+    // Plugged in again after an unplug: no reply is left over, the remaining faults stay.
+    void replug()
+    {
+        unplugged_ = false;
+        input_.clear();
+    }
     // Called when a fault unplugs the device; the controller announces it.
     std::function<void(SimAdapter*)> onUnplugFault;
 

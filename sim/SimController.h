@@ -20,7 +20,7 @@ public:
     QString lastError() const override { return lastError_; }
 
     // Plugs in a device; its arrival is announced once the event loop runs.
-    SimAdapter* plugAdapter(const QString& productName = QStringLiteral("USB Servo Programmer 1.2"));
+    SimAdapter* plugAdapter(const QString& productName = QString::fromLatin1(kSimAdapterProductName));
     SimAdapter* plugDevice(std::uint16_t vendorId, std::uint16_t productId, const QString& productName);
     // Unplugs a device; the removal is announced once the event loop runs.
     void unplug(SimAdapter* device);
