@@ -12,7 +12,8 @@ class HidapiDevice;
 class QTimer;
 
 // The real HID controller: hidapi over hidraw, with udev's monitor for hotplug where udevd runs
-// (enumerating on a timer where it does not).
+// (enumerating on a timer where it does not). A device that another program held when it was to be
+// checked out is announced again by arrival once that program has let it go.
 class HidapiController : public HidDeviceController {
     Q_OBJECT
 public:
