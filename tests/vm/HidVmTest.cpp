@@ -281,7 +281,7 @@ TEST_F(VirtualAdapter, ReadWriteDefaultAndUpdateReachTheServo)
     plugIn();
     ASSERT_TRUE(waitFor([&] { return seen.held != nullptr; })) << seen.error.toStdString();
     ReportExchange exchange;
-    prepare(exchange, seen.held);
+    ASSERT_NO_FATAL_FAILURE(prepare(exchange, seen.held));
 
     const SimServo factory = SimServo::family850();
     std::array<std::uint8_t, SimServo::kBlockSize> block{};
@@ -315,7 +315,7 @@ TEST_F(VirtualAdapter, UnpluggedDuringReadFailsAtOnceAndIsTakenAgain)
     plugIn({QStringLiteral("--fault"), QStringLiteral("unplug@2:205"), QStringLiteral("--replug-after"), QStringLiteral("500")});
     ASSERT_TRUE(waitFor([&] { return seen.held != nullptr; })) << seen.error.toStdString();
     ReportExchange exchange;
-    prepare(exchange, seen.held);
+    ASSERT_NO_FATAL_FAILURE(prepare(exchange, seen.held));
 
     std::array<std::uint8_t, SimServo::kBlockSize> block{};
     QElapsedTimer clock;
@@ -325,7 +325,7 @@ TEST_F(VirtualAdapter, UnpluggedDuringReadFailsAtOnceAndIsTakenAgain)
 
     ASSERT_TRUE(waitFor([&] { return seen.unpluggedNames.size() == 1 && seen.held != nullptr; }));
     EXPECT_EQ(seen.arrivals, 2);
-    prepare(exchange, seen.held);
+    ASSERT_NO_FATAL_FAILURE(prepare(exchange, seen.held));
     ASSERT_TRUE(exchange.ReadServoBlock(proto::kCmdReadBlock, 0, block.data(), block.size()));
     EXPECT_EQ(block, SimServo::family850().memory);
 }
@@ -338,7 +338,7 @@ TEST_F(VirtualAdapter, UnpluggedDuringUpdateSaysSoAndTheNextUpdateSucceeds)
     plugIn({QStringLiteral("--fault"), QStringLiteral("unplug@12:130"), QStringLiteral("--replug-after"), QStringLiteral("500")});
     ASSERT_TRUE(waitFor([&] { return seen.held != nullptr; })) << seen.error.toStdString();
     ReportExchange exchange;
-    prepare(exchange, seen.held);
+    ASSERT_NO_FATAL_FAILURE(prepare(exchange, seen.held));
 
     QElapsedTimer clock;
     clock.start();
@@ -348,7 +348,7 @@ TEST_F(VirtualAdapter, UnpluggedDuringUpdateSaysSoAndTheNextUpdateSucceeds)
         << lines.join(QLatin1Char('\n')).toStdString();
 
     ASSERT_TRUE(waitFor([&] { return seen.unpluggedNames.size() == 1 && seen.held != nullptr; }));
-    prepare(exchange, seen.held);
+    ASSERT_NO_FATAL_FAILURE(prepare(exchange, seen.held));
     lines = updateFirmware(exchange);
     EXPECT_EQ(lines.value(lines.size() - 1), QStringLiteral("Success Update!")) << lines.join(QLatin1Char('\n')).toStdString();
     unplug();
@@ -390,7 +390,7 @@ struct Probe {
     QString output;
 };
 
-Probe probeAs(uid_t uid, std::vector<gid_t> groups)
+Probe probeAs(uid_t uid, const std::vector<gid_t>& groups)
 {
     QProcess child;
     child.setChildProcessModifier([uid, groups] {
