@@ -373,14 +373,14 @@ TEST_F(VirtualAdapter, SecondProgramIsToldWhyAndConnectsWhenTheFirstExits)
     EXPECT_EQ(seen.held, nullptr);
     EXPECT_EQ(seen.error, QStringLiteral("The adapter at %1 is in use by another program.").arg(QString::fromLocal8Bit(node)));
 
-    // Timed from the exit as this process learns of it, with its event loop running throughout.
+    // Timed from the order to exit, with this event loop running throughout (the exit itself may be
+    // noticed here only after the adapter has been taken).
     QElapsedTimer clock;
-    QObject::connect(&program_, &QProcess::finished, [&] { clock.start(); });
+    clock.start();
     program_.terminate();
     ASSERT_TRUE(waitFor([&] { return seen.held != nullptr; }));
-    ASSERT_TRUE(clock.isValid());
-    std::printf("taken %lld ms after the first program exited\n", static_cast<long long>(clock.elapsed()));
-    EXPECT_LE(clock.elapsed(), 1500);
+    std::printf("taken %lld ms after the first program was told to exit\n", static_cast<long long>(clock.elapsed()));
+    EXPECT_LE(clock.elapsed(), 2000);
     EXPECT_EQ(seen.arrivals, 2);
 }
 
@@ -390,15 +390,20 @@ struct Probe {
     QString output;
 };
 
-Probe probeAs(uid_t uid, const std::vector<gid_t>& groups)
+// With "--probe-window" the child is the main window and prints the last line of its status log.
+Probe probeAs(uid_t uid, const std::vector<gid_t>& groups, const QString& mode = QStringLiteral("--probe-check-out"))
 {
     QProcess child;
     child.setChildProcessModifier([uid, groups] {
         if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0)
             ::_exit(100);
     });
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--probe-check-out")});
-    child.waitForFinished(30000);
+    child.start(QCoreApplication::applicationFilePath(), {mode});
+    if (!child.waitForFinished(60000)) {
+        child.kill();
+        child.waitForFinished();
+        return {-1, QStringLiteral("the probe did not finish")};
+    }
     return {child.exitCode(), QString::fromUtf8(child.readAllStandardOutput()).trimmed()};
 }
 
@@ -436,12 +441,15 @@ TEST_F(VirtualAdapter, PermissionMessagesFitTheCaseAndTheRuleOpensTheNode)
     ASSERT_EQ(::stat(node.constData(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600U);
 
-    const QString path = QString::fromLocal8Bit(node);
+    const QString noRule = QStringLiteral("No permission to open %1: the udev rule for the adapter is not installed. Install "
+                                          "packaging/linux/70-servoprog.rules as README says, then unplug and replug the adapter.")
+                               .arg(QString::fromLocal8Bit(node));
     Probe probe = probeAs(kMemberUid, {kMemberUid, plugdev});
     EXPECT_EQ(probe.exitCode, 1);
-    EXPECT_EQ(probe.output, QStringLiteral("No permission to open %1: the udev rule for the adapter is not installed. Install "
-                                           "packaging/linux/70-servoprog.rules as README says, then unplug and replug the adapter.")
-                                .arg(path));
+    EXPECT_EQ(probe.output, noRule);
+    probe = probeAs(kMemberUid, {kMemberUid, plugdev}, QStringLiteral("--probe-window"));
+    EXPECT_EQ(probe.exitCode, 1);
+    EXPECT_EQ(probe.output, noRule);
 
     // Installed, but udev has not applied it to the node yet.
     ASSERT_TRUE(QFile::copy(kRuleFile, kInstalledRule));
@@ -455,7 +463,7 @@ TEST_F(VirtualAdapter, PermissionMessagesFitTheCaseAndTheRuleOpensTheNode)
     EXPECT_EQ(status.st_mode & 0777, 0660U);
     EXPECT_EQ(status.st_gid, plugdev);
 
-    probe = probeAs(kMemberUid, {kMemberUid, plugdev});
+    probe = probeAs(kMemberUid, {kMemberUid, plugdev}, QStringLiteral("--probe-window"));
     EXPECT_EQ(probe.exitCode, 0) << probe.output.toStdString();
     probe = probeAs(kOtherUid, {kOtherUid});
     EXPECT_EQ(probe.exitCode, 1);
@@ -548,6 +556,22 @@ int probeCheckOut()
     return seen.held != nullptr ? 0 : 1;
 }
 
+// The child side of probeAs for the window: the last line of the status log once the adapter's
+// arrival has been handled; exits 0 when the window connected it.
+int probeWindow()
+{
+    HidapiController controller;
+    TForm1 window(controller);
+    const auto handled = [&] {
+        const QString log = statusLog(window);
+        return log.contains(QLatin1String("Adapter plug-in!")) || log.contains(QLatin1String("No permission"));
+    };
+    waitFor(handled);
+    const QStringList lines = statusLog(window).split(QLatin1Char('\n'));
+    std::printf("%s\n", qUtf8Printable(lines.back()));
+    return lines.contains(QStringLiteral("Adapter plug-in!")) ? 0 : 1;
+}
+
 // Another program holding the adapter: takes it and keeps it until it is stopped.
 int holdAdapter()
 {
@@ -571,6 +595,8 @@ int main(int argc, char** argv)
         return holdAdapter();
     }
     QApplication app(argc, argv);
+    if (argc == 2 && QByteArray(argv[1]) == "--probe-window")
+        return probeWindow();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
