@@ -123,24 +123,24 @@ void TForm1::buildCommandColumn()
         const char* name;
         const char* text;
         int top;
-        void (TForm1::*handler)();
         Qt::Key key; // with Alt; the captions stay as they are
+        void (TForm1::*handler)();
         const char* description;
     };
     const Command commands[] = {
-        {ui_.vgcrnrbtnCornerButton1, "vgcrnrbtnCornerButton1", "READ", 10, &TForm1::imgReadClick, Qt::Key_R,
+        {ui_.vgcrnrbtnCornerButton1, "vgcrnrbtnCornerButton1", "READ", 10, Qt::Key_R, &TForm1::imgReadClick,
          "Reads the servo's settings (Alt+R)"},
-        {ui_.vgcrnrbtnCornerButton2, "vgcrnrbtnCornerButton2", "WRITE", 55, &TForm1::img5Click, Qt::Key_W,
+        {ui_.vgcrnrbtnCornerButton2, "vgcrnrbtnCornerButton2", "WRITE", 55, Qt::Key_W, &TForm1::img5Click,
          "Writes the settings into the servo (Alt+W)"},
-        {ui_.vgcrnrbtnCornerButton3, "vgcrnrbtnCornerButton3", "OPEN", 102, &TForm1::imgOpenClick, Qt::Key_O,
+        {ui_.vgcrnrbtnCornerButton3, "vgcrnrbtnCornerButton3", "OPEN", 102, Qt::Key_O, &TForm1::imgOpenClick,
          "Opens a configuration file (Alt+O)"},
-        {ui_.vgcrnrbtnCornerButton4, "vgcrnrbtnCornerButton4", "SAVE", 147, &TForm1::imgSaveClick, Qt::Key_S,
+        {ui_.vgcrnrbtnCornerButton4, "vgcrnrbtnCornerButton4", "SAVE", 147, Qt::Key_S, &TForm1::imgSaveClick,
          "Saves the settings to a configuration file (Alt+S)"},
-        {ui_.vgcrnrbtnCornerButton5, "vgcrnrbtnCornerButton5", "UPF", 190, &TForm1::imgUPFClick, Qt::Key_U,
+        {ui_.vgcrnrbtnCornerButton5, "vgcrnrbtnCornerButton5", "UPF", 190, Qt::Key_U, &TForm1::imgUPFClick,
          "Updates the servo's firmware from a package (Alt+U)"},
-        {ui_.vgcrnrbtnCornerButton9, "vgcrnrbtnCornerButton9", "DEFAULT", 234, &TForm1::vgcrnrbtnCornerButton9Click,
-         Qt::Key_D, "Restores the servo's factory settings (Alt+D)"},
-        {ui_.vgcrnrbtnCornerButton6, "vgcrnrbtnCornerButton6", "EXIT", 280, &TForm1::imgExitClick, Qt::Key_X,
+        {ui_.vgcrnrbtnCornerButton9, "vgcrnrbtnCornerButton9", "DEFAULT", 234, Qt::Key_D,
+         &TForm1::vgcrnrbtnCornerButton9Click, "Restores the servo's factory settings (Alt+D)"},
+        {ui_.vgcrnrbtnCornerButton6, "vgcrnrbtnCornerButton6", "EXIT", 280, Qt::Key_X, &TForm1::imgExitClick,
          "Closes the program (Alt+X)"},
     };
     for (const Command& c : commands) {
