@@ -10,6 +10,13 @@ using namespace firmware;
 
 namespace {
 
+// Random bytes from a generator cheaper than the twister, whose seeding would cost more than the
+// whole of a short input.
+RandomBytes cheapRandom()
+{
+    return RandomBytes([state = 1U]() mutable { return state = state * 1664525U + 1013904223U; });
+}
+
 void check(bool condition)
 {
     if (!condition)
@@ -41,25 +48,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(e.line() == (lines.isEmpty() ? -1 : 0));
     }
 
-    // Both builders on every line, whatever kind it is.
-    RandomBytes random(1);
+    // Each line through the builder of each kind it is (a line may be both), as the update does;
+    // a line of neither kind never reaches a builder.
+    RandomBytes random = cheapRandom();
     for (int j = 0; j < lines.size(); ++j) {
-        expectPackageErrorAt(j, [&] {
-            const Frame f = BuildEraseFrame(lines[j], j, random);
-            check(f[0] == kEraseFrameCode);
-            for (int i = 3; i < kFrameLen; ++i)
-                check(f[static_cast<std::size_t>(i)] != 0xFF);
-        });
-        expectPackageErrorAt(j, [&] {
-            const DataFrame d = BuildDataFrame(lines[j], j, random);
-            check(d.frame[0] == kDataFrameCode && d.frame[1] <= kMaxDataCount);
-            for (int i = d.frame[1] + 5; i < kFrameLen; ++i)
-                check(d.frame[static_cast<std::size_t>(i)] != 0xFF);
-        });
+        if (IsEraseRecord(lines[j]))
+            expectPackageErrorAt(j, [&] {
+                const Frame f = BuildEraseFrame(lines[j], j, random);
+                check(f[0] == kEraseFrameCode);
+                for (int i = 3; i < kFrameLen; ++i)
+                    check(f[static_cast<std::size_t>(i)] != 0xFF);
+            });
+        if (IsDataRecord(lines[j]))
+            expectPackageErrorAt(j, [&] {
+                const DataFrame d = BuildDataFrame(lines[j], j, random);
+                check(d.frame[0] == kDataFrameCode && d.frame[1] <= kMaxDataCount);
+                for (int i = d.frame[1] + 5; i < kFrameLen; ++i)
+                    check(d.frame[static_cast<std::size_t>(i)] != 0xFF);
+            });
     }
 
     try {
-        RandomBytes again(1);
+        RandomBytes again = cheapRandom();
         int previous = 0;
         for (const PackageFrame& f : BuildPackageFrames(lines, again)) {
             check(f.line >= previous && f.line < lines.size());
