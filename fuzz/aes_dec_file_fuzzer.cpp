@@ -45,14 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     default: check(false);
     }
 
-    bool accepted = true;
+    const QStringList expected = result == 1 ? firmware::SplitPackageText(plain) : QStringList();
     try {
-        const QStringList lines = firmware::PackageLinesOf(xs, source, name);
-        check(!lines.isEmpty() && lines == firmware::SplitPackageText(plain));
+        check(firmware::PackageLinesOf(xs, source, name) == expected && !expected.isEmpty());
     } catch (const firmware::PackageError& e) {
-        accepted = false;
-        check(e.line() == -1);
+        check(expected.isEmpty() && e.line() == -1);
     }
-    check(accepted == (result == 1 && !firmware::SplitPackageText(plain).isEmpty()));
     return 0;
 }
