@@ -4,6 +4,7 @@
 // Beside it, the wire's limit: each frame takes one output and one input report, and each report
 // at least one 1 ms interval of USB full speed, so no adapter does more than about 500 frames/s.
 #include "app/StatusLog.h"
+#include "bench/BenchPackage.h"
 #include "cipher/XAes.h"
 #include "firmware/Update.h"
 #include "link/ReportExchange.h"
@@ -44,28 +45,6 @@ private:
     StatusLog& log_;
     QString package_;
 };
-
-// A package of `records` data records of 16 bytes after a header and four erase records.
-QByteArray packageText(int records)
-{
-    QByteArray text = "@8501SP850   benchmark\r\n$0000\r\n$0001\r\n$0002\r\n$0003\r\n";
-    for (int r = 0; r < records; ++r) {
-        const int address = (r * 16) & 0xFFFF;
-        QByteArray record(5 + 16, 0);
-        record[0] = 16;
-        record[1] = static_cast<char>(address >> 8);
-        record[2] = static_cast<char>(address & 0xFF);
-        record[3] = 0;
-        unsigned sum = 16 + (address >> 8) + (address & 0xFF);
-        for (int i = 0; i < 16; ++i) {
-            record[4 + i] = static_cast<char>((r * 31 + i * 7) & 0xFF);
-            sum += static_cast<std::uint8_t>(record[4 + i]);
-        }
-        record[20] = static_cast<char>((0x100 - (sum & 0xFF)) & 0xFF);
-        text += ':' + record.toHex().toUpper() + "\r\n";
-    }
-    return text + ":00000001FF\r\n";
-}
 
 void updateFrames(benchmark::State& state)
 {

@@ -28,20 +28,6 @@ QString pwmPercentText(int position)
     return QStringLiteral("PWM Power: ") + QLocale().toString(position * 100.0 / 255.0, 'f', 1)
         + QStringLiteral(" %");
 }
-
-bool flag(const ParamBlockBytes& block, std::uint8_t bit)
-{
-    return (block[blk::kFlags] & bit) != 0;
-}
-
-void setFlag(ParamBlockBytes& block, std::uint8_t bit, bool on)
-{
-    if (on)
-        block[blk::kFlags] |= bit;
-    else
-        block[blk::kFlags] &= static_cast<std::uint8_t>(~bit);
-}
-
 } // namespace
 
 ParamEditor::ParamEditor(const ServoPageControls& servo, const CompactPageControls& compact)
@@ -52,15 +38,15 @@ ParamEditor::ParamEditor(const ServoPageControls& servo, const CompactPageContro
 
 void ParamEditor::ShowServoParams(const ParamBlockBytes& block)
 {
-    s_.ckSoftStart->setChecked(flag(block, blk::kFlagSoftStart));
+    s_.ckSoftStart->setChecked(FlagSet(block, blk::kFlagSoftStart));
 
     // A box checked here may be unchecked again by its handler when the other box is already
     // checked; the earlier choice then stays while the label shows the block's range.
-    if (flag(block, blk::kFlagNarrowBand)) {
+    if (FlagSet(block, blk::kFlagNarrowBand)) {
         s_.ckNB->setChecked(true);
         s_.rztrPPM->hide();
         s_.lbl1->setText(kNarrowBandText);
-    } else if (flag(block, blk::kFlagSsr)) {
+    } else if (FlagSet(block, blk::kFlagSsr)) {
         s_.ckSSR->setChecked(true);
         s_.rztrPPM->hide();
         s_.lbl1->setText(kSsrText);
@@ -71,9 +57,9 @@ void ParamEditor::ShowServoParams(const ParamBlockBytes& block)
         s_.rztrPPM->setValue(PpmRangePosition(GetWord(block, blk::kUpperLimit)));
     }
 
-    s_.ckInv->setChecked(flag(block, blk::kFlagInversion));
+    s_.ckInv->setChecked(FlagSet(block, blk::kFlagInversion));
 
-    if (flag(block, blk::kFlagOverload)) {
+    if (FlagSet(block, blk::kFlagOverload)) {
         s_.ckOLpro->setChecked(true);
         setOverloadEditsEnabled(true);
         const std::array<SpinEdit*, 3> pwm{s_.edtL1PWM, s_.edtL2PWM, s_.edtL3PWM};
@@ -88,8 +74,8 @@ void ParamEditor::ShowServoParams(const ParamBlockBytes& block)
     }
 
     int lostPpm = 0;
-    if (flag(block, blk::kFlagLostPpmHigh))
-        lostPpm = flag(block, blk::kFlagLostPpmLow) ? 2 : 1;
+    if (FlagSet(block, blk::kFlagLostPpmHigh))
+        lostPpm = FlagSet(block, blk::kFlagLostPpmLow) ? 2 : 1;
     s_.cbbLostPPM->setCurrentIndex(lostPpm);
 
     // The travel comes after the range boxes so that their rescaling cannot change it.
@@ -107,18 +93,18 @@ void ParamEditor::ShowServoParams(const ParamBlockBytes& block)
 
 void ParamEditor::StoreServoParams(ParamBlockBytes& block)
 {
-    setFlag(block, blk::kFlagSoftStart, s_.ckSoftStart->isChecked());
+    SetFlag(block, blk::kFlagSoftStart, s_.ckSoftStart->isChecked());
 
     // Only the chosen preset's bit is set; the other one is left as the block had it.
     if (s_.ckNB->isChecked()) {
-        setFlag(block, blk::kFlagNarrowBand, true);
+        SetFlag(block, blk::kFlagNarrowBand, true);
         PutPulseRange(block, kNarrowBandRange);
     } else if (s_.ckSSR->isChecked()) {
-        setFlag(block, blk::kFlagSsr, true);
+        SetFlag(block, blk::kFlagSsr, true);
         PutPulseRange(block, kSsrRange);
     } else {
-        setFlag(block, blk::kFlagNarrowBand, false);
-        setFlag(block, blk::kFlagSsr, false);
+        SetFlag(block, blk::kFlagNarrowBand, false);
+        SetFlag(block, blk::kFlagSsr, false);
         const int position = s_.rztrPPM->value();
         PutPulseRange(block, kPpmRangePresets[position == 0 ? 0 : position == 1 ? 1 : 2]);
     }
@@ -129,7 +115,7 @@ void ParamEditor::StoreServoParams(ParamBlockBytes& block)
     PutInversion(block, s_.ckInv->isChecked());
 
     if (s_.ckOLpro->isChecked()) {
-        setFlag(block, blk::kFlagOverload, true);
+        SetFlag(block, blk::kFlagOverload, true);
         const std::array<const SpinEdit*, 3> pwm{s_.edtL1PWM, s_.edtL2PWM, s_.edtL3PWM};
         const std::array<const SpinEdit*, 3> time{s_.edtL1Time, s_.edtL2Time, s_.edtL3Time};
         for (std::size_t i = 0; i < pwm.size(); ++i) {
@@ -137,12 +123,12 @@ void ParamEditor::StoreServoParams(ParamBlockBytes& block)
             block[blk::kOverloadTime[i]] = SecondsToTimeCode(time[i]->value());
         }
     } else {
-        setFlag(block, blk::kFlagOverload, false);
+        SetFlag(block, blk::kFlagOverload, false);
     }
 
     const int lostPpm = s_.cbbLostPPM->currentIndex();
-    setFlag(block, blk::kFlagLostPpmHigh, lostPpm != 0);
-    setFlag(block, blk::kFlagLostPpmLow, lostPpm != 0 && lostPpm != 1);
+    SetFlag(block, blk::kFlagLostPpmHigh, lostPpm != 0);
+    SetFlag(block, blk::kFlagLostPpmLow, lostPpm != 0 && lostPpm != 1);
 
     block[blk::kNeutral] = static_cast<std::uint8_t>(s_.rztrNeutral->value() + 128);
     block[blk::kSensitivity] = static_cast<std::uint8_t>((s_.rztrSensi->value() + 1) * 16);
@@ -160,7 +146,7 @@ void ParamEditor::StoreServoParams(ParamBlockBytes& block)
 
 void ParamEditor::ShowCompactParams(const ParamBlockBytes& block)
 {
-    c_.ck1->setChecked(flag(block, blk::kFlagInversion));
+    c_.ck1->setChecked(FlagSet(block, blk::kFlagInversion));
     c_.rztr3->setValue(block[blk::kCompactPwm]);
     c_.rztr2->setValue(block[blk::kCompactProtectionTime]);
 }

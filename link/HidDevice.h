@@ -29,6 +29,8 @@ public:
         static_cast<void>(timeoutMs);
         return readReport(report);
     }
+    // Where the device is attached (e.g. /dev/hidraw3), to tell several adapters apart; may be empty.
+    virtual QString devicePath() const { return {}; }
 };
 
 // Finds HID devices, reports their arrival and removal, and hands them out for exclusive use.
@@ -40,6 +42,14 @@ public:
     using QObject::QObject;
     // First present device with these ids that is not taken yet, now taken for exclusive use; nullptr if none or it cannot be opened.
     virtual HidDevice* checkOutById(std::uint16_t vendorId, std::uint16_t productId) = 0;
+    // This very device, announced by arrival and not taken yet, now taken for exclusive use; nullptr
+    // (with lastError telling why, where known) if it cannot be. A controller that cannot pick
+    // one device among several gives nullptr.
+    virtual HidDevice* checkOut(HidDevice* device)
+    {
+        Q_UNUSED(device);
+        return nullptr;
+    }
     // Gives a checked-out device back; allowed from within a deviceUnplug handler for that very device.
     virtual void checkIn(HidDevice* device) = 0;
     // Why the last checkOutById returned nullptr although a matching device was present (e.g. no permission); empty otherwise.

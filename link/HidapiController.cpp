@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <functional>
 #include <system_error>
@@ -134,6 +135,7 @@ public:
     std::uint16_t productId() const override { return entry_.productId; }
     QString productName() const override { return entry_.productName; }
     const QByteArray& path() const { return entry_.path; }
+    QString devicePath() const override { return QString::fromLocal8Bit(entry_.path); }
     bool taken() const { return handle_ != nullptr; }
 
     bool open(QString& error)
@@ -197,7 +199,9 @@ public:
     }
 
     bool announced = false; // arrival has been emitted
-    bool gone = false;      // unplugged; lives on only until the deviceUnplug handlers return
+    // Unplugged; lives on only until the deviceUnplug handlers return. Set on the controller's
+    // thread while a report may be under way on another.
+    std::atomic<bool> gone = false;
 
 private:
     Entry entry_;
@@ -325,6 +329,15 @@ HidDevice* HidapiController::checkOutById(std::uint16_t vendorId, std::uint16_t 
     }
     lastError_ = firstError;
     return nullptr;
+}
+
+HidDevice* HidapiController::checkOut(HidDevice* device)
+{
+    lastError_.clear();
+    HidapiDevice* d = find(device);
+    if (d == nullptr || d->gone || d->taken() || !d->open(lastError_))
+        return nullptr;
+    return d;
 }
 
 void HidapiController::checkIn(HidDevice* device)

@@ -17,6 +17,7 @@ public:
     ~HidapiController() override;
 
     HidDevice* checkOutById(std::uint16_t vendorId, std::uint16_t productId) override;
+    HidDevice* checkOut(HidDevice* device) override;
     void checkIn(HidDevice* device) override;
     QString lastError() const override { return lastError_; }
 

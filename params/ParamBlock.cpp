@@ -18,6 +18,19 @@ std::uint16_t GetWord(const ParamBlockBytes& block, int offset)
     return static_cast<std::uint16_t>(block.at(offset) << 8 | block.at(offset + 1));
 }
 
+bool FlagSet(const ParamBlockBytes& block, std::uint8_t bit)
+{
+    return (block[blk::kFlags] & bit) != 0;
+}
+
+void SetFlag(ParamBlockBytes& block, std::uint8_t bit, bool on)
+{
+    if (on)
+        block[blk::kFlags] |= bit;
+    else
+        block[blk::kFlags] &= static_cast<std::uint8_t>(~bit);
+}
+
 void PutWord(ParamBlockBytes& block, int offset, std::uint16_t value)
 {
     block.at(offset) = static_cast<std::uint8_t>(value >> 8);

@@ -91,6 +91,9 @@ struct DriveSet {
 using DriveSetTable = std::array<DriveSet, 4>;
 
 std::uint16_t GetWord(const ParamBlockBytes& block, int offset);
+// A bit of the flag byte.
+bool FlagSet(const ParamBlockBytes& block, std::uint8_t bit);
+void SetFlag(ParamBlockBytes& block, std::uint8_t bit, bool on);
 void PutWord(ParamBlockBytes& block, int offset, std::uint16_t value);
 
 // Name field: ends at the first zero byte, at most 8 characters, "*" shown as a blank; trailing

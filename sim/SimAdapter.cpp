@@ -13,11 +13,36 @@ constexpr std::uint8_t kErrBadCommand = 0x04;
 
 } // namespace
 
-SimAdapter::SimAdapter(std::uint16_t vendorId, std::uint16_t productId, QString productName)
+SimAdapter::SimAdapter(std::uint16_t vendorId, std::uint16_t productId, QString productName, QString path)
     : vendorId_(vendorId)
     , productId_(productId)
     , productName_(std::move(productName))
+    , path_(std::move(path))
 {
+}
+
+bool SimAdapter::unplugged() const
+{
+    const std::lock_guard lock(mutex_);
+    return unplugged_;
+}
+
+void SimAdapter::markUnplugged()
+{
+    const std::lock_guard lock(mutex_);
+    unplugged_ = true;
+}
+
+void SimAdapter::setServo(std::optional<SimServo> next)
+{
+    const std::lock_guard lock(mutex_);
+    servo = std::move(next);
+}
+
+std::optional<SimServo> SimAdapter::servoNow() const
+{
+    const std::lock_guard lock(mutex_);
+    return servo;
 }
 
 std::vector<Report> SimAdapter::receivedWith(std::uint8_t command) const
@@ -30,6 +55,7 @@ std::vector<Report> SimAdapter::receivedWith(std::uint8_t command) const
 
 bool SimAdapter::writeReport(const Report& report)
 {
+    const std::lock_guard lock(mutex_);
     if (unplugged_)
         return false;
     // As the real device layer does: a reply that nobody read is not taken for the next one.
@@ -87,6 +113,7 @@ bool SimAdapter::writeReport(const Report& report)
 
 bool SimAdapter::readReport(Report& report)
 {
+    const std::lock_guard lock(mutex_);
     if (unplugged_ || input_.empty())
         return false; // the bounded wait expires at once: the simulator has no latency
     report = input_.front();
@@ -155,7 +182,8 @@ std::optional<Report> SimAdapter::answerServo(const Report& out, Report reply)
             reply[proto::kErrorByte] = kErrBadRange;
             return reply;
         }
-        std::copy_n(&out[proto::kPayload], length, servo->memory.begin() + address);
+        if (!servo->ignoresBlockWrites)
+            std::copy_n(&out[proto::kPayload], length, servo->memory.begin() + address);
         return reply;
     case proto::kCmdRestoreDefaults:
         servo->memory = servo->factory;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <vector>
@@ -29,13 +30,18 @@ struct SimFault {
 
 // A simulated programming adapter (or, with other ids, an unrelated HID device). It answers each
 // output report as the adapter, the servo behind it and the servo's bootloader do.
+//
+// Reports may be exchanged on another thread than the one that plugs servos in and out or
+// unplugs the adapter: those operations are locked against each other. The public fields are for
+// single-threaded tests and setup before the adapter is in use.
 class SimAdapter : public HidDevice {
 public:
-    SimAdapter(std::uint16_t vendorId, std::uint16_t productId, QString productName);
+    SimAdapter(std::uint16_t vendorId, std::uint16_t productId, QString productName, QString path = {});
 
     std::uint16_t vendorId() const override { return vendorId_; }
     std::uint16_t productId() const override { return productId_; }
     QString productName() const override { return productName_; }
+    QString devicePath() const override { return path_; }
     bool writeReport(const Report& report) override;
     bool readReport(Report& report) override;
 
@@ -43,6 +49,10 @@ public:
     std::uint8_t mode = 0;
     bool acceptsModeChange = true;
     std::optional<SimServo> servo;
+    // Plugs a servo in (or takes it out, with nullopt) while the adapter may be in use.
+    void setServo(std::optional<SimServo> next);
+    // A copy of the servo as it is now, taken while the adapter may be in use.
+    std::optional<SimServo> servoNow() const;
 
     // Every output report received, in order.
     std::vector<Report> received;
@@ -56,8 +66,8 @@ public:
     // The mask agreed in the last exchange.
     const std::array<std::uint8_t, 22>& bootMask() const { return mask_; }
 
-    bool unplugged() const { return unplugged_; }
-    void markUnplugged() { unplugged_ = true; }
+    bool unplugged() const;
+    void markUnplugged();
     // Called when a fault unplugs the device; the controller announces it.
     std::function<void(SimAdapter*)> onUnplugFault;
     // Called with every output report as it arrives, before it is answered: lets a test see what
@@ -72,6 +82,8 @@ private:
     std::uint16_t vendorId_;
     std::uint16_t productId_;
     QString productName_;
+    QString path_;
+    mutable std::mutex mutex_;
     std::deque<Report> input_;
     std::vector<SimFault> faults_;
     std::array<std::uint8_t, 22> mask_{};

@@ -19,16 +19,28 @@ SimAdapter* SimController::plugAdapter(const QString& productName)
 
 SimAdapter* SimController::plugDevice(std::uint16_t vendorId, std::uint16_t productId, const QString& productName)
 {
-    devices_.push_back(std::make_unique<SimAdapter>(vendorId, productId, productName));
+    devices_.push_back(
+        std::make_unique<SimAdapter>(vendorId, productId, productName, QStringLiteral("sim:%1").arg(++plugged_)));
     SimAdapter* device = devices_.back().get();
     device->onUnplugFault = [this](SimAdapter* d) { announceRemoval(d); };
+    announceArrival(device);
+    return device;
+}
+
+void SimController::announcePresent()
+{
+    for (const auto& d : devices_)
+        announceArrival(d.get());
+}
+
+void SimController::announceArrival(SimAdapter* device)
+{
     QTimer::singleShot(0, this, [this, device] {
         const bool present = std::any_of(devices_.begin(), devices_.end(),
                                           [device](const auto& d) { return d.get() == device; });
         if (present && !device->unplugged())
             emit arrival(device);
     });
-    return device;
 }
 
 void SimController::unplug(SimAdapter* device)
@@ -56,18 +68,31 @@ HidDevice* SimController::checkOutById(std::uint16_t vendorId, std::uint16_t pro
 {
     lastError_.clear();
     for (const auto& d : devices_) {
-        if (d->unplugged() || d->vendorId() != vendorId || d->productId() != productId)
-            continue;
-        if (isCheckedOut(d.get()))
-            continue;
-        if (!openError_.isEmpty()) {
-            lastError_ = openError_;
-            return nullptr;
-        }
-        taken_.push_back(d.get());
-        return d.get();
+        if (d->vendorId() == vendorId && d->productId() == productId && !d->unplugged() && !isCheckedOut(d.get()))
+            return take(d.get());
     }
     return nullptr;
+}
+
+HidDevice* SimController::checkOut(HidDevice* device)
+{
+    lastError_.clear();
+    for (const auto& d : devices_) {
+        if (d.get() == device && !d->unplugged() && !isCheckedOut(device))
+            return take(d.get());
+    }
+    return nullptr;
+}
+
+SimAdapter* SimController::take(SimAdapter* device)
+{
+    const bool adapter = device->vendorId() == kAdapterVendorId && device->productId() == kAdapterProductId;
+    if (adapter && !openError_.isEmpty()) {
+        lastError_ = openError_;
+        return nullptr;
+    }
+    taken_.push_back(device);
+    return device;
 }
 
 void SimController::checkIn(HidDevice* device)

@@ -16,12 +16,17 @@ public:
     ~SimController() override;
 
     HidDevice* checkOutById(std::uint16_t vendorId, std::uint16_t productId) override;
+    HidDevice* checkOut(HidDevice* device) override;
     void checkIn(HidDevice* device) override;
     QString lastError() const override { return lastError_; }
 
-    // Plugs in a device; its arrival is announced once the event loop runs.
+    // Plugs in a device; its arrival is announced once the event loop runs. Devices are found at
+    // the paths sim:1, sim:2, ... in the order they were plugged in.
     SimAdapter* plugAdapter(const QString& productName = QStringLiteral("USB Servo Programmer 1.2"));
     SimAdapter* plugDevice(std::uint16_t vendorId, std::uint16_t productId, const QString& productName);
+    // Announces every device still plugged in once more, as a controller started now would, so
+    // that one simulation can serve several front ends one after another.
+    void announcePresent();
     // Unplugs a device; the removal is announced once the event loop runs.
     void unplug(SimAdapter* device);
 
@@ -32,10 +37,13 @@ public:
     const std::vector<std::unique_ptr<SimAdapter>>& devices() const { return devices_; }
 
 private:
+    void announceArrival(SimAdapter* device);
     void announceRemoval(SimAdapter* device);
+    SimAdapter* take(SimAdapter* device);
 
     std::vector<std::unique_ptr<SimAdapter>> devices_;
     std::vector<SimAdapter*> taken_;
     QString lastError_;
     QString openError_;
+    int plugged_ = 0;
 };

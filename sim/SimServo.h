@@ -26,6 +26,8 @@ struct SimServo {
     // Bytes written by data frames: address -> value (the flash shows them too).
     std::map<std::uint32_t, std::uint8_t> written;
     bool leftBootloader = false;
+    // A faulty servo: it acknowledges block writes but keeps its memory as it was.
+    bool ignoresBlockWrites = false;
 
     // Family presets with a plausible factory block, a name and a production date.
     static SimServo family850();

@@ -9,6 +9,10 @@ _servoprog_cli()
         --adapters | --timeout | --count)
             return
             ;;
+        --family)
+            COMPREPLY=($(compgen -W "850 855" -- "$cur"))
+            return
+            ;;
         --adapter)
             # hidraw paths are what the adapter list shows on Linux.
             COMPREPLY=($(compgen -W "$(compgen -G '/dev/hidraw*')" -- "$cur"))
@@ -30,7 +34,7 @@ _servoprog_cli()
     local i command="" operands=0
     for ((i = 1; i < cword; i++)); do
         case ${words[i]} in
-            --adapters | --adapter | --timeout | --count | -o | --backup) ((i++)) ;;
+            --adapters | --adapter | --timeout | --count | -o | --backup | --family) ((i++)) ;;
             -*) ;;
             *)
                 if [[ -z $command ]]; then
@@ -49,6 +53,7 @@ _servoprog_cli()
             default) options+=" --yes" ;;
             flash) options+=" --yes --backup --no-backup" ;;
             program) options+=" --count" ;;
+            diff) options+=" --family" ;;
         esac
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
         return

@@ -1,38 +1,20 @@
 #include "link/Protocol.h"
 #include "tests/support/QtEnvironment.h"
 #include "tests/app/SimWindow.h"
+#include "tests/support/Files.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QSlider>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
-
 namespace {
 
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return file.readAll();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-class Files : public ::testing::Test {
+class FileDialogs : public ::testing::Test {
 protected:
-    Files()
+    FileDialogs()
     {
         adapter->mode = proto::kModeServo;
         sim.start();
@@ -54,11 +36,11 @@ protected:
     SimAdapter* adapter = sim.jv1.plugAdapter();
 };
 
-TEST_F(Files, SaveBeforeAnyWriteOrOpenHasZerosBesideTheEditorsFields)
+TEST_F(FileDialogs, SaveBeforeAnyWriteOrOpenHasZerosBesideTheEditorsFields)
 {
     identifyServo();
     save(file("first.svo"));
-    const QByteArray bytes = contents(file("first.svo"));
+    const QByteArray bytes = fileBytes(file("first.svo"));
     ASSERT_EQ(bytes.size(), kParamBlockSize);
     EXPECT_EQ(static_cast<std::uint8_t>(bytes[4]), adapter->servo->memory[4]);
     EXPECT_EQ(static_cast<std::uint8_t>(bytes[18]), adapter->servo->memory[18]);
@@ -67,7 +49,7 @@ TEST_F(Files, SaveBeforeAnyWriteOrOpenHasZerosBesideTheEditorsFields)
     EXPECT_EQ(sim.log().size(), 3); // nothing appended
 }
 
-TEST_F(Files, SaveThenOpenGivesTheSettingsBack)
+TEST_F(FileDialogs, SaveThenOpenGivesTheSettingsBack)
 {
     identifyServo();
     form().controls().rztrAngle->setValue(150);
@@ -80,39 +62,10 @@ TEST_F(Files, SaveThenOpenGivesTheSettingsBack)
     EXPECT_TRUE(QFile::exists(file("plain")));
 }
 
-TEST_F(Files, ShortFileReplacesOnlyItsBytes)
+TEST_F(FileDialogs, CancellingChangesNothing)
 {
     identifyServo();
-    form().img5Click(); // fills the shared block from the servo
-    const ParamBlockBytes before = form().session().block();
-    QByteArray ten(10, 0);
-    ten[4] = 42;
-    writeFile(file("ten.svo"), ten);
-    open(file("ten.svo"));
-    ParamBlockBytes expected = before;
-    std::fill(expected.begin(), expected.begin() + 10, 0);
-    expected[4] = 42;
-    EXPECT_EQ(form().session().block(), expected);
-    EXPECT_EQ(form().controls().rztrAngle->value(), 42);
-}
-
-TEST_F(Files, OpenWithoutAFamilyChangesNoControlButSaveWritesTheBytesBack)
-{
-    QByteArray bytes(kParamBlockSize, 0);
-    for (int i = 0; i < kParamBlockSize; ++i)
-        bytes[i] = static_cast<char>(i * 3 + 1);
-    writeFile(file("in.svo"), bytes + QByteArray("trailing bytes are not read"));
-    const int travel = form().controls().rztrAngle->value();
-    open(file("in.svo"));
-    EXPECT_EQ(form().controls().rztrAngle->value(), travel);
-    save(file("out.svo"));
-    EXPECT_EQ(contents(file("out.svo")), bytes);
-}
-
-TEST_F(Files, CancellingChangesNothing)
-{
-    identifyServo();
-    writeFile(file("keep.svo"), QByteArray(kParamBlockSize, 7));
+    writeFileBytes(file("keep.svo"), QByteArray(kParamBlockSize, 7));
     const QStringList log = sim.log();
     withModals([this] { form().imgOpenClick(); }, {cancelDialog()});
     withModals([this] { form().imgSaveClick(); }, {cancelDialog()});
@@ -121,7 +74,7 @@ TEST_F(Files, CancellingChangesNothing)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"keep.svo"});
 }
 
-TEST_F(Files, OpenOffersConfigurationFilesFirst)
+TEST_F(FileDialogs, OpenOffersConfigurationFilesFirst)
 {
     QFileDialog* dialog = form().controls().dlgOpen1;
     dialog->selectNameFilter(dialog->nameFilters().at(1));
@@ -134,41 +87,16 @@ TEST_F(Files, OpenOffersConfigurationFilesFirst)
                }});
 }
 
-TEST_F(Files, UnreadableOrUnwritableFilesShowTheError)
+TEST_F(FileDialogs, UnreadableOrUnwritableFilesShowTheError)
 {
     QString message;
     const QString missing = file("missing.svo");
     withModals([this] { form().imgOpenClick(); }, {chooseFile(missing), answerMessage(&message)});
     EXPECT_EQ(message, QStringLiteral("Cannot open file ") + missing);
-    EXPECT_EQ(form().session().block(), ParamBlockBytes{});
 
     const QString nowhere = file("no/such/folder/x.svo");
     withModals([this] { form().imgSaveClick(); }, {chooseFile(nowhere), answerMessage(&message)});
     EXPECT_EQ(message, QStringLiteral("Cannot create file ") + nowhere);
-}
-
-TEST_F(Files, FailedSaveKeepsTheOldFile)
-{
-    identifyServo();
-    const QByteArray old(kParamBlockSize, 'o');
-    writeFile(file("old.svo"), old);
-
-    // A disk that fills up during the write: files may not grow past 16 bytes.
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 16;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    QString message;
-    withModals([this] { form().imgSaveClick(); },
-               {chooseFile(file("old.svo")), answerMessage(nullptr, QMessageBox::Yes), answerMessage(&message)});
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
-
-    EXPECT_EQ(message, QStringLiteral("Cannot create file ") + file("old.svo"));
-    EXPECT_EQ(contents(file("old.svo")), old);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"old.svo"});
 }
 
 } // namespace

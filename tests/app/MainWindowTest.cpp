@@ -2,6 +2,7 @@
 #include "firmware/Unit2.h"
 #include "editor/SpinEdit.h"
 #include "sim/SimController.h"
+#include "tests/support/Modals.h"
 #include "tests/support/QtEnvironment.h"
 
 #include <QAbstractButton>
@@ -196,9 +197,7 @@ TEST_F(MainWindow, ConfirmationDialogKeepsTheLastAnswer)
 {
     TForm2& form2 = form.Form2();
     for (const auto& [button, confirmed] : {std::pair{"btn1", 1}, std::pair{"btn2", 0}, std::pair{"btn1", 1}}) {
-        auto* answer = control<QAbstractButton>(form2, button);
-        QTimer::singleShot(0, answer, &QAbstractButton::click);
-        form2.exec();
+        withModals([&form2] { form2.exec(); }, {answerConfirmation(confirmed == 1)});
         EXPECT_EQ(form2.Confirmed, confirmed) << button;
         EXPECT_TRUE(form2.isHidden());
     }

@@ -1,9 +1,12 @@
 #include "tests/support/Modals.h"
 
+#include "firmware/Unit2.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
@@ -18,10 +21,19 @@ void withModals(const std::function<void()>& action, std::vector<std::function<v
     watcher.setInterval(5);
     QObject::connect(&watcher, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || modal == handled || next >= steps.size())
+        if (modal == nullptr || modal == handled)
             return;
         handled = modal;
-        steps[next++](modal);
+        if (next < steps.size()) {
+            steps[next++](modal);
+            return;
+        }
+        // Closed rather than left to block the test.
+        ADD_FAILURE() << "an unexpected dialog appeared: " << modal->windowTitle().toStdString();
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
     });
     watcher.start();
     action();
@@ -29,11 +41,13 @@ void withModals(const std::function<void()>& action, std::vector<std::function<v
     EXPECT_EQ(next, steps.size()) << "fewer dialogs appeared than expected";
 }
 
-std::function<void(QWidget*)> chooseFile(const QString& path)
+std::function<void(QWidget*)> chooseFile(const QString& path, QString* filter)
 {
-    return [path](QWidget* modal) {
+    return [path, filter](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         ASSERT_NE(dialog, nullptr) << "expected a file dialog";
+        if (filter != nullptr)
+            *filter = dialog->selectedNameFilter();
         // As a user does it: type the whole path into the name field.
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(name, nullptr);
@@ -53,16 +67,31 @@ std::function<void(QWidget*)> cancelDialog()
     };
 }
 
-std::function<void(QWidget*)> answerMessage(QString* text, int button)
+std::function<void(QWidget*)> answerMessage(QString* text, int button, QString* caption)
 {
-    return [text, button](QWidget* modal) {
+    return [text, button, caption](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
         ASSERT_NE(box, nullptr) << "expected a message box";
         if (text != nullptr)
             *text = box->text();
+        if (caption != nullptr)
+            *caption = box->windowTitle();
         if (button != 0)
             box->button(static_cast<QMessageBox::StandardButton>(button))->click();
         else
             box->done(0);
+    };
+}
+
+std::function<void(QWidget*)> answerConfirmation(bool yes, ShownQuestion* shown)
+{
+    return [yes, shown](QWidget* modal) {
+        auto* dialog = qobject_cast<TForm2*>(modal);
+        ASSERT_NE(dialog, nullptr) << "expected the confirmation dialog";
+        if (shown != nullptr) {
+            const QLabel* question = dialog->ilbl1();
+            *shown = {question->text(), dialog->pos(), question->heightForWidth(question->width()) <= question->height()};
+        }
+        dialog->findChild<QAbstractButton*>(QLatin1String(yes ? "btn1" : "btn2"))->click();
     };
 }

@@ -1,13 +1,14 @@
 #include "widgets/Guarded.h"
+#include "tests/support/Modals.h"
 #include "tests/support/QtEnvironment.h"
 
-#include <QApplication>
 #include <QEventLoop>
-#include <QMessageBox>
 #include <QTimer>
 
 #include <functional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -16,30 +17,29 @@ struct Shown {
     QString text;
 };
 
-// Runs `handler` from the event loop and closes every message box it shows; returns the boxes.
-// Fails the test unless the event loop goes on afterwards.
-std::vector<Shown> runFromEventLoop(const std::function<void()>& handler)
+// Runs `handler` from the event loop and closes the `boxes` message boxes it is to show; returns
+// them. Fails the test unless the event loop goes on afterwards.
+std::vector<Shown> runFromEventLoop(const std::function<void()>& handler, std::size_t boxes = 1)
 {
-    std::vector<Shown> shown;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            shown.push_back({box->windowTitle(), box->text()});
-            box->close();
-        }
-    });
-    closer.start(5);
+    std::vector<Shown> shown(boxes);
+    std::vector<std::function<void(QWidget*)>> steps;
+    for (Shown& box : shown)
+        steps.push_back(answerMessage(&box.text, 0, &box.title));
 
     QWidget owner;
     QEventLoop loop;
     bool wentOn = false;
-    QTimer::singleShot(0, &owner, [&] { guarded(&owner, handler); });
-    QTimer::singleShot(0, &owner, [&] {
-        wentOn = true;
-        loop.quit();
-    });
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-    loop.exec();
+    withModals(
+        [&] {
+            QTimer::singleShot(0, &owner, [&] { guarded(&owner, handler); });
+            QTimer::singleShot(0, &owner, [&] {
+                wentOn = true;
+                loop.quit();
+            });
+            QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+            loop.exec();
+        },
+        std::move(steps));
     EXPECT_TRUE(wentOn);
     return shown;
 }
@@ -61,7 +61,7 @@ TEST(Guarded, ShowsWhatAHandlerThrowsAndTheEventLoopGoesOn)
         EXPECT_EQ(shown[0].title, "Program Software");
         EXPECT_EQ(shown[0].text, QString::fromUtf8(c.text));
     }
-    EXPECT_TRUE(runFromEventLoop([] {}).empty());
+    EXPECT_TRUE(runFromEventLoop([] {}, 0).empty());
 }
 
 // A handler run by another one (a program change of a control) abandons the outer handler too,

@@ -1,0 +1,241 @@
+#include "cli/Batch.h"
+
+#include "cli/ExitCode.h"
+#include "cli/Interrupt.h"
+#include "cli/LentController.h"
+#include "cli/WriteVerified.h"
+#include "session/ServoSession.h"
+
+#include <QJsonArray>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+
+constexpr int kPollIntervalMs = 300;
+
+bool isAdapter(const HidDevice* device)
+{
+    return device->vendorId() == kAdapterVendorId && device->productId() == kAdapterProductId;
+}
+
+} // namespace
+
+struct Batch::Lane {
+    HidDevice* device = nullptr;
+    QThread* thread = nullptr;
+    BatchWorker* worker = nullptr;
+};
+
+BatchWorker::BatchWorker(HidDevice* device, settings::SettingsSource source, std::atomic<int>& claims, int limit)
+    : device_(device)
+    , source_(std::move(source))
+    , claims_(claims)
+    , limit_(limit)
+{
+}
+
+BatchWorker::~BatchWorker() = default;
+
+void BatchWorker::start()
+{
+    // Everything that talks to the adapter is made here, on the worker's own thread.
+    lent_ = std::make_unique<LentController>();
+    lent_->lend(device_);
+    session_ = std::make_unique<ServoSession>(*lent_);
+    timer_ = new QTimer(this);
+    timer_->setInterval(kPollIntervalMs);
+    connect(timer_, &QTimer::timeout, this, &BatchWorker::tick);
+    connect(session_.get(), &ServoSession::pollTimerWanted, this, [this](bool running) {
+        if (running)
+            timer_->start();
+        else
+            timer_->stop();
+    });
+    session_->deviceArrived(device_);
+    if (!session_->adapterReady()) {
+        emit adapterNotReady(device_->devicePath());
+        return;
+    }
+    tick();
+}
+
+void BatchWorker::stop(QThread* home)
+{
+    delete timer_;
+    timer_ = nullptr;
+    session_.reset();
+    lent_.reset();
+    moveToThread(home);
+}
+
+void BatchWorker::tick()
+{
+    session_->poll();
+    if (awaitingRemoval_) {
+        awaitingRemoval_ = session_->servoPresent();
+        return;
+    }
+    if (!session_->servoPresent())
+        return;
+    awaitingRemoval_ = true;
+    // A batch that is full leaves further servos alone.
+    if (limit_ > 0 && claims_.fetch_add(1) >= limit_)
+        return;
+    emit servoDone(programServo());
+}
+
+ServoResult BatchWorker::programServo()
+{
+    ServoResult result;
+    result.adapter = device_->devicePath();
+    const ServoInfo info = session_->info();
+    result.name = info.name;
+    result.version = info.version;
+    if (session_->servoBlock())
+        result.date = settings::IsoProductionDate(*session_->servoBlock());
+    const WriteOutcome outcome = WriteVerified(*session_, source_);
+    result.exitCode = outcome.exitCode;
+    result.error = outcome.error;
+    result.details = outcome.details;
+    return result;
+}
+
+Batch::Batch(Cli& cli, HidDeviceController& controller, const Options& options, settings::SettingsSource source,
+             Cli::ServoDone servoDone)
+    : cli_(cli)
+    , controller_(controller)
+    , options_(options)
+    , source_(std::move(source))
+    , servoDone_(std::move(servoDone))
+{
+}
+
+Batch::~Batch()
+{
+    for (const auto& lane : lanes_)
+        stopLane(*lane);
+}
+
+int Batch::run()
+{
+    InterruptWatch interrupt;
+    connect(&interrupt, &InterruptWatch::interrupted, this, [this] {
+        finished_ = true;
+        loop_.quit();
+    });
+    // A device object lives only until the handlers of its removal have returned.
+    connect(&controller_, &HidDeviceController::arrival, this, &Batch::arrived, Qt::DirectConnection);
+    connect(&controller_, &HidDeviceController::deviceUnplug, this, &Batch::removed, Qt::DirectConnection);
+    bool noAdapter = false;
+    QTimer::singleShot(static_cast<int>(options_.timeoutSeconds * 1000), this, [this, &noAdapter] {
+        if (!lanes_.empty())
+            return;
+        noAdapter = true;
+        loop_.quit();
+    });
+    loop_.exec();
+    finished_ = true;
+    for (const auto& lane : lanes_)
+        stopLane(*lane);
+    lanes_.clear();
+    if (noAdapter)
+        return cli_.fail(exitcode::kNoAdapter,
+                         QStringLiteral("no adapter found within %1 s").arg(options_.timeoutSeconds));
+
+    if (options_.json)
+        cli_.printJson({{QStringLiteral("summary"), QJsonObject{{QStringLiteral("programmed"), programmed_},
+                                                                {QStringLiteral("failed"), failed_}}}});
+    else
+        cli_.print(QStringLiteral("programmed %1, failed %2").arg(programmed_).arg(failed_));
+    return worst_;
+}
+
+void Batch::arrived(HidDevice* device)
+{
+    if (finished_ || !isAdapter(device))
+        return;
+    if (!options_.adapterPath.isEmpty() && device->devicePath() != options_.adapterPath)
+        return;
+    if (std::any_of(lanes_.begin(), lanes_.end(), [device](const auto& l) { return l->device == device; }))
+        return;
+    HidDevice* taken = controller_.checkOut(device);
+    if (taken == nullptr) {
+        const QString why = controller_.lastError().isEmpty() ? QStringLiteral("in use") : controller_.lastError();
+        cli_.fail(exitcode::kNoAdapter, QStringLiteral("the adapter at %1 cannot be opened: %2").arg(device->devicePath(), why));
+        return;
+    }
+    auto lane = std::make_unique<Lane>();
+    lane->device = taken;
+    lane->thread = new QThread;
+    lane->worker = new BatchWorker(taken, source_, claims_, options_.count);
+    lane->worker->moveToThread(lane->thread);
+    connect(lane->worker, &BatchWorker::servoDone, this, &Batch::done);
+    connect(lane->worker, &BatchWorker::adapterNotReady, this, [this](const QString& path) {
+        cli_.fail(exitcode::kNoAdapter, QStringLiteral("the adapter at %1 did not switch to servo mode").arg(path));
+    });
+    lane->thread->start();
+    QMetaObject::invokeMethod(lane->worker, &BatchWorker::start, Qt::QueuedConnection);
+    lanes_.push_back(std::move(lane));
+}
+
+void Batch::removed(HidDevice* device)
+{
+    const auto it = std::find_if(lanes_.begin(), lanes_.end(), [device](const auto& l) { return l->device == device; });
+    if (it == lanes_.end())
+        return;
+    // The worker lets go of the device before the controller may delete it.
+    stopLane(**it);
+    lanes_.erase(it);
+}
+
+void Batch::stopLane(Lane& lane)
+{
+    if (lane.thread == nullptr)
+        return;
+    QThread* home = thread();
+    BatchWorker* worker = lane.worker;
+    QMetaObject::invokeMethod(worker, [worker, home] { worker->stop(home); }, Qt::BlockingQueuedConnection);
+    lane.thread->quit();
+    lane.thread->wait();
+    delete lane.worker;
+    delete lane.thread;
+    lane.worker = nullptr;
+    lane.thread = nullptr;
+    controller_.checkIn(lane.device);
+}
+
+void Batch::done(const ServoResult& r)
+{
+    if (finished_)
+        return;
+    const bool programmed = r.exitCode == exitcode::kOk;
+    if (programmed) {
+        ++programmed_;
+    } else {
+        ++failed_;
+        worst_ = std::max(worst_, r.exitCode);
+    }
+    if (options_.json) {
+        QJsonObject o{{QStringLiteral("adapter"), r.adapter},
+                      {QStringLiteral("servo"), r.name},
+                      {QStringLiteral("date"), r.date},
+                      {QStringLiteral("version"), r.version},
+                      {QStringLiteral("result"), programmed ? QStringLiteral("programmed") : QStringLiteral("failed")},
+                      {QStringLiteral("error"), programmed ? QJsonValue() : QJsonValue(r.error)}};
+        if (!r.details.isEmpty())
+            o.insert(QStringLiteral("details"), QJsonArray::fromStringList(r.details));
+        cli_.printJson(o);
+    } else {
+        const QString head = QStringLiteral("%1  %2  %3  %4  ").arg(r.adapter, r.name, r.date, r.version);
+        cli_.print(head + (programmed ? QStringLiteral("programmed") : QStringLiteral("failed: ") + r.error));
+        for (const QString& line : r.details)
+            cli_.print(QStringLiteral("    ") + line);
+    }
+    if (servoDone_)
+        servoDone_(r.adapter);
+    if (options_.count > 0 && programmed_ + failed_ >= options_.count) {
+        finished_ = true;
+        loop_.quit();
+    }
+}

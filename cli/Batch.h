@@ -1,0 +1,94 @@
+#pragma once
+
+#include "cli/Cli.h"
+#include "params/SettingsFile.h"
+
+#include <QEventLoop>
+#include <QMetaType>
+#include <QObject>
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class LentController;
+class QThread;
+class QTimer;
+class ServoSession;
+
+// What happened to one servo of a batch.
+struct ServoResult {
+    QString adapter;
+    QString name;
+    QString date; // YYYY-MM-DD
+    QString version;
+    int exitCode = 0; // 0 when programmed and verified
+    QString error;
+    QStringList details;
+};
+Q_DECLARE_METATYPE(ServoResult)
+
+// One adapter of a batch, on a thread of its own with its own servo session and poll, so that the
+// protocol's pauses on one adapter hold up no other. Lives on its thread between start and stop.
+class BatchWorker : public QObject {
+    Q_OBJECT
+public:
+    // `claims` counts the servos taken on by all workers; past `limit` (when above 0) a servo is
+    // left alone.
+    BatchWorker(HidDevice* device, settings::SettingsSource source, std::atomic<int>& claims, int limit);
+    ~BatchWorker() override;
+
+    void start();
+    // Gives the adapter back to the worker's own controller and hands the worker to `home`.
+    void stop(QThread* home);
+
+signals:
+    void servoDone(const ServoResult& result);
+    void adapterNotReady(const QString& path);
+
+private:
+    void tick();
+    ServoResult programServo();
+
+    HidDevice* device_;
+    settings::SettingsSource source_;
+    std::atomic<int>& claims_;
+    int limit_;
+    std::unique_ptr<LentController> lent_;
+    std::unique_ptr<ServoSession> session_;
+    QTimer* timer_ = nullptr;
+    bool awaitingRemoval_ = false;
+};
+
+// `program`: a worker per adapter, results printed as they come, a summary at the end.
+class Batch : public QObject {
+    Q_OBJECT
+public:
+    Batch(Cli& cli, HidDeviceController& controller, const Options& options, settings::SettingsSource source,
+          Cli::ServoDone servoDone);
+    ~Batch() override;
+
+    int run();
+
+private:
+    struct Lane;
+
+    void arrived(HidDevice* device);
+    void removed(HidDevice* device);
+    void done(const ServoResult& result);
+    void stopLane(Lane& lane);
+
+    Cli& cli_;
+    HidDeviceController& controller_;
+    const Options& options_;
+    settings::SettingsSource source_;
+    Cli::ServoDone servoDone_;
+    std::vector<std::unique_ptr<Lane>> lanes_;
+    std::atomic<int> claims_{0};
+    int programmed_ = 0;
+    int failed_ = 0;
+    int worst_ = 0;
+    bool finished_ = false;
+    QEventLoop loop_;
+};

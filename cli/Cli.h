@@ -1,0 +1,48 @@
+#pragma once
+
+#include "cli/Console.h"
+#include "cli/Options.h"
+#include "link/HidDevice.h"
+
+#include <QJsonObject>
+
+#include <functional>
+
+class ServoLink;
+
+// servoprog-cli's subcommands on a HID controller, talking through a console. The adapters, the
+// servo sessions and every protocol step are the window's; this class only chooses, waits,
+// prints and decides the exit status.
+class Cli {
+public:
+    // Called with an adapter's path each time `program` is done with the servo on it.
+    using ServoDone = std::function<void(const QString& adapterPath)>;
+
+    Cli(Options options, HidDeviceController& controller, Console& console, ServoDone servoDone = {});
+
+    // Runs the subcommand and gives the exit status.
+    int run();
+
+    // Output helpers, shared with the batch.
+    void print(const QString& line);
+    void printJson(const QJsonObject& object);
+    int fail(int exitCode, const QString& message, const QStringList& details = {});
+
+private:
+    int list();
+    int info();
+    int read();
+    int write();
+    int restoreDefaults();
+    int diff();
+    int flash();
+    int program();
+
+    int connectServo(ServoLink& link);
+    bool confirm(const QString& question, const QString& refusal);
+
+    Options options_;
+    HidDeviceController& controller_;
+    Console& console_;
+    ServoDone servoDone_;
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+// The exit status of servoprog-cli, as --help and README list them.
+namespace exitcode {
+
+inline constexpr int kOk = 0;
+inline constexpr int kDiffers = 1;    // diff found differences
+inline constexpr int kBadInput = 2;   // usage, bad input file, or a confirmation refused
+inline constexpr int kNoAdapter = 3;  // no adapter, or it cannot be opened
+inline constexpr int kNoServo = 4;    // no servo within the timeout
+inline constexpr int kFailed = 5;     // a command failed on the wire
+inline constexpr int kUnverified = 6; // the servo does not hold what was written
+
+} // namespace exitcode

@@ -1,0 +1,133 @@
+#include "cli/ServoLink.h"
+
+#include "cli/ExitCode.h"
+#include "session/ServoSession.h"
+
+#include <QEventLoop>
+
+namespace {
+
+constexpr int kPollIntervalMs = 300;
+constexpr int kWaitTickMs = 10;
+
+QString within(double seconds)
+{
+    return QStringLiteral(" within %1 s").arg(seconds);
+}
+
+} // namespace
+
+bool WaitUntil(const std::function<bool()>& done, QDeadlineTimer deadline)
+{
+    if (done() || deadline.hasExpired())
+        return done();
+    QEventLoop loop;
+    QTimer tick;
+    tick.setInterval(kWaitTickMs);
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (done() || deadline.hasExpired())
+            loop.quit();
+    });
+    tick.start();
+    loop.exec();
+    return done();
+}
+
+int ExitCodeOf(const CommandResult& result)
+{
+    return result.status == CommandStatus::NoServo ? exitcode::kNoServo : exitcode::kFailed;
+}
+
+ServoLink::ServoLink(HidDeviceController& controller, QString adapterPath)
+    : controller_(controller)
+    , wantedPath_(std::move(adapterPath))
+    , session_(lent_)
+{
+    // A device object lives only until the handlers of its removal have returned.
+    connect(&controller_, &HidDeviceController::arrival, this, &ServoLink::arrived, Qt::DirectConnection);
+    connect(&controller_, &HidDeviceController::deviceUnplug, this, &ServoLink::removed, Qt::DirectConnection);
+    poll_.setInterval(kPollIntervalMs);
+    connect(&poll_, &QTimer::timeout, &session_, &ServoSession::poll);
+    connect(&session_, &ServoSession::pollTimerWanted, this, [this](bool running) {
+        if (!running) {
+            poll_.stop();
+            return;
+        }
+        // The first poll goes out at once: a script has no reason to wait for the timer.
+        poll_.start();
+        QTimer::singleShot(0, &session_, &ServoSession::poll);
+    });
+}
+
+ServoLink::~ServoLink()
+{
+    if (device_ != nullptr)
+        controller_.checkIn(device_);
+}
+
+QString ServoLink::adapterPath() const
+{
+    return device_ != nullptr ? device_->devicePath() : QString();
+}
+
+void ServoLink::arrived(HidDevice* device)
+{
+    if (device_ != nullptr || device->vendorId() != kAdapterVendorId || device->productId() != kAdapterProductId)
+        return;
+    if (!wantedPath_.isEmpty() && device->devicePath() != wantedPath_)
+        return;
+    HidDevice* taken = controller_.checkOut(device);
+    if (taken == nullptr) {
+        openError_ = controller_.lastError();
+        if (openError_.isEmpty())
+            openError_ = QStringLiteral("the adapter at %1 cannot be opened").arg(device->devicePath());
+        return;
+    }
+    device_ = taken;
+    lent_.lend(taken);
+    session_.deviceArrived(taken);
+}
+
+void ServoLink::removed(HidDevice* device)
+{
+    if (device == nullptr || device != device_)
+        return;
+    session_.deviceRemoved(device);
+    controller_.checkIn(device);
+    device_ = nullptr;
+    lent_.lend(nullptr);
+    removed_ = true;
+}
+
+int ServoLink::connectAdapter(QDeadlineTimer deadline, double seconds)
+{
+    WaitUntil([this] { return device_ != nullptr || !openError_.isEmpty(); }, deadline);
+    if (device_ == nullptr) {
+        error_ = !openError_.isEmpty() ? openError_
+                 : wantedPath_.isEmpty()
+                     ? QStringLiteral("no adapter found") + within(seconds)
+                     : QStringLiteral("no adapter at %1").arg(wantedPath_) + within(seconds);
+        return exitcode::kNoAdapter;
+    }
+    if (!session_.adapterReady()) {
+        error_ = QStringLiteral("the adapter at %1 did not switch to servo mode").arg(device_->devicePath());
+        return exitcode::kNoAdapter;
+    }
+    return exitcode::kOk;
+}
+
+int ServoLink::waitForServo(QDeadlineTimer deadline, double seconds)
+{
+    WaitUntil([this] { return removed_ || session_.servoPresent(); }, deadline);
+    if (removed_) {
+        error_ = QStringLiteral("the adapter was removed");
+        return exitcode::kNoAdapter;
+    }
+    if (session_.servoPresent())
+        return exitcode::kOk;
+    // The poll does not report family-760 servos; READ identifies them.
+    if (session_.read().ok() && session_.family() == Family::Legacy760)
+        return exitcode::kOk;
+    error_ = QStringLiteral("no servo on the adapter") + within(seconds);
+    return exitcode::kNoServo;
+}

@@ -1,0 +1,39 @@
+#include "cli/WriteVerified.h"
+
+#include "cli/ExitCode.h"
+#include "cli/ServoLink.h"
+
+using namespace settings;
+
+WriteOutcome WriteVerified(ServoSession& session, const SettingsSource& source)
+{
+    const Family family = session.family();
+    if (source.family && family != Family::None && *source.family != family)
+        return {exitcode::kBadInput,
+                QStringLiteral("the settings are for family %1, the servo is family %2")
+                    .arg(FamilyNumber(*source.family))
+                    .arg(FamilyNumber(family)),
+                {}};
+    const Settings values = Show(family, source.block);
+    const CommandResult written = session.write([&values](Family, ParamBlockBytes& block) { Store(values, block); });
+    if (!written.ok())
+        return {ExitCodeOf(written), written.line, {}};
+    const ParamBlockBytes sent = session.block();
+
+    const CommandResult read = session.read();
+    if (!read.ok() || !session.servoBlock())
+        return {ExitCodeOf(read), read.line.isEmpty() ? QStringLiteral("the block could not be read back") : read.line,
+                {}};
+    const ParamBlockBytes held = *session.servoBlock();
+    if (held == sent)
+        return {};
+
+    WriteOutcome outcome{exitcode::kUnverified, QStringLiteral("verification failed: the servo does not hold what was written"),
+                         {}};
+    for (const SettingChange& change : Differences(Show(family, sent), Show(family, held)))
+        outcome.details << ChangeLine(change);
+    // Bytes the settings do not show, such as those of a family without a page.
+    if (outcome.details.isEmpty())
+        outcome.details = ByteChangeLines(sent, held);
+    return outcome;
+}

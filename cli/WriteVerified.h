@@ -1,0 +1,17 @@
+#pragma once
+
+#include "params/SettingsFile.h"
+#include "session/ServoSession.h"
+
+#include <QStringList>
+
+// How a verified write ended.
+struct WriteOutcome {
+    int exitCode = 0;
+    QString error;       // one line; empty on success
+    QStringList details; // what differs after a failed verification, one line each
+};
+
+// Writes the settings of `source` the way WRITE does (the servo's block read afresh, the settings
+// stored into it, sent back), then reads the block back and compares it with what was sent.
+WriteOutcome WriteVerified(ServoSession& session, const settings::SettingsSource& source);

@@ -1,0 +1,41 @@
+#include "cli/Cli.h"
+#include "cli/ExitCode.h"
+#include "link/HidapiController.h"
+#include "sim/SimController.h"
+#include "sim/SimOperator.h"
+
+#include <QCoreApplication>
+
+#include <memory>
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    // The backups go to the data folder of the whole tool, shared with the window.
+    QCoreApplication::setApplicationName(QStringLiteral("servoprog"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(SERVOPROG_VERSION));
+    Console console = SystemConsole();
+
+    const CommandLine commandLine = ParseCommandLine(QCoreApplication::arguments());
+    if (!commandLine.options) {
+        (commandLine.textIsError ? console.err : console.out)(commandLine.text);
+        return commandLine.exitCode;
+    }
+    const Options& options = *commandLine.options;
+
+    std::unique_ptr<HidDeviceController> controller;
+    std::unique_ptr<SimOperator> simOperator;
+    Cli::ServoDone servoDone;
+    if (options.simulate) {
+        auto sim = std::make_unique<SimController>();
+        for (int i = 0; i < options.adapters; ++i)
+            sim->plugAdapter()->servo = SimServo::family850();
+        simOperator = std::make_unique<SimOperator>(*sim);
+        servoDone = [op = simOperator.get()](const QString& path) { op->servoDone(path); };
+        controller = std::move(sim);
+    } else {
+        controller = std::make_unique<HidapiController>();
+    }
+    Cli cli(options, *controller, console, servoDone);
+    return cli.run();
+}

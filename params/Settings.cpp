@@ -1,0 +1,137 @@
+#include "params/Settings.h"
+
+#include <algorithm>
+#include <tuple>
+
+namespace settings {
+
+bool FullSettings::sameInForce(const FullSettings& other) const
+{
+    const auto common = [](const FullSettings& s) {
+        return std::tie(s.travel, s.neutral, s.damping, s.pwmCode, s.sensitivity, s.softStart, s.inversion,
+                        s.narrowBand, s.sanwaSsr, s.lostPpm, s.overloadProtection);
+    };
+    if (common(*this) != common(other))
+        return false;
+    if (ppmRangeInForce() && ppmRange != other.ppmRange)
+        return false;
+    return !overloadProtection || levels == other.levels;
+}
+
+FullSettings ShowFull(const ParamBlockBytes& block)
+{
+    FullSettings s;
+    s.softStart = FlagSet(block, blk::kFlagSoftStart);
+    // Narrow band is tested first: a block with both bits shows narrow band alone.
+    s.narrowBand = FlagSet(block, blk::kFlagNarrowBand);
+    s.sanwaSsr = !s.narrowBand && FlagSet(block, blk::kFlagSsr);
+    if (s.ppmRangeInForce())
+        s.ppmRange = PpmRangePosition(GetWord(block, blk::kUpperLimit));
+    s.inversion = FlagSet(block, blk::kFlagInversion);
+    s.overloadProtection = FlagSet(block, blk::kFlagOverload);
+    if (s.overloadProtection) {
+        for (std::size_t i = 0; i < s.levels.size(); ++i) {
+            s.levels[i].powerPercent = PwmCodeToPercent(block[blk::kOverloadPwm[i]]);
+            s.levels[i].seconds = TimeCodeToSeconds(block[blk::kOverloadTime[i]]);
+        }
+    }
+    if (FlagSet(block, blk::kFlagLostPpmHigh))
+        s.lostPpm = FlagSet(block, blk::kFlagLostPpmLow) ? 2 : 1;
+    // Values beyond a slider's range are shown at its nearer end.
+    s.travel = std::clamp<int>(block[blk::kTravel], kTravelMin, kTravelMax);
+    s.neutral = std::clamp(block[blk::kNeutral] - 128, kNeutralMin, kNeutralMax);
+    const int sensitivity = block[blk::kSensitivity];
+    s.sensitivity = sensitivity < 0x20 ? 0 : sensitivity < 0x30 ? 1 : sensitivity < 0x40 ? 2 : 3;
+    const DriveSetTable sets = LoadDriveSets(block);
+    const DriveSet& shown = sets[(block[blk::kSelector] & blk::kSelectorDriveSet1) != 0 ? 1 : 0];
+    s.pwmCode = std::clamp<int>(shown.pwm, kPwmCodeMin, kPwmCodeMax);
+    s.damping = std::clamp<int>(shown.damping, kDampingMin, kDampingMax);
+    return s;
+}
+
+void StoreFull(const FullSettings& s, ParamBlockBytes& block)
+{
+    SetFlag(block, blk::kFlagSoftStart, s.softStart);
+    // Only the chosen preset's bit is set; the other one is left as the block had it.
+    if (s.narrowBand) {
+        SetFlag(block, blk::kFlagNarrowBand, true);
+        PutPulseRange(block, kNarrowBandRange);
+    } else if (s.sanwaSsr) {
+        SetFlag(block, blk::kFlagSsr, true);
+        PutPulseRange(block, kSsrRange);
+    } else {
+        SetFlag(block, blk::kFlagNarrowBand, false);
+        SetFlag(block, blk::kFlagSsr, false);
+        PutPulseRange(block, kPpmRangePresets[s.ppmRange == 0 ? 0 : s.ppmRange == 1 ? 1 : 2]);
+    }
+    block[blk::kTravel] = static_cast<std::uint8_t>(s.travel);
+    block[blk::kTravelCopy] = static_cast<std::uint8_t>(s.travel);
+    PutInversion(block, s.inversion);
+    SetFlag(block, blk::kFlagOverload, s.overloadProtection);
+    if (s.overloadProtection) {
+        for (std::size_t i = 0; i < s.levels.size(); ++i) {
+            block[blk::kOverloadPwm[i]] = PercentToPwmCode(s.levels[i].powerPercent);
+            block[blk::kOverloadTime[i]] = SecondsToTimeCode(s.levels[i].seconds);
+        }
+    }
+    SetFlag(block, blk::kFlagLostPpmHigh, s.lostPpm != 0);
+    SetFlag(block, blk::kFlagLostPpmLow, s.lostPpm != 0 && s.lostPpm != 1);
+    block[blk::kNeutral] = static_cast<std::uint8_t>(s.neutral + 128);
+    block[blk::kSensitivity] = static_cast<std::uint8_t>((s.sensitivity + 1) * 16);
+
+    DriveSetTable sets = LoadDriveSets(block);
+    const auto pwm = static_cast<std::uint8_t>(s.pwmCode);
+    sets[0].pwm = sets[1].pwm = sets[2].pwm = pwm;
+    sets[3].pwm = static_cast<std::uint8_t>(pwm - blk::kDriveSet3PwmDrop);
+    for (DriveSet& set : sets)
+        set.damping = s.damping;
+    PutDriveSetPwmAndDamping(block, sets);
+}
+
+CompactSettings ShowCompact(const ParamBlockBytes& block)
+{
+    CompactSettings s;
+    s.inversion = FlagSet(block, blk::kFlagInversion);
+    s.pwmCode = std::clamp<int>(block[blk::kCompactPwm], kPwmCodeMin, kPwmCodeMax);
+    s.protectionCode = block[blk::kCompactProtectionTime];
+    return s;
+}
+
+void StoreCompact(const CompactSettings& s, ParamBlockBytes& block)
+{
+    PutInversion(block, s.inversion);
+    block[blk::kCompactPwm] = static_cast<std::uint8_t>(s.pwmCode);
+    block[blk::kCompactProtectionTime] = static_cast<std::uint8_t>(s.protectionCode);
+}
+
+bool Settings::sameInForce(const Settings& other) const
+{
+    if (family != other.family)
+        return false;
+    if (family == Family::Full850)
+        return full.sameInForce(other.full);
+    if (family == Family::Compact855)
+        return compact == other.compact;
+    return true;
+}
+
+Settings Show(Family family, const ParamBlockBytes& block)
+{
+    Settings s;
+    s.family = family;
+    if (family == Family::Full850)
+        s.full = ShowFull(block);
+    else if (family == Family::Compact855)
+        s.compact = ShowCompact(block);
+    return s;
+}
+
+void Store(const Settings& values, ParamBlockBytes& block)
+{
+    if (values.family == Family::Full850)
+        StoreFull(values.full, block);
+    else if (values.family == Family::Compact855)
+        StoreCompact(values.compact, block);
+}
+
+} // namespace settings

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "link/ServoIdentity.h"
+#include "params/ParamBlock.h"
+
+#include <array>
+#include <optional>
+
+// The values the parameter pages show for a block, without any widget: what a freshly built
+// family-850 page or family-855 page holds after showing the block, and the block that storing
+// those values writes. The conversions, limits and rules are the editor's, so that a block read
+// from a file and written by a script ends up as the window would write it.
+namespace settings {
+
+// Slider and edit limits of the pages.
+inline constexpr int kTravelMin = 1;
+inline constexpr int kTravelMax = 255;
+inline constexpr int kNeutralMin = -127;
+inline constexpr int kNeutralMax = 127;
+inline constexpr int kDampingMin = 50;
+inline constexpr int kDampingMax = 600;
+inline constexpr int kPwmCodeMin = 100;
+inline constexpr int kPwmCodeMax = 255;
+inline constexpr int kSensitivityLevels = 4;
+inline constexpr int kPpmRanges = 3;
+inline constexpr int kLostPpmItems = 3;
+inline constexpr int kProtectionCodeMax = 255;
+
+// One overload level as its two edits hold it.
+struct OverloadLevel {
+    double seconds = 0;
+    double powerPercent = 0;
+
+    bool operator==(const OverloadLevel&) const = default;
+};
+
+// The parameter page (family 850). Slider values are positions: pwmCode is the PWM code,
+// sensitivity 0 "Ultra High" to 3 "Low", lostPpm the item of the lost-PPM list.
+struct FullSettings {
+    int travel = kTravelMin;
+    int neutral = 0;
+    int damping = kDampingMin;
+    int pwmCode = kPwmCodeMin;
+    int sensitivity = 0;
+    bool softStart = false;
+    bool inversion = false;
+    bool narrowBand = false;
+    bool sanwaSsr = false;
+    int ppmRange = 0; // in force only without narrow band and SANWA SSR
+    int lostPpm = 0;
+    bool overloadProtection = false;
+    std::array<OverloadLevel, 3> levels{}; // in force only with overload protection
+
+    bool ppmRangeInForce() const { return !narrowBand && !sanwaSsr; }
+    // Equal in every value that storing writes.
+    bool sameInForce(const FullSettings& other) const;
+};
+
+// The compact page (family 855): PWM code and protection time code (tenths of a second).
+struct CompactSettings {
+    int pwmCode = kPwmCodeMin;
+    int protectionCode = 0;
+    bool inversion = false;
+
+    bool operator==(const CompactSettings&) const = default;
+};
+
+FullSettings ShowFull(const ParamBlockBytes& block);
+void StoreFull(const FullSettings& values, ParamBlockBytes& block);
+CompactSettings ShowCompact(const ParamBlockBytes& block);
+void StoreCompact(const CompactSettings& values, ParamBlockBytes& block);
+
+// The settings of one family; families without a page have none.
+struct Settings {
+    Family family = Family::None;
+    FullSettings full;
+    CompactSettings compact;
+
+    bool hasPage() const { return family == Family::Full850 || family == Family::Compact855; }
+    bool sameInForce(const Settings& other) const;
+};
+
+Settings Show(Family family, const ParamBlockBytes& block);
+// Writes the settings of a page family into the block; leaves other families' blocks alone.
+void Store(const Settings& values, ParamBlockBytes& block);
+
+} // namespace settings

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "params/Settings.h"
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+// Settings files: the 95 bytes of a configuration file (.svo), or the JSON settings format
+// (.json) with the values the pages show under plain-word keys, the servo's identity for the
+// reader, and the whole block in hexadecimal.
+namespace settings {
+
+inline constexpr char kFormatName[] = "servoprog-settings";
+inline constexpr int kFormatVersion = 1;
+
+// A settings file that cannot be used; what() names the file and, for a bad value, its key and
+// the allowed range.
+class SettingsError : public std::runtime_error {
+public:
+    explicit SettingsError(const QString& message);
+};
+
+// Who the block came from; informative only, never written to a servo.
+struct ServoDescription {
+    QString name;
+    QString productionDate; // YYYY-MM-DD
+    QString firmwareVersion;
+};
+
+// A block with the family it belongs to, when the source tells it (a .svo file does not).
+struct SettingsSource {
+    std::optional<Family> family;
+    ParamBlockBytes block{};
+};
+
+// The production date of a block as YYYY-MM-DD.
+QString IsoProductionDate(const ParamBlockBytes& block);
+ServoDescription DescribeBlock(const ParamBlockBytes& block, const QString& firmwareVersion);
+
+// The JSON document of a block of this family: settings (families 850 and 855), servo and raw.
+QByteArray ToJson(Family family, const ParamBlockBytes& block, const ServoDescription& servo);
+// Reads a JSON document: the raw bytes (zero where absent) with the settings stored into them.
+// Throws SettingsError; `name` names the document in messages.
+SettingsSource FromJson(const QByteArray& json, const QString& name);
+
+// Loads a .svo or .json file, by its extension. Throws SettingsError.
+SettingsSource LoadSettingsFile(const QString& path);
+// Writes a .svo or .json file, by its extension, replacing the old one only when complete.
+// Throws SettingsError.
+void SaveSettingsFile(const QString& path, Family family, const ParamBlockBytes& block,
+                      const ServoDescription& servo);
+
+// One setting as a reader sees it: its key (nested keys joined by "."), its JSON value and the
+// text the window shows for it.
+struct SettingItem {
+    QString key;
+    QJsonValue value;
+    QString shown;
+};
+
+// The settings in force, in page order: the PPM range only without narrow band and SANWA SSR,
+// the overload levels only with overload protection.
+std::vector<SettingItem> Items(const Settings& values);
+
+// "key: a -> b" lines of the settings in force on either side that differ; "-" stands for a
+// setting in force on one side only.
+struct SettingChange {
+    QString key;
+    std::optional<SettingItem> before;
+    std::optional<SettingItem> after;
+};
+std::vector<SettingChange> Differences(const Settings& a, const Settings& b);
+QString ChangeLine(const SettingChange& change);
+// "byte N: a -> b" lines of the bytes that differ, for blocks that no page shows.
+QStringList ByteChangeLines(const ParamBlockBytes& a, const ParamBlockBytes& b);
+
+} // namespace settings

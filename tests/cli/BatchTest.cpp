@@ -1,0 +1,99 @@
+#include "cli/ExitCode.h"
+#include "link/Protocol.h"
+#include "params/SettingsFile.h"
+#include "sim/SimOperator.h"
+#include "tests/cli/CliRun.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace settings;
+
+// Simulated adapters, each with a servo, and the operator who swaps servos as they are done.
+struct Bench {
+    explicit Bench(int adapters)
+    {
+        for (int i = 0; i < adapters; ++i)
+            sim.plugAdapter()->servo = SimServo::family850();
+    }
+    CliRun program(const QStringList& arguments)
+    {
+        return RunCli(sim, QStringList{QStringLiteral("program")} + arguments, {},
+                      [this](const QString& path) { op.servoDone(path); });
+    }
+    SimController sim;
+    SimOperator op{sim};
+};
+
+QString settingsFile(const QTemporaryDir& dir, int travel)
+{
+    ParamBlockBytes block = SimServo::family850().memory;
+    FullSettings values = ShowFull(block);
+    values.travel = travel;
+    StoreFull(values, block);
+    const QString path = dir.filePath(QStringLiteral("settings.json"));
+    SaveSettingsFile(path, Family::Full850, block, {});
+    return path;
+}
+
+TEST(Batch, NineServosOnThreeAdapters)
+{
+    QTemporaryDir dir;
+    Bench bench(3);
+    const CliRun run = bench.program({settingsFile(dir, 207), QStringLiteral("--count"), QStringLiteral("9"),
+                                      QStringLiteral("--json")});
+    EXPECT_EQ(run.exitCode, exitcode::kOk) << run.err.toStdString();
+    const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 10) << run.out.toStdString();
+    std::map<QString, int> perAdapter;
+    for (int i = 0; i < 9; ++i) {
+        const QJsonObject o = QJsonDocument::fromJson(lines[i].toUtf8()).object();
+        EXPECT_EQ(o[QStringLiteral("result")].toString(), QStringLiteral("programmed")) << lines[i].toStdString();
+        EXPECT_EQ(o[QStringLiteral("servo")].toString(), QStringLiteral("SP 850"));
+        EXPECT_EQ(o[QStringLiteral("date")].toString(), QStringLiteral("2021-05-17"));
+        EXPECT_EQ(o[QStringLiteral("version")].toString(), QStringLiteral("V010E05"));
+        EXPECT_TRUE(o[QStringLiteral("error")].isNull());
+        ++perAdapter[o[QStringLiteral("adapter")].toString()];
+    }
+    EXPECT_EQ(lines.last(), QStringLiteral("{\"summary\":{\"failed\":0,\"programmed\":9}}"));
+    // Every adapter took part; each servo's block went out once (two chunks) and was read back.
+    EXPECT_EQ(perAdapter.size(), 3U);
+    std::size_t writes = 0;
+    for (const auto& d : bench.sim.devices()) {
+        writes += d->receivedWith(proto::kCmdWriteBlock).size();
+        const std::optional<SimServo> last = d->servoNow();
+        ASSERT_TRUE(last.has_value());
+        EXPECT_EQ(last->memory[blk::kTravel], 207);
+    }
+    EXPECT_EQ(writes, 18U);
+}
+
+TEST(Batch, AFailedServoIsReportedAndTheBatchGoesOn)
+{
+    QTemporaryDir dir;
+    Bench bench(1);
+    bench.sim.devices().front()->servo->ignoresBlockWrites = true;
+    const CliRun run = bench.program({settingsFile(dir, 99), QStringLiteral("--count"), QStringLiteral("2")});
+    EXPECT_EQ(run.exitCode, exitcode::kUnverified);
+    EXPECT_EQ(run.out, QStringLiteral("sim:1  SP 850  2021-05-17  V010E05  failed: verification failed: the servo "
+                                      "does not hold what was written\n"
+                                      "    travel: 99 -> 120\n"
+                                      "sim:1  SP 850  2021-05-17  V010E05  programmed\n"
+                                      "programmed 1, failed 1\n"));
+}
+
+TEST(Batch, NoAdapter)
+{
+    QTemporaryDir dir;
+    Bench bench(0);
+    const CliRun run = bench.program({settingsFile(dir, 99), QStringLiteral("--timeout"), QStringLiteral("0.2")});
+    EXPECT_EQ(run.exitCode, exitcode::kNoAdapter);
+    EXPECT_EQ(run.err, QStringLiteral("servoprog-cli: no adapter found within 0.2 s\n"));
+}
+
+} // namespace

@@ -1,0 +1,34 @@
+#include "tests/cli/CliRun.h"
+
+#include "cli/Options.h"
+
+CliRun RunCli(SimController& controller, const QStringList& arguments, Terminal terminal,
+              const Cli::ServoDone& servoDone)
+{
+    CliRun run;
+    controller.announcePresent();
+    const CommandLine commandLine = ParseCommandLine(QStringList{QStringLiteral("servoprog-cli")} + arguments);
+    if (!commandLine.options) {
+        (commandLine.textIsError ? run.err : run.out) = commandLine.text;
+        run.exitCode = commandLine.exitCode;
+        return run;
+    }
+    Console console;
+    console.out = [&run](const QString& text) { run.out += text; };
+    console.err = [&run](const QString& text) { run.err += text; };
+    console.readLine = [&terminal]() -> std::optional<QString> {
+        if (terminal.typed.isEmpty())
+            return std::nullopt;
+        return terminal.typed.takeFirst();
+    };
+    console.inIsTerminal = console.outIsTerminal = terminal.isTerminal;
+    Cli cli(*commandLine.options, controller, console, servoDone);
+    run.exitCode = cli.run();
+    return run;
+}
+
+OneServo::OneServo()
+    : adapter(sim.plugAdapter())
+{
+    adapter->servo = SimServo::family850();
+}

@@ -1,0 +1,350 @@
+#include "cli/ExitCode.h"
+#include "link/Protocol.h"
+#include "params/SettingsFile.h"
+#include "tests/cli/CliRun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace settings;
+
+const QString kTimeout = QStringLiteral("--timeout");
+
+ParamBlockBytes bytesOf(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ParamBlockBytes block{};
+    EXPECT_EQ(bytes.size(), kParamBlockSize);
+    std::copy_n(bytes.begin(), std::min<qsizetype>(bytes.size(), kParamBlockSize), block.begin());
+    return block;
+}
+
+void writeText(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+// A settings document made from a family-850 block with the travel changed.
+QByteArray settingsWithTravel(const ParamBlockBytes& block, int travel)
+{
+    QJsonObject o = QJsonDocument::fromJson(ToJson(Family::Full850, block, {})).object();
+    QJsonObject s = o.value(QStringLiteral("settings")).toObject();
+    s.insert(QStringLiteral("travel"), travel);
+    o.insert(QStringLiteral("settings"), s);
+    o.remove(QStringLiteral("raw"));
+    return QJsonDocument(o).toJson();
+}
+
+// A row of a table: the key, blanks, the value.
+bool hasRow(const QString& table, const char* key, const char* value)
+{
+    const QRegularExpression row(QStringLiteral("^%1 +%2$").arg(QRegularExpression::escape(QLatin1String(key)),
+                                                                  QRegularExpression::escape(QLatin1String(value))),
+                                 QRegularExpression::MultilineOption);
+    return table.contains(row);
+}
+
+class CliTest : public testing::Test {
+protected:
+    QString file(const char* name) const { return dir.filePath(QLatin1String(name)); }
+
+    OneServo one;
+    QTemporaryDir dir;
+};
+
+TEST_F(CliTest, ReadsTheBlockToBothFormatsAndAsATable)
+{
+    const ParamBlockBytes held = one.servo().memory;
+    const CliRun svo = RunCli(one.sim, {QStringLiteral("read"), QStringLiteral("-o"), file("a.svo")});
+    EXPECT_EQ(svo.exitCode, exitcode::kOk) << svo.err.toStdString();
+    EXPECT_EQ(bytesOf(file("a.svo")), held);
+
+    const CliRun json = RunCli(one.sim, {QStringLiteral("read"), QStringLiteral("-o"), file("a.json")});
+    EXPECT_EQ(json.exitCode, exitcode::kOk);
+    const SettingsSource source = LoadSettingsFile(file("a.json"));
+    EXPECT_EQ(source.family, Family::Full850);
+    EXPECT_EQ(source.block, held);
+
+    const CliRun table = RunCli(one.sim, {QStringLiteral("read")});
+    EXPECT_EQ(table.exitCode, exitcode::kOk);
+    EXPECT_TRUE(hasRow(table.out, "name", "SP 850"));
+    EXPECT_TRUE(hasRow(table.out, "travel", "120"));
+    EXPECT_TRUE(hasRow(table.out, "pwm_power_percent", "90.2 %"));
+    EXPECT_TRUE(hasRow(table.out, "sensitivity", "High"));
+    EXPECT_TRUE(hasRow(table.out, "overload_protection.levels[0].seconds", "1.4 S"));
+    EXPECT_TRUE(hasRow(table.out, "overload_protection.levels[2].power_percent", "28.6 %"));
+    EXPECT_TRUE(table.err.isEmpty());
+}
+
+TEST_F(CliTest, WritesVerifiesAndKeepsTheBytesTheSettingsDoNotCover)
+{
+    const ParamBlockBytes before = one.servo().memory;
+    writeText(file("s.json"), settingsWithTravel(before, 207));
+    const CliRun run = RunCli(one.sim, {QStringLiteral("write"), file("s.json")});
+    EXPECT_EQ(run.exitCode, exitcode::kOk) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringLiteral("verified\n"));
+
+    ParamBlockBytes expected = before;
+    FullSettings values = ShowFull(before);
+    values.travel = 207;
+    StoreFull(values, expected);
+    EXPECT_EQ(one.servo().memory, expected);
+    EXPECT_EQ(one.servo().memory[blk::kTravel], 207);
+    EXPECT_EQ(one.servo().memory[blk::kTravelCopy], 207);
+    // The block went out once, in its two chunks, and was read back after.
+    EXPECT_EQ(one.adapter->receivedWith(proto::kCmdWriteBlock).size(), 2U);
+}
+
+TEST_F(CliTest, AServoThatIgnoresTheWriteFailsVerification)
+{
+    one.servo().ignoresBlockWrites = true;
+    const ParamBlockBytes before = one.servo().memory;
+    writeText(file("s.json"), settingsWithTravel(before, 207));
+    const CliRun run = RunCli(one.sim, {QStringLiteral("write"), file("s.json")});
+    EXPECT_EQ(run.exitCode, exitcode::kUnverified);
+    EXPECT_EQ(run.out, QStringLiteral("travel: 207 -> 120\n"));
+    EXPECT_EQ(run.err, QStringLiteral("servoprog-cli: verification failed: the servo does not hold what was written\n"));
+    EXPECT_EQ(one.servo().memory, before);
+
+    const CliRun json = RunCli(one.sim, {QStringLiteral("--json"), QStringLiteral("write"), file("s.json")});
+    const QJsonObject error = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    EXPECT_EQ(error.value(QStringLiteral("exit_code")).toInt(), exitcode::kUnverified);
+    EXPECT_EQ(error.value(QStringLiteral("details")).toArray().at(0).toString(), QStringLiteral("travel: 207 -> 120"));
+}
+
+TEST_F(CliTest, WriteRefusesSettingsOfAnotherFamily)
+{
+    ParamBlockBytes block = one.servo().memory;
+    writeText(file("c.json"), ToJson(Family::Compact855, block, {}));
+    const CliRun run = RunCli(one.sim, {QStringLiteral("write"), file("c.json")});
+    EXPECT_EQ(run.exitCode, exitcode::kBadInput);
+    EXPECT_EQ(run.err, QStringLiteral("servoprog-cli: the settings are for family 855, the servo is family 850\n"));
+    EXPECT_TRUE(one.adapter->receivedWith(proto::kCmdWriteBlock).empty());
+}
+
+TEST_F(CliTest, BadSettingsFilesAreRefusedBeforeTheServoIsTouched)
+{
+    const ParamBlockBytes block = one.servo().memory;
+    writeText(file("syntax.json"), "{\"format\": \"servoprog-settings\",");
+    QByteArray family = ToJson(Family::Full850, block, {});
+    family.replace("\"family\": 850", "\"family\": 851");
+    writeText(file("family.json"), family);
+    writeText(file("range.json"), settingsWithTravel(block, 256));
+    struct Case {
+        const char* file;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"syntax.json", "syntax.json: not valid JSON"},
+        {"family.json", "family.json: servo.family: unknown family 851 (known: 850, 855, 760)"},
+        {"range.json", "range.json: settings.travel: 256 is outside the allowed range 1 to 255"},
+        {"missing.svo", "Cannot open file"},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = RunCli(one.sim, {QStringLiteral("write"), file(c.file)});
+        EXPECT_EQ(run.exitCode, exitcode::kBadInput) << c.file;
+        EXPECT_TRUE(run.err.contains(QLatin1String(c.message))) << run.err.toStdString();
+    }
+    EXPECT_TRUE(one.adapter->received.empty());
+}
+
+TEST_F(CliTest, DefaultAsksOnATerminalAndRefusesWithoutOne)
+{
+    const auto restores = [this] { return one.adapter->receivedWith(proto::kCmdRestoreDefaults).size(); };
+    one.servo().memory[blk::kTravel] = 33;
+
+    const CliRun refused = RunCli(one.sim, {QStringLiteral("default")});
+    EXPECT_EQ(refused.exitCode, exitcode::kBadInput);
+    EXPECT_TRUE(refused.err.contains(QLatin1String("confirm on a terminal or pass --yes")));
+    const CliRun declined = RunCli(one.sim, {QStringLiteral("default")}, {true, {QStringLiteral("n")}});
+    EXPECT_EQ(declined.exitCode, exitcode::kBadInput);
+    EXPECT_TRUE(declined.err.contains(QLatin1String("Restore the factory settings of servo SP 850? [y/N] ")));
+    EXPECT_EQ(restores(), 0U);
+    EXPECT_EQ(one.servo().memory[blk::kTravel], 33);
+
+    const CliRun asked = RunCli(one.sim, {QStringLiteral("default")}, {true, {QStringLiteral("y")}});
+    EXPECT_EQ(asked.exitCode, exitcode::kOk);
+    EXPECT_EQ(asked.out, QStringLiteral("Success to default!\n"));
+    EXPECT_EQ(one.servo().memory, one.servo().factory);
+
+    const CliRun yes = RunCli(one.sim, {QStringLiteral("default"), QStringLiteral("--yes")});
+    EXPECT_EQ(yes.exitCode, exitcode::kOk);
+    EXPECT_EQ(restores(), 2U);
+}
+
+TEST_F(CliTest, DefaultRefusesWhereTheWindowWould)
+{
+    one.servo().setProductionDate(2020, 4, 30);
+    const CliRun run = RunCli(one.sim, {QStringLiteral("default"), QStringLiteral("--yes")});
+    EXPECT_EQ(run.exitCode, exitcode::kFailed);
+    EXPECT_TRUE(run.err.contains(QLatin1String("cannot restore its factory settings")));
+    EXPECT_TRUE(one.adapter->receivedWith(proto::kCmdRestoreDefaults).empty());
+}
+
+TEST_F(CliTest, DiffOfFilesAndOfAFileAgainstTheServo)
+{
+    const ParamBlockBytes block = one.servo().memory;
+    SaveSettingsFile(file("a.svo"), Family::Full850, block, {});
+    SaveSettingsFile(file("a.json"), Family::Full850, block, {});
+    writeText(file("b.json"), settingsWithTravel(block, 207));
+
+    const CliRun equal = RunCli(one.sim, {QStringLiteral("diff"), file("a.svo"), file("a.json")});
+    EXPECT_EQ(equal.exitCode, exitcode::kOk);
+    EXPECT_TRUE(equal.out.isEmpty());
+    const CliRun differ = RunCli(one.sim, {QStringLiteral("diff"), file("a.svo"), file("b.json")});
+    EXPECT_EQ(differ.exitCode, exitcode::kDiffers);
+    EXPECT_EQ(differ.out, QStringLiteral("travel: 120 -> 207\n"));
+    EXPECT_TRUE(one.adapter->received.empty()); // files alone never wake the adapter
+
+    const CliRun servo = RunCli(one.sim, {QStringLiteral("diff"), file("b.json"), QStringLiteral("servo")});
+    EXPECT_EQ(servo.exitCode, exitcode::kDiffers);
+    EXPECT_EQ(servo.out, QStringLiteral("travel: 207 -> 120\n"));
+    const CliRun json = RunCli(one.sim, {QStringLiteral("diff"), QStringLiteral("servo"), file("a.svo"),
+                                         QStringLiteral("--json")});
+    EXPECT_EQ(json.exitCode, exitcode::kOk);
+    EXPECT_EQ(json.out, QStringLiteral("{\"differences\":[],\"equal\":true}\n"));
+}
+
+TEST_F(CliTest, NoAdapterNoServoAndAnAdapterThatCannotBeOpened)
+{
+    SimController empty;
+    const CliRun none = RunCli(empty, {QStringLiteral("info"), kTimeout, QStringLiteral("0.2")});
+    EXPECT_EQ(none.exitCode, exitcode::kNoAdapter);
+    EXPECT_EQ(none.err, QStringLiteral("servoprog-cli: no adapter found within 0.2 s\n"));
+
+    SimController locked;
+    locked.plugAdapter()->servo = SimServo::family850();
+    locked.setOpenError(QStringLiteral("No permission to open sim:1 (install the udev rule from README)."));
+    const CliRun closed = RunCli(locked, {QStringLiteral("read"), kTimeout, QStringLiteral("0.5")});
+    EXPECT_EQ(closed.exitCode, exitcode::kNoAdapter);
+    EXPECT_EQ(closed.err, QStringLiteral("servoprog-cli: No permission to open sim:1 (install the udev rule from README).\n"));
+
+    SimController bare;
+    bare.plugAdapter();
+    const CliRun noServo = RunCli(bare, {QStringLiteral("info"), kTimeout, QStringLiteral("0.3"), QStringLiteral("--json")});
+    EXPECT_EQ(noServo.exitCode, exitcode::kNoServo);
+    EXPECT_EQ(noServo.out, QStringLiteral("{\"error\":\"no servo on the adapter within 0.3 s\",\"exit_code\":4}\n"));
+}
+
+TEST_F(CliTest, PicksTheAdapterByItsPath)
+{
+    SimAdapter* second = one.sim.plugAdapter();
+    second->servo = SimServo::family855();
+    const CliRun run = RunCli(one.sim, {QStringLiteral("info"), QStringLiteral("--adapter"), QStringLiteral("sim:2")});
+    EXPECT_EQ(run.exitCode, exitcode::kOk);
+    EXPECT_TRUE(hasRow(run.out, "family", "855"));
+    EXPECT_TRUE(hasRow(run.out, "name", "SP 855"));
+    EXPECT_TRUE(one.adapter->received.empty());
+
+    const CliRun list = RunCli(one.sim, {QStringLiteral("list"), QStringLiteral("--json")});
+    const QJsonArray adapters = QJsonDocument::fromJson(list.out.toUtf8()).object()[QStringLiteral("adapters")].toArray();
+    ASSERT_EQ(adapters.size(), 2);
+    EXPECT_EQ(adapters[1][QStringLiteral("path")].toString(), QStringLiteral("sim:2"));
+    EXPECT_TRUE(adapters[1][QStringLiteral("can_open")].toBool());
+}
+
+TEST_F(CliTest, FlashBacksTheBlockUpFirstAndUpdates)
+{
+    const ParamBlockBytes held = one.servo().memory;
+    const CliRun run = RunCli(one.sim, {QStringLiteral("flash"), QStringLiteral(SERVOPROG_DEMO_PACKAGE),
+                                        QStringLiteral("--backup"), file("backup.svo")});
+    EXPECT_EQ(run.exitCode, exitcode::kOk) << run.err.toStdString();
+    EXPECT_EQ(bytesOf(file("backup.svo")), held);
+    const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.first(), QStringLiteral("backup: ") + file("backup.svo"));
+    EXPECT_EQ(lines.at(1), QStringLiteral("Boot Version:V1.3"));
+    EXPECT_EQ(lines.at(2), QStringLiteral("Update....Don't Remove device!"));
+    EXPECT_EQ(lines.at(3), QStringLiteral("0%"));
+    EXPECT_EQ(lines.last(), QStringLiteral("Success Update!"));
+    EXPECT_FALSE(one.servo().written.empty());
+    EXPECT_TRUE(one.servo().leftBootloader);
+}
+
+TEST_F(CliTest, FlashBacksUpToTheDataFolderByDefault)
+{
+    const CliRun run = RunCli(one.sim, {QStringLiteral("flash"), QStringLiteral(SERVOPROG_DEMO_PACKAGE)});
+    EXPECT_EQ(run.exitCode, exitcode::kOk) << run.err.toStdString();
+    const QString folder = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/servoprog/backups/");
+    const QString path = run.out.section(QLatin1Char('\n'), 0, 0).mid(QStringLiteral("backup: ").size());
+    EXPECT_TRUE(path.startsWith(folder + QStringLiteral("SP_850-"))) << path.toStdString();
+    EXPECT_TRUE(path.endsWith(QLatin1String(".svo")));
+    EXPECT_EQ(bytesOf(path), one.servo().factory);
+}
+
+TEST_F(CliTest, BadPackagesAreRefusedBeforeTheBootloaderIsEntered)
+{
+    QFile demo(QStringLiteral(SERVOPROG_DEMO_PACKAGE));
+    ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
+    const QByteArray whole = demo.readAll();
+    writeText(file("cut.sfw"), whole.left(whole.size() - 32));
+    qputenv("SERVOPROG_PACKAGE_KEY", "00112233445566778899aabbccddeeff");
+    const CliRun wrongKey = RunCli(one.sim, {QStringLiteral("flash"), QStringLiteral(SERVOPROG_DEMO_PACKAGE)});
+    qunsetenv("SERVOPROG_PACKAGE_KEY");
+    EXPECT_EQ(wrongKey.exitCode, exitcode::kBadInput);
+    EXPECT_TRUE(wrongKey.err.contains(QLatin1String("packed with another key"))) << wrongKey.err.toStdString();
+    const CliRun cut = RunCli(one.sim, {QStringLiteral("flash"), file("cut.sfw")});
+    EXPECT_EQ(cut.exitCode, exitcode::kBadInput);
+    EXPECT_TRUE(cut.err.contains(QLatin1String("damaged"))) << cut.err.toStdString();
+    EXPECT_TRUE(one.adapter->received.empty());
+}
+
+// A servo whose firmware is damaged answers no identity: there is no block to back up, and the
+// model cannot be told, so the update needs both --no-backup and a confirmation.
+TEST_F(CliTest, FlashOfAnUnidentifiedServo)
+{
+    one.servo().typeCode = 9;
+    one.servo().setName("");
+    const QStringList flash{QStringLiteral("flash"), QStringLiteral(SERVOPROG_DEMO_PACKAGE), kTimeout,
+                            QStringLiteral("0.5")};
+    const CliRun noBackup = RunCli(one.sim, flash);
+    EXPECT_EQ(noBackup.exitCode, exitcode::kNoServo);
+    EXPECT_TRUE(noBackup.err.contains(QLatin1String("pass --no-backup"))) << noBackup.err.toStdString();
+    EXPECT_TRUE(one.adapter->receivedWith(proto::kCmdBootGreeting).empty());
+
+    const CliRun unconfirmed = RunCli(one.sim, flash + QStringList{QStringLiteral("--no-backup")});
+    EXPECT_EQ(unconfirmed.exitCode, exitcode::kBadInput);
+    EXPECT_TRUE(unconfirmed.err.contains(QLatin1String("needs confirmation: confirm on a terminal or pass --yes")));
+    EXPECT_TRUE(unconfirmed.out.contains(QLatin1String("Error 1032:Firmware upgrade is terminated.")));
+    EXPECT_TRUE(one.adapter->receivedWith(proto::kCmdBootProgram).empty());
+
+    const CliRun confirmed =
+        RunCli(one.sim, flash + QStringList{QStringLiteral("--no-backup"), QStringLiteral("--yes")});
+    EXPECT_EQ(confirmed.exitCode, exitcode::kOk) << confirmed.err.toStdString();
+    EXPECT_FALSE(one.adapter->receivedWith(proto::kCmdBootProgram).empty());
+}
+
+TEST_F(CliTest, UsageErrors)
+{
+    const QStringList cases[] = {
+        {},
+        {QStringLiteral("frobnicate")},
+        {QStringLiteral("write")},
+        {QStringLiteral("read"), QStringLiteral("--count"), QStringLiteral("3")},
+        {QStringLiteral("flash"), QStringLiteral("p.sfw"), QStringLiteral("--backup"), QStringLiteral("b.svo"),
+         QStringLiteral("--no-backup")},
+        {QStringLiteral("info"), QStringLiteral("--adapters"), QStringLiteral("2")},
+        {QStringLiteral("info"), kTimeout, QStringLiteral("-1")},
+    };
+    for (const QStringList& args : cases) {
+        const CliRun run = RunCli(one.sim, args);
+        EXPECT_EQ(run.exitCode, exitcode::kBadInput) << args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(run.err.startsWith(QLatin1String("servoprog-cli: "))) << run.err.toStdString();
+        EXPECT_EQ(run.err.count(QLatin1Char('\n')), 1);
+    }
+    EXPECT_TRUE(one.adapter->received.empty());
+}
+
+} // namespace

@@ -1,0 +1,208 @@
+#include "params/SettingsFile.h"
+#include "tests/params/BlockPattern.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+using namespace settings;
+
+const ServoDescription kServo{QStringLiteral("SP 850"), QStringLiteral("2021-05-17"), QStringLiteral("V010E05")};
+
+ParamBlockBytes roundTrip(Family family, const ParamBlockBytes& block)
+{
+    return FromJson(ToJson(family, block, kServo), QStringLiteral("t.json")).block;
+}
+
+QJsonObject documentOf(Family family, const ParamBlockBytes& block)
+{
+    return QJsonDocument::fromJson(ToJson(family, block, kServo)).object();
+}
+
+QByteArray bytesOf(const QJsonObject& o)
+{
+    return QJsonDocument(o).toJson();
+}
+
+TEST(SettingsFile, EveryBlockComesBackByteForByte)
+{
+    std::mt19937 rng(3);
+    for (int i = 0; i < 300; ++i) {
+        const ParamBlockBytes block = randomBlock(rng);
+        for (Family family : {Family::Full850, Family::Compact855, Family::Legacy760})
+            ASSERT_EQ(roundTrip(family, block), block);
+    }
+}
+
+// Through the settings alone (no raw), every code the pages can show is stored back unchanged.
+TEST(SettingsFile, EveryCodeSurvivesTheSettingsAlone)
+{
+    for (int code = 0; code < 256; ++code) {
+        ParamBlockBytes block = patternBlock();
+        block[blk::kFlags] = blk::kFlagOverload;
+        for (int at : {53, 54, 55, 56, 57, 58})
+            block[static_cast<std::size_t>(at)] = static_cast<std::uint8_t>(code);
+        const int pwm = std::max(code, settings::kPwmCodeMin);
+        for (const auto& set : blk::kDriveSets)
+            block[static_cast<std::size_t>(set.pwm)] = static_cast<std::uint8_t>(pwm);
+        block[blk::kCompactProtectionTime] = static_cast<std::uint8_t>(code);
+
+        for (Family family : {Family::Full850, Family::Compact855}) {
+            QJsonObject o = documentOf(family, block);
+            o.remove(QStringLiteral("raw"));
+            const ParamBlockBytes back = FromJson(bytesOf(o), QStringLiteral("t.json")).block;
+            EXPECT_TRUE(Show(family, back).sameInForce(Show(family, block))) << code;
+            if (family == Family::Full850) {
+                for (int at : {53, 54, 55, 56, 57, 58})
+                    EXPECT_EQ(back[static_cast<std::size_t>(at)], code) << at;
+                EXPECT_EQ(back[18], pwm);
+            } else {
+                EXPECT_EQ(back[blk::kCompactProtectionTime], code);
+                EXPECT_EQ(back[blk::kCompactPwm], block[blk::kCompactPwm]);
+            }
+        }
+    }
+}
+
+TEST(SettingsFile, EditedSettingsAreStoredOverTheRawBytes)
+{
+    const ParamBlockBytes block = patternBlock();
+    QJsonObject o = documentOf(Family::Full850, block);
+    QJsonObject s = o.value(QStringLiteral("settings")).toObject();
+    s.insert(QStringLiteral("travel"), 207);
+    s.insert(QStringLiteral("pwm_power_percent"), 75);
+    o.insert(QStringLiteral("settings"), s);
+    const ParamBlockBytes back = FromJson(bytesOf(o), QStringLiteral("t.json")).block;
+
+    ParamBlockBytes expected = block;
+    FullSettings values = ShowFull(block);
+    values.travel = 207;
+    values.pwmCode = 191; // 75 % is 191.25 codes
+    StoreFull(values, expected);
+    EXPECT_EQ(back, expected);
+    EXPECT_EQ(back[blk::kTravel], 207);
+    EXPECT_EQ(back[blk::kTravelCopy], 207);
+}
+
+TEST(SettingsFile, BadDocumentsNameTheKeyAndTheRange)
+{
+    const QJsonObject good = documentOf(Family::Full850, patternBlock());
+    const auto withSetting = [&good](const char* key, const QJsonValue& value) {
+        QJsonObject o = good;
+        QJsonObject s = o.value(QStringLiteral("settings")).toObject();
+        if (value.isUndefined())
+            s.remove(QLatin1String(key));
+        else
+            s.insert(QLatin1String(key), value);
+        o.insert(QStringLiteral("settings"), s);
+        return bytesOf(o);
+    };
+    const auto withFamily = [&good](const QJsonValue& family) {
+        QJsonObject o = good;
+        QJsonObject servo = o.value(QStringLiteral("servo")).toObject();
+        servo.insert(QStringLiteral("family"), family);
+        o.insert(QStringLiteral("servo"), servo);
+        return bytesOf(o);
+    };
+    QJsonObject badRaw = good;
+    badRaw.insert(QStringLiteral("raw"), QStringLiteral("00ff"));
+    QJsonObject badLevel = good.value(QStringLiteral("settings")).toObject();
+    QJsonObject overload = badLevel.value(QStringLiteral("overload_protection")).toObject();
+    QJsonObject levelsHolder{{QStringLiteral("enabled"), true},
+                             {QStringLiteral("levels"),
+                              QJsonArray{QJsonObject{{QStringLiteral("seconds"), 27}, {QStringLiteral("power_percent"), 50}},
+                                         QJsonObject{{QStringLiteral("seconds"), 1}, {QStringLiteral("power_percent"), 50}},
+                                         QJsonObject{{QStringLiteral("seconds"), 1}, {QStringLiteral("power_percent"), 50}}}}};
+    badLevel.insert(QStringLiteral("overload_protection"), levelsHolder);
+    QJsonObject badLevelDoc = good;
+    badLevelDoc.insert(QStringLiteral("settings"), badLevel);
+
+    struct Case {
+        QByteArray json;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"{\"format\": ", "t.json: not valid JSON"},
+        {"[1]", "t.json: not a settings document"},
+        {withFamily(900), "t.json: servo.family: unknown family 900 (known: 850, 855, 760)"},
+        {withSetting("travel", 300), "t.json: settings.travel: 300 is outside the allowed range 1 to 255"},
+        {withSetting("travel", 12.5), "t.json: settings.travel: must be a whole number from 1 to 255"},
+        {withSetting("travel", QJsonValue::Undefined), "t.json: settings.travel: missing (a whole number from 1 to 255)"},
+        {withSetting("neutral", -128), "t.json: settings.neutral: -128 is outside the allowed range -127 to 127"},
+        {withSetting("damping", 601), "t.json: settings.damping: 601 is outside the allowed range 50 to 600"},
+        {withSetting("pwm_power_percent", 39), "settings.pwm_power_percent: 39 is outside the allowed range 39.2 to 100"},
+        {withSetting("sensitivity", QStringLiteral("Medium")),
+         "settings.sensitivity: \"Medium\" is not one of \"Ultra High\", \"High\", \"Midium\", \"Low\""},
+        {withSetting("lost_ppm", true), "settings.lost_ppm: the value is not one of \"Release\""},
+        {withSetting("soft_start", 1), "settings.soft_start: must be true or false"},
+        {withSetting("travle", 3), "settings.travle: unknown key"},
+        {withSetting("narrow_band", true).replace("\"sanwa_ssr\": false", "\"sanwa_ssr\": true"),
+         "settings.sanwa_ssr: cannot be on together with narrow_band"},
+        {bytesOf(badLevelDoc),
+         "settings.overload_protection.levels[0].seconds: 27 is outside the allowed range 0 to 26.01"},
+        {bytesOf(badRaw), "t.json: raw: must be 190 hexadecimal digits"},
+    };
+    for (const Case& c : cases) {
+        try {
+            FromJson(c.json, QStringLiteral("t.json"));
+            ADD_FAILURE() << "accepted: " << c.message;
+        } catch (const SettingsError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(SettingsFile, DifferencesInTheWindowsUnits)
+{
+    ParamBlockBytes a = patternBlock();
+    FullSettings s = ShowFull(a);
+    s.travel = 120;
+    s.narrowBand = false;
+    s.sanwaSsr = false;
+    s.ppmRange = 1;
+    s.overloadProtection = false;
+    StoreFull(s, a);
+    ParamBlockBytes b = a;
+    s.travel = 207;
+    s.sanwaSsr = true;
+    StoreFull(s, b);
+    QStringList lines;
+    for (const SettingChange& c : Differences(Show(Family::Full850, a), Show(Family::Full850, b)))
+        lines << ChangeLine(c);
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("travel: 120 -> 207"), QStringLiteral("sanwa_ssr: off -> on"),
+                                  QStringLiteral("ppm_range: 900~2100 us -> -")}));
+    EXPECT_TRUE(Differences(Show(Family::Full850, a), Show(Family::Full850, a)).empty());
+}
+
+TEST(SettingsFile, FilesByTheirExtension)
+{
+    QTemporaryDir dir;
+    const ParamBlockBytes block = patternBlock();
+    for (const char* name : {"a.svo", "a.json", "A.JSON"}) {
+        const QString path = dir.filePath(QLatin1String(name));
+        SaveSettingsFile(path, Family::Full850, block, kServo);
+        EXPECT_EQ(LoadSettingsFile(path).block, block) << name;
+    }
+    QFile svo(dir.filePath(QStringLiteral("a.svo")));
+    EXPECT_EQ(svo.size(), kParamBlockSize);
+    EXPECT_EQ(LoadSettingsFile(dir.filePath(QStringLiteral("a.json"))).family, Family::Full850);
+    EXPECT_FALSE(LoadSettingsFile(dir.filePath(QStringLiteral("a.svo"))).family.has_value());
+
+    QFile shortFile(dir.filePath(QStringLiteral("short.svo")));
+    ASSERT_TRUE(shortFile.open(QIODevice::WriteOnly));
+    shortFile.write("0123456789");
+    shortFile.close();
+    EXPECT_THROW(LoadSettingsFile(shortFile.fileName()), SettingsError);
+    EXPECT_THROW(LoadSettingsFile(dir.filePath(QStringLiteral("missing.svo"))), SettingsError);
+    EXPECT_THROW(LoadSettingsFile(dir.filePath(QStringLiteral("a.txt"))), SettingsError);
+}
+
+} // namespace
