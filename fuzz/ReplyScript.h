@@ -19,13 +19,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <optional>
-#include <utility>
 
 namespace replyscript {
 
