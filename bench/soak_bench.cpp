@@ -26,6 +26,7 @@
 #include <random>
 #include <thread>
 
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -42,6 +43,12 @@ long residentKb()
     const int n = std::fscanf(f, "%ld %ld", &pages, &resident);
     std::fclose(f);
     return n == 2 ? resident * (sysconf(_SC_PAGESIZE) / 1024) : -1;
+}
+
+// Bytes the allocator has handed out and not got back: tells a leak from a fragmented heap.
+long heapInUseKb()
+{
+    return static_cast<long>(mallinfo2().uordblks / 1024);
 }
 
 long openFds()
@@ -100,9 +107,9 @@ int main(int argc, char* argv[])
         QCoreApplication::processEvents();
     };
 
-    std::printf("%8s %12s %6s %8s\n", "cycles", "resident kB", "fds", "updates");
+    std::printf("%8s %12s %12s %6s %8s\n", "cycles", "resident kB", "heap kB", "fds", "updates");
     const long startFds = openFds();
-    std::printf("%8d %12ld %6ld %8d\n", 0, residentKb(), startFds, 0);
+    std::printf("%8d %12ld %12ld %6ld %8d\n", 0, residentKb(), heapInUseKb(), startFds, 0);
     long afterFirstThousandKb = -1;
     long afterFirstThousandFds = -1;
     int updates = 0;
@@ -114,14 +121,8 @@ int main(int argc, char* argv[])
         if (chance(80))
             adapter->servo = chance(70) ? SimServo::family850() : SimServo::family855();
         // An unplug at a random report of this cycle, for a third of the cycles.
-        if (chance(33)) {
-            const int at = std::uniform_int_distribution<int>(0, 40)(random);
-            adapter->onReport = [&jv1, adapter, at, seen = 0](const Report&) mutable {
-                // Called from the adapter's own write: it is alive here.
-                if (seen++ == at && !adapter->unplugged())
-                    jv1.unplug(adapter);
-            };
-        }
+        if (chance(33))
+            adapter->addFault({SimFault::Kind::Unplug, -1, std::uniform_int_distribution<int>(0, 40)(random), 0});
         // The simulator deletes an unplugged adapter once its removal has gone through the event
         // loop; until then it is still there, unplugged.
         const auto attached = [&jv1, adapter] {
@@ -144,11 +145,11 @@ int main(int argc, char* argv[])
                 break;
             case 4:
                 if (attached())
-                    adapter->servo.reset();
+                    adapter->setServo(std::nullopt);
                 break;
             default:
                 if (attached())
-                    adapter->servo = SimServo::family850();
+                    adapter->setServo(SimServo::family850());
                 break;
             }
             settle();
@@ -164,7 +165,7 @@ int main(int argc, char* argv[])
                 afterFirstThousandKb = kb;
                 afterFirstThousandFds = fds;
             }
-            std::printf("%8d %12ld %6ld %8d\n", cycle, kb, fds, updates);
+            std::printf("%8d %12ld %12ld %6ld %8d\n", cycle, kb, heapInUseKb(), fds, updates);
             std::fflush(stdout);
         }
     }
