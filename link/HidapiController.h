@@ -3,13 +3,17 @@
 #include "link/HidDevice.h"
 
 #include <QByteArray>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
 
 class HidapiDevice;
+class QTimer;
 
-// The real HID controller: hidapi over hidraw, with libudev for hotplug (polling without it).
+// The real HID controller: hidapi over hidraw, with udev's monitor for hotplug where udevd runs
+// (enumerating on a timer where it does not). A device that another program held when it was to be
+// checked out is announced again by arrival once that program has let it go.
 class HidapiController : public HidDeviceController {
     Q_OBJECT
 public:
@@ -25,29 +29,57 @@ public:
     static constexpr int kReadTimeoutMs = 2000;
     // Input reports drained before a write at the most.
     static constexpr int kMaxStaleReports = 64;
-    // How often devices are enumerated again where no udev monitor can be had.
+    // How often devices are enumerated again where no udev monitor can be had, and how often a
+    // device that another program holds is looked at for its release.
     static constexpr int kPollIntervalMs = 500;
+    // Where udevd listens while it runs: without udevd its monitor would hear nothing.
+    static constexpr char kUdevControl[] = "/run/udev/control";
 
 private:
     bool startUdevMonitor();
     void startPolling();
     void rescan(bool dropVanished);
     void announceNew();
+    void watchReleases();
     void unplug(HidapiDevice* device);
     HidapiDevice* find(const HidDevice* device) const;
 
     std::vector<std::unique_ptr<HidapiDevice>> devices_;
     QString lastError_;
+    QTimer* releaseWatch_ = nullptr;
     bool hidInitialised_ = false;
 };
 
 namespace hidraw {
 
+// The group that the udev rule gives the adapter to.
+inline constexpr char kAccessGroup[] = "plugdev";
+
+// The folders where udev looks for rules that a user or a package installed.
+QStringList defaultRulesFolders();
+
+// What tells apart the reasons why a user may not open a node, and so what to do about it.
+struct PermissionFacts {
+    bool ruleInstalled = false;  // a rules file that names the adapter's ids is in a rules folder
+    bool ruleApplied = false;    // the node belongs to the access group, which may read and write it
+    bool accountInGroup = false; // the user's account is a member of the access group
+    bool processInGroup = false; // this process has the access group (it did not start before the user was added)
+    QString user;                // the user's login name
+};
+PermissionFacts permissionFacts(const QByteArray& node, const QStringList& rulesFolders = defaultRulesFolders());
+
+// The sentence for lastError() when the node may not be opened, with what to do about it.
+QString permissionText(const QByteArray& node, const PermissionFacts& facts);
+
 // The sentence for lastError() when opening or locking the node failed with this errno.
 QString openErrorText(const QByteArray& node, int error);
 
 // Opens the node and takes an advisory exclusive lock on it, since hidraw itself lets any number of
-// programs open a device. Returns the descriptor that holds the lock, or -1 with the reason in error.
-int openLocked(const QByteArray& node, QString& error);
+// programs open a device. Returns the descriptor that holds the lock, or -1 with the reason in
+// error (and, when cause is given, the errno in it).
+int openLocked(const QByteArray& node, QString& error, int* cause = nullptr);
+
+// Whether no other open file holds the node's lock (taking and dropping it at once to see).
+bool lockIsFree(const QByteArray& node);
 
 } // namespace hidraw

@@ -33,6 +33,13 @@ void SimAdapter::markUnplugged()
     unplugged_ = true;
 }
 
+void SimAdapter::replug()
+{
+    const std::lock_guard lock(mutex_);
+    unplugged_ = false;
+    input_.clear();
+}
+
 void SimAdapter::setServo(std::optional<SimServo> next)
 {
     const std::lock_guard lock(mutex_);

@@ -13,6 +13,9 @@
 #include <random>
 #include <vector>
 
+// The product name of the simulated adapter, as the adapter of this generation reports it.
+inline constexpr char kSimAdapterProductName[] = "USB Servo Programmer 1.2";
+
 // A fault that the simulated adapter applies to one output report, then forgets.
 struct SimFault {
     enum class Kind {
@@ -68,6 +71,8 @@ public:
 
     bool unplugged() const;
     void markUnplugged();
+    // Plugged in again after an unplug: no reply is left over, the remaining faults stay.
+    void replug();
     // Called when a fault unplugs the device; the controller announces it.
     std::function<void(SimAdapter*)> onUnplugFault;
     // Called with every output report as it arrives, before it is answered: lets a test see what

@@ -22,7 +22,7 @@ public:
 
     // Plugs in a device; its arrival is announced once the event loop runs. Devices are found at
     // the paths sim:1, sim:2, ... in the order they were plugged in.
-    SimAdapter* plugAdapter(const QString& productName = QStringLiteral("USB Servo Programmer 1.2"));
+    SimAdapter* plugAdapter(const QString& productName = QString::fromLatin1(kSimAdapterProductName));
     SimAdapter* plugDevice(std::uint16_t vendorId, std::uint16_t productId, const QString& productName);
     // Announces every device still plugged in once more, as a controller started now would, so
     // that one simulation can serve several front ends one after another.

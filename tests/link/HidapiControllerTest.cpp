@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -204,10 +205,49 @@ TEST(HidapiController, OpenFailuresNameTheNodeAndTheCause)
     EXPECT_EQ(hidraw::openLocked(missing, error), -1);
     EXPECT_EQ(error, QStringLiteral("Cannot open %1: No such file or directory.").arg(QString::fromLocal8Bit(missing)));
 
-    // Root opens anything, so the usual permission failure is checked through its mapping.
-    const QString noPermission = QStringLiteral("No permission to open /dev/hidraw3 (install the udev rule from README).");
-    EXPECT_EQ(hidraw::openErrorText("/dev/hidraw3", EACCES), noPermission);
-    EXPECT_EQ(hidraw::openErrorText("/dev/hidraw3", EPERM), noPermission);
+    // Root opens anything, so the permission failure is checked through its mapping.
+    EXPECT_EQ(hidraw::openErrorText("/dev/hidraw3", EACCES), hidraw::permissionText("/dev/hidraw3", hidraw::permissionFacts("/dev/hidraw3")));
+    EXPECT_EQ(hidraw::openErrorText("/dev/hidraw3", EPERM), hidraw::openErrorText("/dev/hidraw3", EACCES));
+}
+
+TEST(HidapiController, PermissionAdviceFollowsWhatIsMissing)
+{
+    struct Case {
+        hidraw::PermissionFacts facts;
+        const char* advice;
+    };
+    const Case cases[] = {
+        {{false, false, true, true, QStringLiteral("ann")}, "the udev rule for the adapter is not installed. Install packaging/linux/70-servoprog.rules"},
+        {{true, false, true, true, QStringLiteral("ann")}, "has not been applied to the adapter yet. Unplug and replug"},
+        {{true, true, false, false, QStringLiteral("ann")}, "and ann is not in it. Run: sudo usermod -aG plugdev ann, then log out and in again."},
+        {{true, true, true, false, QStringLiteral("ann")}, "you were added to the group plugdev after this session started. Log out and in again."},
+        {{true, true, true, true, QStringLiteral("ann")}, "although the udev rule is installed and you are in the group plugdev"},
+    };
+    for (const Case& c : cases) {
+        const QString text = hidraw::permissionText("/dev/hidraw3", c.facts);
+        EXPECT_TRUE(text.startsWith(QStringLiteral("No permission to open /dev/hidraw3"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String(c.advice))) << text.toStdString();
+    }
+}
+
+TEST(HidapiController, RuleIsFoundByTheAdaptersIdsInAnyRulesFolder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QDir(dir.path()).mkpath(QStringLiteral("etc"));
+    QDir(dir.path()).mkpath(QStringLiteral("lib"));
+    const QStringList folders{dir.filePath(QStringLiteral("etc")), dir.filePath(QStringLiteral("lib")),
+                              dir.filePath(QStringLiteral("missing"))};
+    const auto write = [&](const QString& path, const QByteArray& text) {
+        QFile file(dir.filePath(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    write(QStringLiteral("etc/60-other.rules"), "SUBSYSTEM==\"hidraw\", ATTRS{idVendor}==\"0471\", ATTRS{idProduct}==\"0001\"\n");
+    write(QStringLiteral("lib/servo.txt"), "KERNELS==\"0003:0471:13AA.*\"\n");
+    EXPECT_FALSE(hidraw::permissionFacts("/dev/null", folders).ruleInstalled);
+    write(QStringLiteral("lib/99-my-adapter.rules"), "KERNELS==\"0003:0471:13AA.*\", MODE=\"0666\"\n");
+    EXPECT_TRUE(hidraw::permissionFacts("/dev/null", folders).ruleInstalled);
 }
 
 class HidapiFake : public ::testing::Test {
@@ -285,6 +325,35 @@ TEST_F(HidapiFake, AdapterLockedByAnotherProgramIsSkippedOrNamed)
     ASSERT_EQ(::close(otherInstance), 0);
     ASSERT_NE(controller.checkOutById(kAdapterVendorId, kAdapterProductId), nullptr);
     EXPECT_TRUE(controller.lastError().isEmpty());
+}
+
+TEST_F(HidapiFake, AdapterReleasedByAnotherProgramArrivesAgain)
+{
+    const QByteArray node = addNode(kAdapterVendorId, kAdapterProductId, L"adapter");
+    QString error;
+    const int otherInstance = hidraw::openLocked(node, error);
+    ASSERT_GE(otherInstance, 0);
+    HidapiController controller;
+    std::vector<HidDevice*> arrived;
+    QObject::connect(&controller, &HidDeviceController::arrival, [&](HidDevice* d) {
+        arrived.push_back(d);
+        controller.checkOutById(kAdapterVendorId, kAdapterProductId);
+    });
+    ASSERT_TRUE(waitFor([&] { return arrived.size() == 1; }));
+    EXPECT_EQ(controller.lastError(), hidraw::openErrorText(node, EWOULDBLOCK));
+    waitFor([] { return false; });
+    EXPECT_EQ(arrived.size(), 1U); // still held: not announced again
+
+    ASSERT_EQ(::close(otherInstance), 0);
+    ASSERT_TRUE(waitFor([&] { return arrived.size() == 2; }));
+    EXPECT_EQ(arrived[1], arrived[0]);
+    EXPECT_TRUE(controller.lastError().isEmpty());
+    EXPECT_EQ(hidapi.openHandles, 1);
+
+    // Given back by this program, it stays quiet.
+    controller.checkIn(arrived[1]);
+    waitFor([] { return false; });
+    EXPECT_EQ(arrived.size(), 2U);
 }
 
 TEST_F(HidapiFake, WriteDrainsLateRepliesAndReadFillsTheReport)

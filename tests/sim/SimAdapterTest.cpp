@@ -1,5 +1,6 @@
 #include "link/Protocol.h"
 #include "link/ReportExchange.h"
+#include "sim/FaultSpec.h"
 #include "sim/SimAdapter.h"
 #include "sim/SimController.h"
 
@@ -113,6 +114,41 @@ TEST(SimController, AnnouncesDevicesThroughTheEventLoop)
     QCoreApplication::processEvents();
     EXPECT_EQ(gone, (std::vector<HidDevice*>{adapter}));
     EXPECT_EQ(controller.devices().size(), 1U);
+}
+
+TEST(SimFaultSpec, ReadsKindValueCountAndCommand)
+{
+    struct Good {
+        const char* text;
+        SimFault::Kind kind;
+        int command;
+        int skip;
+        int value;
+    };
+    const Good good[] = {
+        {"no-reply", SimFault::Kind::NoReply, -1, 0, 0},
+        {"no-reply@5", SimFault::Kind::NoReply, -1, 4, 0},
+        {"status0@2:138", SimFault::Kind::Status0, 138, 1, 0},
+        {"error=2@1:205", SimFault::Kind::ErrorByte, 205, 0, 2},
+        {"reply-byte=255", SimFault::Kind::ReplyByte, -1, 0, 255},
+        {"unplug@30:130", SimFault::Kind::Unplug, 130, 29, 0},
+    };
+    for (const Good& g : good) {
+        QString error;
+        const std::optional<SimFault> fault = ParseSimFault(QString::fromLatin1(g.text), error);
+        ASSERT_TRUE(fault) << g.text << ": " << error.toStdString();
+        EXPECT_EQ(fault->kind, g.kind) << g.text;
+        EXPECT_EQ(fault->command, g.command) << g.text;
+        EXPECT_EQ(fault->skip, g.skip) << g.text;
+        EXPECT_EQ(fault->value, g.value) << g.text;
+        EXPECT_TRUE(error.isEmpty());
+    }
+    for (const char* bad : {"", "unplugged", "error", "error=256", "no-reply=1", "no-reply@0", "no-reply@-1",
+                            "status0:256", "unplug@3:", "UNPLUG", "no-reply@5 "}) {
+        QString error;
+        EXPECT_FALSE(ParseSimFault(QString::fromLatin1(bad), error)) << bad;
+        EXPECT_TRUE(error.startsWith(QStringLiteral("bad fault \"%1\": ").arg(QString::fromLatin1(bad)))) << error.toStdString();
+    }
 }
 
 } // namespace
