@@ -395,44 +395,72 @@ int TXAes::AESDecFile(const char* src, const char* dst, const unsigned char* key
     aes_ctx ctx;
     aes_dec_key(key, static_cast<unsigned int>(keyLen_), &ctx);
 
-    int result = 1;
+    // The data after the header is read only behind a good header, so that a large file that is
+    // no container costs one block.
     unsigned char header[16];
-    if (std::fread(header, 1, 16, in) != 16) {
-        result = -1;
-    } else {
-        aes_dec_blk(header, header, &ctx);
-        if (header[4] != kCheckValue || header[5] != kCheckValue)
-            result = -1;
+    const bool hasHeader = std::fread(header, 1, 16, in) == 16;
+    const std::int32_t size = GetFileSize(in);
+    QByteArray data;
+    if (hasHeader && statedLength(header, ctx) && size > 16) {
+        data.resize(size - 16);
+        data.resize(static_cast<qsizetype>(std::fread(data.data(), 1, static_cast<std::size_t>(data.size()), in)));
     }
-    std::int32_t length = 0;
-    if (result == 1) {
-        std::uint32_t raw = 0;
-        for (int i = 0; i < 4; ++i)
-            raw |= std::uint32_t{header[i]} << (8 * i);
-        length = static_cast<std::int32_t>(raw);
-        const std::int32_t size = GetFileSize(in);
-        if (size < length || size % 16 != 0)
-            result = -2;
-    }
-    unsigned char chain[16] = {};
-    for (std::int32_t remaining = length; result == 1 && remaining > 0; remaining -= 16) {
-        unsigned char cipher[16];
-        if (std::fread(cipher, 1, 16, in) != 16) {
-            result = -3;
-            break;
-        }
-        unsigned char plain[16];
-        aes_dec_blk(cipher, plain, &ctx);
-        xorBlock(plain, chain);
-        std::memcpy(chain, cipher, 16);
-        const auto count = static_cast<std::size_t>(std::min<std::int32_t>(remaining, 16));
-        if (std::fwrite(plain, 1, count, out) != count)
-            result = 0;
-    }
+    QByteArray plain;
+    int result = decryptContainer(hasHeader ? header : nullptr, data, size, ctx, plain);
+    if (!plain.isEmpty() && std::fwrite(plain.constData(), 1, static_cast<std::size_t>(plain.size()), out) !=
+                                static_cast<std::size_t>(plain.size()))
+        result = 0;
     std::fclose(in);
     if (std::fclose(out) != 0 && result == 1)
         result = 0;
     return result;
+}
+
+int TXAes::AESDecBytes(QByteArrayView src, QByteArray& dst, const unsigned char* key)
+{
+    aes_ctx ctx;
+    aes_dec_key(key, static_cast<unsigned int>(keyLen_), &ctx);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(src.data());
+    const bool hasHeader = src.size() >= 16;
+    return decryptContainer(hasHeader ? bytes : nullptr, hasHeader ? src.sliced(16) : QByteArrayView(), src.size(),
+                            ctx, dst);
+}
+
+std::optional<std::int32_t> TXAes::statedLength(const unsigned char* header, const aes_ctx& ctx)
+{
+    unsigned char plain[16];
+    aes_dec_blk(header, plain, &ctx);
+    if (plain[4] != kCheckValue || plain[5] != kCheckValue)
+        return std::nullopt;
+    std::uint32_t raw = 0;
+    for (int i = 0; i < 4; ++i)
+        raw |= std::uint32_t{plain[i]} << (8 * i);
+    return static_cast<std::int32_t>(raw);
+}
+
+int TXAes::decryptContainer(const unsigned char* header, QByteArrayView data, qint64 size, const aes_ctx& ctx,
+                            QByteArray& plain)
+{
+    plain.clear();
+    const std::optional<std::int32_t> length = header != nullptr ? statedLength(header, ctx) : std::nullopt;
+    if (!length)
+        return -1;
+    if (size < 0 || size > std::numeric_limits<std::int32_t>::max() || size < *length || size % 16 != 0)
+        return -2;
+    plain.reserve(std::min<qsizetype>(std::max(*length, 0), data.size()));
+    const auto* cipher = reinterpret_cast<const unsigned char*>(data.data());
+    unsigned char chain[16] = {};
+    qsizetype at = 0;
+    for (std::int32_t remaining = *length; remaining > 0; remaining -= 16, at += 16) {
+        if (data.size() - at < 16)
+            return -3;
+        unsigned char block[16];
+        aes_dec_blk(cipher + at, block, &ctx);
+        xorBlock(block, chain);
+        std::memcpy(chain, cipher + at, 16);
+        plain.append(reinterpret_cast<const char*>(block), std::min<std::int32_t>(remaining, 16));
+    }
+    return 1;
 }
 
 std::int32_t TXAes::GetFileSize(FILE* stream)

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QObject>
 #include <QString>
 
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 
 // An expanded AES key, prepared for one direction only.
 struct aes_ctx {
@@ -75,6 +78,9 @@ public:
     //      is left empty;
     //  -3  the container ends inside the data; the blocks decrypted so far stay in dst.
     int AESDecFile(const char* src, const char* dst, const unsigned char* key);
+    // AESDecFile without files: the plaintext of the container src replaces dst, with the same
+    // results (0 aside, since nothing is opened or written) and the same content of dst for each.
+    int AESDecBytes(QByteArrayView src, QByteArray& dst, const unsigned char* key);
 
     // Size of the stream's file, its position unchanged; -1 when it cannot be told in 32 bits.
     std::int32_t GetFileSize(FILE* stream);
@@ -90,5 +96,12 @@ signals:
     void keyLenRejected(const QString& caption, const QString& text);
 
 private:
+    // The length the header block states, or nullopt when it does not decrypt to the check value.
+    std::optional<std::int32_t> statedLength(const unsigned char* header, const aes_ctx& ctx);
+    // The container reader both AESDecFile and AESDecBytes use: header is its first block (nullptr
+    // when it has fewer than 16 bytes), data the bytes after it, size the container's whole size.
+    int decryptContainer(const unsigned char* header, QByteArrayView data, qint64 size, const aes_ctx& ctx,
+                         QByteArray& plain);
+
     int keyLen_ = 16;
 };

@@ -90,6 +90,22 @@ QString decryptFailure(int result, const QString& package, const QString& destin
     }
 }
 
+// A cut container still decrypts up to its cut; refusing it keeps a partial firmware from being
+// flashed as if it were whole.
+void checkDecrypted(int result, const QString& package, const QString& destination)
+{
+    if (result != 1)
+        throw PackageError(decryptFailure(result, package, destination));
+}
+
+QStringList linesOfText(const QByteArray& text, const QString& package)
+{
+    QStringList lines = SplitPackageText(text);
+    if (lines.isEmpty())
+        throw PackageError(QStringLiteral("The firmware package \"%1\" holds no text.").arg(package));
+    return lines;
+}
+
 // A file beside the destination that replaces it only once it is complete, so that a failure
 // leaves neither a half-written file nor a damaged old one.
 class PendingFile {
@@ -192,21 +208,25 @@ std::optional<QStringList> LoadPackageLines(TXAes& xs1, const QString& chosenPat
 
     const PackageKeyBytes key = PackageKey();
     xs1.SetKeyLen(kPackageKeyLen);
-    const int result = xs1.AESDecFile(nativePath(chosenPath).constData(), nativePath(textPath).constData(), key.data());
-    // A cut container still decrypts up to its cut; refusing it keeps a partial firmware from
-    // being flashed as if it were whole.
-    if (result != 1)
-        throw PackageError(decryptFailure(result, chosenPath, textPath));
+    checkDecrypted(xs1.AESDecFile(nativePath(chosenPath).constData(), nativePath(textPath).constData(), key.data()),
+                   chosenPath, textPath);
 
     QFile textFile(textPath);
     if (!textFile.open(QIODevice::ReadOnly))
         throw PackageError(QStringLiteral("Cannot read the decrypted package \"%1\": %2").arg(textPath, textFile.errorString()));
-    const QStringList lines = SplitPackageText(textFile.readAll());
+    const QByteArray text = textFile.readAll();
     textFile.close();
     folder.remove();
-    if (lines.isEmpty())
-        throw PackageError(QStringLiteral("The firmware package \"%1\" holds no text.").arg(chosenPath));
-    return lines;
+    return linesOfText(text, chosenPath);
+}
+
+QStringList PackageLinesOf(TXAes& xs1, QByteArrayView package, const QString& name)
+{
+    const PackageKeyBytes key = PackageKey();
+    xs1.SetKeyLen(kPackageKeyLen);
+    QByteArray text;
+    checkDecrypted(xs1.AESDecBytes(package, text, key.data()), name, QString());
+    return linesOfText(text, name);
 }
 
 PackageHeader ParsePackageHeader(const QStringList& lines)
@@ -309,9 +329,8 @@ void UnpackFile(TXAes& xs1, const QString& packagePath, const QString& plainPath
     const PackageKeyBytes key = PackageKey();
     PendingFile out(plainPath);
     xs1.SetKeyLen(kPackageKeyLen);
-    const int result = xs1.AESDecFile(nativePath(packagePath).constData(), nativePath(out.path()).constData(), key.data());
-    if (result != 1)
-        throw PackageError(decryptFailure(result, packagePath, plainPath));
+    checkDecrypted(xs1.AESDecFile(nativePath(packagePath).constData(), nativePath(out.path()).constData(), key.data()),
+                   packagePath, plainPath);
     out.commit();
 }
 

@@ -99,6 +99,9 @@ QStringList SplitPackageText(const QByteArray& text);
 // touched. Throws PackageError when the key setting is malformed, the package cannot be opened,
 // does not decrypt, is damaged or cut short, or holds no text.
 std::optional<QStringList> LoadPackageLines(TXAes& xs1, const QString& chosenPath);
+// The same reading of a package already in memory, without any file: `name` stands for the
+// package in the messages. Throws PackageError as LoadPackageLines does.
+QStringList PackageLinesOf(TXAes& xs1, QByteArrayView package, const QString& name);
 
 // Reads line 0: the model id pairs, then the module name, then looks for "@". Throws
 // PackageError for an empty line list or a model id that is not hexadecimal.

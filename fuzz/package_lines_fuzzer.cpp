@@ -1,5 +1,5 @@
 // The line splitter, the header reader and the frame builders on arbitrary text: they either
-// return well-formed results or raise PackageError naming a line of the package.
+// return well-formed results or raise PackageError naming a record line of the package.
 
 #include "firmware/Package.h"
 
@@ -10,20 +10,28 @@ using namespace firmware;
 
 namespace {
 
+// Random bytes from a generator cheaper than the twister, whose seeding would cost more than the
+// whole of a short input.
+RandomBytes cheapRandom()
+{
+    return RandomBytes([state = 1U]() mutable { return state = state * 1664525U + 1013904223U; });
+}
+
 void check(bool condition)
 {
     if (!condition)
         __builtin_trap();
 }
 
-template <typename F>
-void expectPackageErrorAt(int line, F&& f)
+// A frame as its builder promises it: its code, a data count that fits, and random filler (never
+// 0xFF) after the record's bytes.
+void checkFrame(const PackageFrame& f)
 {
-    try {
-        f();
-    } catch (const PackageError& e) {
-        check(e.line() == line);
-    }
+    const bool erase = f.kind == FrameKind::Erase;
+    check(f.frame[0] == (erase ? kEraseFrameCode : kDataFrameCode));
+    check(erase || f.frame[1] <= kMaxDataCount);
+    for (int i = erase ? 3 : f.frame[1] + 5; i < kFrameLen; ++i)
+        check(f.frame[static_cast<std::size_t>(i)] != 0xFF);
 }
 
 } // namespace
@@ -41,32 +49,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(e.line() == (lines.isEmpty() ? -1 : 0));
     }
 
-    // Both builders on every line, whatever kind it is.
-    RandomBytes random(1);
-    for (int j = 0; j < lines.size(); ++j) {
-        expectPackageErrorAt(j, [&] {
-            const Frame f = BuildEraseFrame(lines[j], j, random);
-            check(f[0] == kEraseFrameCode);
-            for (int i = 3; i < kFrameLen; ++i)
-                check(f[static_cast<std::size_t>(i)] != 0xFF);
-        });
-        expectPackageErrorAt(j, [&] {
-            const DataFrame d = BuildDataFrame(lines[j], j, random);
-            check(d.frame[0] == kDataFrameCode && d.frame[1] <= kMaxDataCount);
-            for (int i = d.frame[1] + 5; i < kFrameLen; ++i)
-                check(d.frame[static_cast<std::size_t>(i)] != 0xFF);
-        });
-    }
-
+    // Every record line through its builders, in the update's order: the frames come in line
+    // order, or the first line that cannot be built is named.
+    int previous = 0;
     try {
-        RandomBytes again(1);
-        int previous = 0;
-        for (const PackageFrame& f : BuildPackageFrames(lines, again)) {
+        RandomBytes random = cheapRandom();
+        for (const PackageFrame& f : BuildPackageFrames(lines, random)) {
             check(f.line >= previous && f.line < lines.size());
+            check(f.kind == FrameKind::Erase ? IsEraseRecord(lines[f.line]) : IsDataRecord(lines[f.line]));
+            checkFrame(f);
             previous = f.line;
         }
     } catch (const PackageError& e) {
-        check(e.line() >= 0 && e.line() < lines.size());
+        check(e.line() >= previous && e.line() < lines.size());
+        check(IsEraseRecord(lines[e.line()]) || IsDataRecord(lines[e.line()]));
     }
     return 0;
 }

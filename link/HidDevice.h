@@ -22,6 +22,13 @@ public:
     virtual QString productName() const = 0;            // USB product string; may be empty
     virtual bool writeReport(const Report& report) = 0; // one output report; true when written
     virtual bool readReport(Report& report) = 0;        // next input report; false on error or when the bounded wait expires
+    // The next input report, waiting at most timeoutMs for it; false on error or when that wait
+    // expires. A device that cannot bound each wait keeps the bound of readReport.
+    virtual bool readReportWithin(Report& report, int timeoutMs)
+    {
+        static_cast<void>(timeoutMs);
+        return readReport(report);
+    }
     // Where the device is attached (e.g. /dev/hidraw3), to tell several adapters apart; may be empty.
     virtual QString devicePath() const { return {}; }
 };

@@ -191,13 +191,15 @@ public:
         return written == static_cast<int>(report.size());
     }
 
-    bool readReport(Report& report) override
+    bool readReport(Report& report) override { return readReportWithin(report, HidapiController::kReadTimeoutMs); }
+
+    bool readReportWithin(Report& report, int timeoutMs) override
     {
         if (handle_ == nullptr || gone)
             return false;
         // hidraw puts the report number first; a shorter report leaves the rest zero.
         Report received{};
-        const int n = hid_read_timeout(handle_, received.data(), received.size(), HidapiController::kReadTimeoutMs);
+        const int n = hid_read_timeout(handle_, received.data(), received.size(), timeoutMs);
         if (n <= 0)
             return false;
         report = received;

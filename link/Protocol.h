@@ -19,6 +19,14 @@ inline constexpr int kMaxChunk = 59;
 inline constexpr int kMaxBootCount = 61;
 // Pause before every block frame; the adapter is paced from the host.
 inline constexpr int kBlockPauseMs = 25;
+// Longest wait for the reply to a block, identity or mode frame. The adapter answers these from
+// its own memory or one short servo exchange, paced for one frame every 25 ms; ten such paces is
+// ample, and it stays below the 300 ms poll period, so that a silent adapter cannot hold the event
+// loop for more than one poll at a time.
+inline constexpr int kQuickReplyMs = 250;
+// Longest wait for a bootloader reply: a programming frame is answered only once its flash page
+// has been erased or written.
+inline constexpr int kBootReplyMs = 2000;
 
 enum Command : std::uint8_t {
     kCmdBootGreeting = 128,  // 0x80

@@ -45,7 +45,7 @@ bool ReportExchange::blockTransfer(std::uint8_t command, std::uint16_t address, 
             std::memcpy(&OutReport[proto::kPayload], writeData + done, static_cast<std::size_t>(chunk));
         if (!Adapter->writeReport(OutReport))
             return false;
-        if (!Adapter->readReport(InReport))
+        if (!Adapter->readReportWithin(InReport, proto::kQuickReplyMs))
             return false;
         if (!goodReply(readBuffer != nullptr))
             return false;
@@ -96,7 +96,7 @@ int ReportExchange::ReadBootReply(std::uint8_t* buffer, int n)
         return 0;
     if (n < 0 || n > proto::kMaxChunk)
         return 0;
-    if (!Adapter->readReport(InReport))
+    if (!Adapter->readReportWithin(InReport, proto::kBootReplyMs))
         return 0;
     if (!goodReply(true))
         return 0;
@@ -126,5 +126,5 @@ void ReportExchange::SetAdapterMode(std::uint8_t mode)
     OutReport[1] = proto::kCmdSetMode;
     OutReport[2] = mode;
     Adapter->writeReport(OutReport);
-    Adapter->readReport(InReport);
+    Adapter->readReportWithin(InReport, proto::kQuickReplyMs);
 }

@@ -61,7 +61,7 @@ bool ExchangePollIdentity(HidDevice& adapter, Report& request, Report& reply)
     request[4] = 4;
     if (!adapter.writeReport(request))
         return false;
-    return adapter.readReport(reply);
+    return adapter.readReportWithin(reply, proto::kQuickReplyMs);
 }
 
 bool PollReplyGood(const Report& reply)

@@ -135,6 +135,41 @@ TEST_F(Container, AnotherKeyFailsTheHeaderCheckAndAppendedBlocksAreIgnored)
     EXPECT_EQ(out, plain);
 }
 
+TEST_F(Container, InMemoryReadingGivesWhatTheFileReadingWrites)
+{
+    const Bytes box = pack(counting(40)); // 64 bytes
+    Bytes otherKey = box;
+    otherKey[3] ^= 1;
+    Bytes appended = box;
+    appended.insert(appended.end(), 32, 0x5A);
+    struct Case {
+        const char* name;
+        Bytes container;
+        int result;
+    };
+    const Case cases[] = {
+        {"whole", box, 1},
+        {"appended blocks", appended, 1},
+        {"empty", Bytes(), -1},
+        {"header cut", Bytes(box.begin(), box.begin() + 10), -1},
+        {"damaged header", otherKey, -1},
+        {"not a multiple of 16", Bytes(box.begin(), box.end() - 3), -2},
+        {"shorter than stated", Bytes(box.begin(), box.begin() + 32), -2},
+        {"ends inside the data", Bytes(box.begin(), box.begin() + 48), -3},
+        {"empty text", pack(Bytes()), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes fromFile;
+        EXPECT_EQ(unpack(c.container, fromFile), c.result);
+        QByteArray fromMemory("left over");
+        EXPECT_EQ(xs.AESDecBytes(QByteArrayView(c.container.data(), static_cast<qsizetype>(c.container.size())),
+                                 fromMemory, key.data()),
+                  c.result);
+        EXPECT_EQ(Bytes(fromMemory.begin(), fromMemory.end()), fromFile);
+    }
+}
+
 TEST_F(Container, FilesThatCannotBeOpenedAreReported)
 {
     write(path("plain"), counting(3));

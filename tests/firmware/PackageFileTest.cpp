@@ -144,6 +144,34 @@ TEST_F(PackageFiles, PackagesThatCannotBeUsedRaiseClearErrorsAndLeaveNothingBehi
     }
 }
 
+TEST_F(PackageFiles, APackageInMemoryReadsAsTheSameFileDoesWithoutTouchingTheDisk)
+{
+    const QByteArray whole = readFile(pack(kText));
+    const QByteArray cases[] = {whole, whole.left(whole.size() - 16), whole.left(whole.size() - 3), kText,
+                                readFile(pack("", "empty.sfw"))};
+    for (const QByteArray& package : cases) {
+        const QString path = writeFile(QStringLiteral("case.sfw"), package);
+        std::string fromFile = "no error";
+        std::optional<QStringList> fileLines;
+        try {
+            fileLines = LoadPackageLines(xs1, path);
+        } catch (const PackageError& e) {
+            fromFile = e.what();
+        }
+        SCOPED_TRACE(fromFile);
+        xs1.SetKeyLen(32);
+        std::string fromMemory = "no error";
+        try {
+            EXPECT_EQ(PackageLinesOf(xs1, package, path), fileLines.value_or(QStringList()));
+        } catch (const PackageError& e) {
+            fromMemory = e.what();
+        }
+        EXPECT_EQ(fromMemory, fromFile);
+        EXPECT_EQ(xs1.KeyLen(), 16);
+        EXPECT_EQ(leftovers(), QStringList());
+    }
+}
+
 TEST_F(PackageFiles, TheKeySettingOverridesTheBuiltInKeyAndMustBeWellFormed)
 {
     qputenv(kKeySetting, "00112233445566778899aabbccDDEEFF");

@@ -1,4 +1,7 @@
 #include "link/HidapiController.h"
+#include "link/Protocol.h"
+#include "link/ReportExchange.h"
+#include "link/ServoIdentity.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -11,9 +14,11 @@
 #include <hidapi.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -380,6 +385,46 @@ TEST_F(HidapiFake, WriteDrainsLateRepliesAndReadFillsTheReport)
     EXPECT_EQ(in, expected);
     hidapi.shortWrite = true;
     EXPECT_FALSE(adapter->writeReport(out));
+}
+
+TEST_F(HidapiFake, QuickExchangesWaitBrieflyAndBootloaderRepliesLong)
+{
+    addNode(kAdapterVendorId, kAdapterProductId, L"adapter");
+    HidapiController controller;
+    ReportExchange exchange([](int) {});
+    exchange.Adapter = controller.checkOutById(kAdapterVendorId, kAdapterProductId);
+    ASSERT_NE(exchange.Adapter, nullptr);
+    exchange.AdapterReady = true;
+
+    std::array<std::uint8_t, 95> block{};
+    Report request{};
+    Report reply{};
+    struct Case {
+        const char* exchange;
+        std::function<void()> run;
+        int waitMs;
+    };
+    const Case cases[] = {
+        {"poll identity", [&] { ExchangePollIdentity(*exchange.Adapter, request, reply); }, proto::kQuickReplyMs},
+        {"block read", [&] { exchange.ReadServoBlock(proto::kCmdReadBlock, 0, block.data(), 95); }, proto::kQuickReplyMs},
+        {"block write", [&] { exchange.WriteServoBlock(proto::kCmdWriteBlock, 0, block.data(), 95); }, proto::kQuickReplyMs},
+        {"mode", [&] { exchange.SetAdapterMode(proto::kModeServo); }, proto::kQuickReplyMs},
+        {"bootloader reply", [&] { exchange.ReadBootReply(block.data(), 1); }, proto::kBootReplyMs},
+        {"leave", [&] { exchange.LeaveBootloader(); }, proto::kBootReplyMs},
+        {"device's own bound", [&] { exchange.Adapter->readReport(reply); }, HidapiController::kReadTimeoutMs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.exchange);
+        // No reply comes: the exchange gives up after the wait it chose.
+        hidapi.input.clear();
+        hidapi.readTimeouts.clear();
+        c.run();
+        std::vector<int> waits;
+        std::copy_if(hidapi.readTimeouts.begin(), hidapi.readTimeouts.end(), std::back_inserter(waits),
+                     [](int ms) { return ms != 0; }); // the drain before each write looks without waiting
+        ASSERT_FALSE(waits.empty());
+        EXPECT_EQ(waits, std::vector<int>(waits.size(), c.waitMs));
+    }
 }
 
 TEST_F(HidapiFake, UnpluggedDeviceLivesThroughItsHandlersAndReturnsAsNew)
