@@ -76,7 +76,8 @@ public:
     // Called when a fault unplugs the device; the controller announces it.
     std::function<void(SimAdapter*)> onUnplugFault;
     // Called with every output report as it arrives, before it is answered: lets a test see what
-    // the program had done by the time a given report went out.
+    // the program had done by the time a given report went out. It runs under the adapter's lock,
+    // so it must not call the adapter's own locking functions.
     std::function<void(const Report&)> onReport;
 
 private:
