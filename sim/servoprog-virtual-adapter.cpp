@@ -3,7 +3,7 @@
 // among them) cannot tell it from the USB adapter.
 
 #include "link/Protocol.h"
-#include "sim/FaultSpec.h"
+#include "sim/FaultOption.h"
 #include "sim/SimAdapter.h"
 
 #include <QCommandLineParser>

@@ -1,6 +1,6 @@
 #include "link/Protocol.h"
 #include "link/ReportExchange.h"
-#include "sim/FaultSpec.h"
+#include "sim/FaultOption.h"
 #include "sim/SimAdapter.h"
 #include "sim/SimController.h"
 
@@ -116,7 +116,7 @@ TEST(SimController, AnnouncesDevicesThroughTheEventLoop)
     EXPECT_EQ(controller.devices().size(), 1U);
 }
 
-TEST(SimFaultSpec, ReadsKindValueCountAndCommand)
+TEST(SimFaultOption, ReadsKindValueCountAndCommand)
 {
     struct Good {
         const char* text;
