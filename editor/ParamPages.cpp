@@ -217,7 +217,8 @@ CompactPageControls compactPageOf(const ParamPageControls& ui)
 } // namespace
 
 ParamPages::ParamPages(QStackedWidget& stack, Runner run)
-    : ui_(buildPages(stack))
+    : stack_(stack)
+    , ui_(buildPages(stack))
     , servo_(servoPageOf(ui_))
     , compact_(compactPageOf(ui_))
     , editor_(servo_, compact_)
@@ -275,8 +276,7 @@ QList<QWidget*> ParamPages::focusOrder() const
 
 void ParamPages::showPageOf(Family family)
 {
-    auto* stack = static_cast<QStackedWidget*>(ui_.cxtbsht1->parentWidget());
-    stack->setCurrentWidget(family == Family::Compact855 ? ui_.cxtbsht4 : ui_.cxtbsht1);
+    stack_.setCurrentWidget(family == Family::Compact855 ? ui_.cxtbsht4 : ui_.cxtbsht1);
 }
 
 void ParamPages::showBlock(Family family, const ParamBlockBytes& block)

@@ -108,6 +108,7 @@ public:
 private:
     void bind(const Runner& run);
 
+    QStackedWidget& stack_;
     ParamPageControls ui_;
     ServoPageControls servo_;
     CompactPageControls compact_;
