@@ -37,6 +37,7 @@ public:
     void repaintLog() override { log_.refresh(); }
     QString choosePackage() override { return package_; }
     bool confirm(const QString&) override { return true; }
+    bool stopRequested() override { return false; }
     void runRead() override {}
     void startPoll() override {}
     void stopPoll() override {}

@@ -162,6 +162,10 @@ bool FirmwareUpdate::run(ReportExchange& exchange, ServoState& servo, TXAes& xs1
     auto next = frames.begin();
     for (qsizetype j = 0; j < lineCount; ++j) {
         for (; next != frames.end() && next->line == j; ++next) {
+            if (host.stopRequested()) {
+                failUpdate();
+                return false;
+            }
             Frame masked{};
             for (std::size_t i = 0; i < masked.size(); ++i)
                 masked[i] = next->frame[i] ^ BootMask[i];

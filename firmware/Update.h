@@ -25,6 +25,9 @@ public:
     virtual QString choosePackage() = 0;
     // Asks the user whether to go on; true for yes.
     virtual bool confirm(const QString& question) = 0;
+    // Asked before each programming frame: true ends the transfer there, on the path of a
+    // transfer that broke off (the bootloader is left; the servo needs a new update).
+    virtual bool stopRequested() = 0;
     // READ, with all of its own status-log lines and updates of the servo's identity.
     virtual void runRead() = 0;
     virtual void startPoll() = 0;

@@ -44,6 +44,7 @@ public:
     void repaintLog() override { emit session_.logRepaintWanted(); }
     QString choosePackage() override { return prompts_.choosePackage(); }
     bool confirm(const QString& question) override { return prompts_.confirm(question); }
+    bool stopRequested() override { return prompts_.stopRequested(); }
     void runRead() override { session_.read(); }
     void startPoll() override { emit session_.pollTimerWanted(true); }
     void stopPoll() override { emit session_.pollTimerWanted(false); }

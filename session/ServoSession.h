@@ -60,6 +60,9 @@ public:
     virtual QString choosePackage() = 0;
     // Whether to flash a package whose fit the program cannot check; true for yes.
     virtual bool confirm(const QString& question) = 0;
+    // Asked before each programming frame; true abandons the transfer there (the bootloader is
+    // left and the servo needs a new update). A front end that cannot be interrupted keeps this.
+    virtual bool stopRequested() { return false; }
 
 protected:
     ~UpdatePrompts() = default;

@@ -125,6 +125,7 @@ public:
     void repaintLog() override {}
     QString choosePackage() override { return kDemoPackage; }
     bool confirm(const QString&) override { return true; }
+    bool stopRequested() override { return false; }
     void runRead() override {}
     void startPoll() override {}
     void stopPoll() override {}
