@@ -4,6 +4,7 @@
 #include "cipher/XAes.h"
 #include "firmware/Unit2.h"
 #include "widgets/CornerButton.h"
+#include "widgets/FileDialog.h"
 #include "widgets/FocusMarker.h"
 #include "widgets/Guarded.h"
 #include "widgets/Picture.h"
@@ -284,19 +285,19 @@ void TForm1::imgOpenClick()
     guarded(this, [this] {
         // The update selects the package filter; OPEN always offers configuration files first.
         ui_.dlgOpen1->selectNameFilter(ui_.dlgOpen1->nameFilters().constFirst());
-        if (ui_.dlgOpen1->exec() != QDialog::Accepted || ui_.dlgOpen1->selectedFiles().isEmpty())
-            return;
-        session_.openConfig(ui_.dlgOpen1->selectedFiles().constFirst());
+        const QString path = ChooseFile(*ui_.dlgOpen1);
+        if (!path.isEmpty())
+            session_.openConfig(path);
     });
 }
 
 void TForm1::imgSaveClick()
 {
     guarded(this, [this] {
-        if (ui_.dlgSave1->exec() != QDialog::Accepted || ui_.dlgSave1->selectedFiles().isEmpty())
+        const QString path = ChooseFile(*ui_.dlgSave1);
+        if (path.isEmpty())
             return;
-        session_.saveConfig(ui_.dlgSave1->selectedFiles().constFirst(),
-                            [this](Family family, ParamBlockBytes& block) { pages_->storeBlock(family, block); });
+        session_.saveConfig(path, [this](Family family, ParamBlockBytes& block) { pages_->storeBlock(family, block); });
     });
 }
 

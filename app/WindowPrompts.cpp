@@ -1,7 +1,7 @@
 #include "app/WindowPrompts.h"
 
 #include "firmware/Unit2.h"
-#include "widgets/Placement.h"
+#include "widgets/FileDialog.h"
 
 #include <QFileDialog>
 #include <QLabel>
@@ -16,11 +16,7 @@ WindowPrompts::WindowPrompts(const QWidget& window, QFileDialog& open, TForm2& c
 QString WindowPrompts::choosePackage()
 {
     open_.selectNameFilter(open_.nameFilters().at(1)); // packages, *.sfw
-    const bool chosen = open_.exec() == QDialog::Accepted && !open_.selectedFiles().isEmpty();
-    // The name field's completer may still show its list: the update that follows keeps the event
-    // loop waiting, so nothing would take it away.
-    CloseOpenPopups();
-    return chosen ? open_.selectedFiles().constFirst() : QString();
+    return ChooseFile(open_);
 }
 
 bool WindowPrompts::confirm(const QString& question)

@@ -23,6 +23,17 @@ int hexDigit(QChar c)
     return HexDigitValue(c.unicode());
 }
 
+// Messages about a line name it as an editor counts, from 1.
+[[noreturn]] void refuseLine(int lineIndex, const QString& problem)
+{
+    throw PackageError(QStringLiteral("line %1: %2").arg(lineIndex + 1).arg(problem), lineIndex);
+}
+
+QString hexByte(uint value)
+{
+    return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();
+}
+
 // The pair at a 1-based position. A pair cut by the end of the line is read from the one
 // character there; none at all is an error.
 std::uint8_t readPair(const QString& line, int position, int lineIndex)
@@ -30,22 +41,96 @@ std::uint8_t readPair(const QString& line, int position, int lineIndex)
     const qsizetype at = position - 1;
     const qsizetype available = std::clamp<qsizetype>(line.size() - at, 0, 2);
     if (available == 0)
-        throw PackageError(QStringLiteral("Package line %1: the line ends before positions %2-%3, which must hold a hexadecimal pair.")
-                               .arg(lineIndex).arg(position).arg(position + 1),
-                           lineIndex);
+        refuseLine(lineIndex, QStringLiteral("the line ends before positions %1-%2, which must hold a hexadecimal pair")
+                                  .arg(position).arg(position + 1));
     int value = 0;
     for (qsizetype i = 0; i < available; ++i) {
         const int digit = hexDigit(line[at + i]);
         if (digit < 0)
-            throw PackageError(QStringLiteral("Package line %1: \"%2\" at positions %3-%4 is not a hexadecimal pair.")
-                                   .arg(lineIndex).arg(line.mid(at, available)).arg(position).arg(position + 1),
-                               lineIndex);
+            refuseLine(lineIndex, QStringLiteral("\"%1\" at positions %2-%3 is not a hexadecimal pair")
+                                      .arg(line.mid(at, available)).arg(position).arg(position + 1));
         value = 16 * value + digit;
     }
     return static_cast<std::uint8_t>(value);
 }
 
 using WorkBuffer = std::array<std::uint8_t, kWorkBufferLen>;
+
+struct RecordPairs {
+    WorkBuffer work{}; // 0xFF, then the line's pairs from index 1
+    int pairs = 0;
+};
+
+// The pairs of a data record line into the work buffer. Pairs start at position 2 wherever the ":"
+// stands; a last single character is not read.
+RecordPairs readRecordPairs(const QString& line, int lineIndex)
+{
+    const qsizetype pairs = std::max<qsizetype>(line.size() - 1, 0) / 2;
+    if (pairs > kMaxRecordPairs)
+        refuseLine(lineIndex, QStringLiteral("%1 pairs are too many for one record (at most %2)").arg(pairs).arg(kMaxRecordPairs));
+    RecordPairs record;
+    record.work.fill(0xFF);
+    record.work[0] = kDataFrameCode;
+    record.pairs = static_cast<int>(pairs);
+    for (qsizetype k = 0; k < pairs; ++k)
+        record.work[static_cast<std::size_t>(k + 1)] = readPair(line, static_cast<int>(2 * k + 2), lineIndex);
+    const int count = record.work[1];
+    if (count > kMaxDataCount)
+        refuseLine(lineIndex, QStringLiteral("the data count %1 is above %2, the most one record may hold").arg(count).arg(kMaxDataCount));
+    return record;
+}
+
+// An Intel HEX record: count, address (two bytes), type, `count` data bytes and a checksum that
+// makes all of them sum to 0 modulo 256.
+constexpr int kRecordOverhead = 5;
+constexpr std::uint8_t kEndOfFileType = 0x01;
+
+// Refuses a record cut before its checksum, or whose checksum does not match its bytes. `bytes`
+// are the record's bytes from its count on, `available` how many of them the line holds.
+void checkRecordSum(const std::uint8_t* bytes, int available, int lineIndex)
+{
+    const int count = bytes[0];
+    const int length = count + kRecordOverhead;
+    if (available < length)
+        refuseLine(lineIndex, QStringLiteral("the record is cut short: with %1 data bytes it needs %2 pairs after \":\", the line holds %3")
+                                  .arg(count).arg(length).arg(available));
+    unsigned sum = 0;
+    for (int i = 0; i < length - 1; ++i)
+        sum += bytes[i];
+    const unsigned needed = (0x100 - (sum & 0xFF)) & 0xFF;
+    if (bytes[length - 1] != needed)
+        refuseLine(lineIndex, QStringLiteral("the checksum is %1, the record needs %2").arg(hexByte(bytes[length - 1]), hexByte(needed)));
+}
+
+// A line that starts with ":" holds one complete record of any type and nothing after its
+// checksum but the "$" of a line that is an erase record too. Gives the record type and count.
+std::pair<std::uint8_t, std::uint8_t> checkRecordLine(const QString& line, int lineIndex)
+{
+    const qsizetype pairsAvailable = (line.size() - 1) / 2;
+    const int count = pairsAvailable > 0 ? readPair(line, 2, lineIndex) : 0;
+    const int length = count + kRecordOverhead;
+    std::array<std::uint8_t, 256 + kRecordOverhead> bytes{};
+    const int available = static_cast<int>(std::min<qsizetype>(pairsAvailable, length));
+    for (int k = 0; k < available; ++k)
+        bytes[static_cast<std::size_t>(k)] = readPair(line, 2 * k + 2, lineIndex);
+    checkRecordSum(bytes.data(), available, lineIndex);
+    const QStringView rest = QStringView(line).mid(1 + 2 * length);
+    if (!rest.isEmpty() && rest != QLatin1String("$"))
+        refuseLine(lineIndex, QStringLiteral("\"%1\" follows the record's checksum").arg(rest.toString()));
+    return {bytes[3], bytes[0]};
+}
+
+// Control characters (but TAB) and bytes above 126 have no place in a package text: they are the
+// mark of a damaged or wrongly decrypted package.
+void checkCharacters(const QString& line, int lineIndex)
+{
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const char16_t c = line[i].unicode();
+        if ((c < 0x20 && c != u'\t') || c > 0x7E)
+            refuseLine(lineIndex, QStringLiteral("the byte %1 at position %2 does not belong in a package text")
+                                      .arg(hexByte(c)).arg(i + 1));
+    }
+}
 
 Frame frameOf(const WorkBuffer& work)
 {
@@ -103,6 +188,13 @@ QStringList linesOfText(const QByteArray& text, const QString& package)
     QStringList lines = SplitPackageText(text);
     if (lines.isEmpty())
         throw PackageError(QStringLiteral("The firmware package \"%1\" holds no text.").arg(package));
+    try {
+        CheckPackageLines(lines);
+    } catch (const PackageError& e) {
+        throw PackageError(QStringLiteral("The firmware package \"%1\" cannot be used: %2.")
+                               .arg(package, QString::fromStdString(e.what())),
+                           e.line());
+    }
     return lines;
 }
 
@@ -195,6 +287,15 @@ std::optional<QStringList> LoadPackageLines(TXAes& xs1, const QString& chosenPat
 {
     if (chosenPath.isEmpty())
         return std::nullopt;
+    // Refused before anything is read: a FIFO or a device would block the read or never end it.
+    const QFileInfo chosen(chosenPath);
+    if (!chosen.exists())
+        throw PackageError(QStringLiteral("Cannot open the firmware package \"%1\": no such file.").arg(chosenPath));
+    if (!chosen.isFile())
+        throw PackageError(QStringLiteral("\"%1\" is not a firmware package: it is not a regular file.").arg(chosenPath));
+    if (chosen.size() > kMaxPackageBytes)
+        throw PackageError(QStringLiteral("\"%1\" is not a firmware package: it is larger than %2 MiB.")
+                               .arg(chosenPath).arg(kMaxPackageBytes >> 20));
     // A private folder (mode 0700, unpredictable name) keeps the decrypted text from other users
     // and from planted files; it goes with everything in it when this function returns or throws.
     // tempPath() is empty when TMPDIR names no folder; the file system's root is no fallback.
@@ -227,6 +328,44 @@ QStringList PackageLinesOf(TXAes& xs1, QByteArrayView package, const QString& na
     QByteArray text;
     checkDecrypted(xs1.AESDecBytes(package, text, key.data()), name, QString());
     return linesOfText(text, name);
+}
+
+void CheckPackageLines(const QStringList& lines)
+{
+    bool hasData = false;
+    int lastRecord = -1;       // the last line that is a record or yields a frame
+    bool lastIsEndOfFile = false;
+    for (qsizetype j = 0; j < lines.size(); ++j) {
+        const QString& line = lines[j];
+        const int index = static_cast<int>(j);
+        checkCharacters(line, index);
+        bool record = false;
+        bool endOfFile = false;
+        if (line.startsWith(QLatin1Char(':'))) {
+            const auto [type, count] = checkRecordLine(line, index);
+            record = true;
+            endOfFile = type == kEndOfFileType && count == 0;
+        }
+        if (IsEraseRecord(line)) {
+            readPair(line, 2, index);
+            readPair(line, 4, index);
+            record = true;
+        }
+        if (IsDataRecord(line)) {
+            const RecordPairs data = readRecordPairs(line, index);
+            checkRecordSum(&data.work[1], data.pairs, index);
+            hasData = true;
+            record = true;
+        }
+        if (record) {
+            lastRecord = index;
+            lastIsEndOfFile = endOfFile;
+        }
+    }
+    if (!hasData)
+        throw PackageError(QStringLiteral("the package holds no data record"));
+    if (!lastIsEndOfFile)
+        refuseLine(lastRecord, QStringLiteral("the records do not end with an end-of-file record (:00000001FF)"));
 }
 
 PackageHeader ParsePackageHeader(const QStringList& lines)
@@ -267,29 +406,14 @@ Frame BuildEraseFrame(const QString& line, int lineIndex, RandomBytes& random)
 
 DataFrame BuildDataFrame(const QString& line, int lineIndex, RandomBytes& random)
 {
-    // Pairs start at position 2 wherever the ":" stands; a last single character is not read.
-    const qsizetype pairs = std::max<qsizetype>(line.size() - 1, 0) / 2;
-    if (pairs > kMaxRecordPairs)
-        throw PackageError(QStringLiteral("Package line %1: %2 pairs are too many for one record (at most %3).")
-                               .arg(lineIndex).arg(pairs).arg(kMaxRecordPairs),
-                           lineIndex);
-    WorkBuffer work;
-    work.fill(0xFF);
-    work[0] = kDataFrameCode;
-    for (qsizetype k = 0; k < pairs; ++k)
-        work[static_cast<std::size_t>(k + 1)] = readPair(line, static_cast<int>(2 * k + 2), lineIndex);
-    const int count = work[1];
-    if (count > kMaxDataCount)
-        throw PackageError(QStringLiteral("Package line %1: the data count %2 is above %3, the most one record may hold.")
-                               .arg(lineIndex).arg(count).arg(kMaxDataCount),
-                           lineIndex);
+    RecordPairs record = readRecordPairs(line, lineIndex);
     DataFrame result;
     // The checksum is taken before the random fill covers its place.
-    const int checksumIndex = count + 5;
-    result.expectedReply = work[static_cast<std::size_t>(checksumIndex)];
+    const int checksumIndex = record.work[1] + 5;
+    result.expectedReply = record.work[static_cast<std::size_t>(checksumIndex)];
     for (int i = checksumIndex; i < kFrameLen; ++i)
-        work[static_cast<std::size_t>(i)] = random.next();
-    result.frame = frameOf(work);
+        record.work[static_cast<std::size_t>(i)] = random.next();
+    result.frame = frameOf(record.work);
     return result;
 }
 

@@ -29,6 +29,8 @@ inline constexpr int kMaxRecordPairs = kWorkBufferLen - 1;
 inline constexpr int kMaxDataCount = kWorkBufferLen - 1 - 5;
 
 inline constexpr int kPackageKeyLen = 16;
+// No package comes near this size; a larger file is refused before it is read.
+inline constexpr qint64 kMaxPackageBytes = qint64{16} << 20;
 // Overrides the built-in package key: 32 hexadecimal digits.
 inline constexpr char kKeySetting[] = "SERVOPROG_PACKAGE_KEY";
 // The decrypted text's file, inside a private folder of its own.
@@ -38,7 +40,7 @@ using Frame = std::array<std::uint8_t, kFrameLen>;
 using PackageKeyBytes = std::array<unsigned char, kPackageKeyLen>;
 
 // A package that cannot be used, or a malformed key setting. what() says what is wrong and,
-// for a fault in the text, on which line.
+// for a fault in the text, on which line (counted from 1, as an editor counts).
 class PackageError : public std::runtime_error {
 public:
     explicit PackageError(const QString& message, int line = -1);
@@ -93,11 +95,20 @@ PackageKeyBytes PackageKey();
 // adds no empty line, a NUL ends the text. Bytes are taken as Latin-1 characters, one each.
 QStringList SplitPackageText(const QByteArray& text);
 
+// Refuses a text that could put anything into a servo but the records its maker wrote, naming the
+// line and the problem: a control character (TAB aside) or a byte above 126; a line starting with
+// ":" that is not one complete Intel HEX record with a matching checksum (only the "$" of an erase
+// record may follow it); a data record line cut before its checksum or with a wrong one; pairs
+// that are not hexadecimal in a record; no data record; records that do not end with an
+// end-of-file record. Every frame of a package that passes can be built.
+void CheckPackageLines(const QStringList& lines);
+
 // Decrypts the package at chosenPath with the package key (key length 16 on xs1) into
 // "var33467.log" in a private folder under QDir::tempPath(), loads its lines and deletes file and
 // folder, on failure too. An empty chosenPath is the cancelled file dialog: nullopt, no file
-// touched. Throws PackageError when the key setting is malformed, the package cannot be opened,
-// does not decrypt, is damaged or cut short, or holds no text.
+// touched. Throws PackageError when the key setting is malformed, the package is not a regular
+// file of at most kMaxPackageBytes, cannot be opened, does not decrypt, is damaged or cut short,
+// holds no text, or fails CheckPackageLines.
 std::optional<QStringList> LoadPackageLines(TXAes& xs1, const QString& chosenPath);
 // The same reading of a package already in memory, without any file: `name` stands for the
 // package in the messages. Throws PackageError as LoadPackageLines does.

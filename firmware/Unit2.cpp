@@ -51,6 +51,7 @@ TForm2::TForm2(QWidget* parent)
     btn2_->setGeometry(264, 138, 113, 33);
     btn2_->setFont(bold);
     setTabOrder(btn1_, btn2_);
+    btn2_->setDefault(true);
     connect(btn1_, &QAbstractButton::clicked, this, &TForm2::btn1Click);
     connect(btn2_, &QAbstractButton::clicked, this, &TForm2::btn2Click);
 }
@@ -69,4 +70,11 @@ void TForm2::btn2Click()
         Confirmed = 0;
         close();
     });
+}
+
+void TForm2::showEvent(QShowEvent* event)
+{
+    Confirmed = 0;
+    btn2_->setFocus();
+    QDialog::showEvent(event);
 }

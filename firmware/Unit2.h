@@ -13,7 +13,9 @@ class TForm2 : public QDialog {
 public:
     explicit TForm2(QWidget* parent = nullptr);
 
-    // The user's last answer: 1 after Yes, 0 after No; 0 until the first answer.
+    // The user's answer to the showing under way or the last one: 1 after Yes, 0 otherwise. Every
+    // showing starts from 0 with No as the default button, so that Escape, closing the window or
+    // a stray Return never carries an earlier Yes into another update.
     int Confirmed = 0;
 
     // The question, wrapped at word boundaries.
@@ -22,6 +24,9 @@ public:
 public slots:
     void btn1Click();
     void btn2Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     Picture* img1_ = nullptr;

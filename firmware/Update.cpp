@@ -107,54 +107,69 @@ bool FirmwareUpdate::run(ReportExchange& exchange, ServoState& servo, TXAes& xs1
         return false;
     }
 
-    const std::optional<QStringList> lines = LoadPackageLines(xs1, host.choosePackage());
-    if (!lines) {
-        failUpdate();
-        return false;
-    }
-
-    Frame maskSent{};
-    for (std::uint8_t& byte : maskSent)
-        byte = random.next();
-    exchange.SendBootFrame(proto::kCmdBootMask, maskSent.data(), kFrameLen);
-    Frame maskReply{};
-    if (exchange.ReadBootReply(maskReply.data(), kFrameLen) != kFrameLen) {
+    // Ends an update that sent no programming frame: out of the bootloader, the adapter back in
+    // the mode it had, and the poll running, so that a servo swapped meanwhile is seen.
+    const auto endUntouched = [&] {
+        if (modeSwitched)
+            exchange.SetAdapterMode(proto::kModeServo);
         leaveAndPoll();
-        host.addLine(QStringLiteral("Error Update-01 please check connect."));
-        return false;
-    }
-    for (std::size_t i = 0; i < BootMask.size(); ++i)
-        BootMask[i] = maskSent[i] ^ maskReply[i];
-
-    // A package that does not fit this servo.
-    const auto refuse = [&](const QString& line) {
-        leaveAndPoll();
-        host.addLine(line);
     };
-    const PackageHeader header = ParsePackageHeader(*lines);
-    if (!header.hasMarker) {
-        leaveAndPoll();
-        return false;
-    }
-    if (header.modelId != BootModelId) {
-        refuse(QStringLiteral("Error 1030:Firmware is incorrect."));
-        return false;
-    }
-    const QString servoName = withoutSpaces(servo.ServoName);
-    if (servoName.size() >= 2 || servo.ServoFamily != Family::None) {
-        if (!sameModuleName(header.moduleName, servoName)) {
-            refuse(QStringLiteral("Error 1031:Firmware is incorrect."));
+
+    std::optional<QStringList> lines;
+    std::vector<PackageFrame> frames;
+    try {
+        lines = LoadPackageLines(xs1, host.choosePackage());
+        if (!lines) {
+            endUntouched();
+            host.addLine(QStringLiteral("Error Update,please check connect."));
             return false;
         }
-    } else if (!host.confirm(confirmationText(header.moduleName))) {
-        refuse(QStringLiteral("Error 1032:Firmware upgrade is terminated."));
-        return false;
-    }
+        // Every frame is built before the first goes out, so that nothing of a package that cannot
+        // be used reaches the servo. The filler bytes are drawn after the mask's, in the order in
+        // which building each frame just before sending it would draw them.
+        Frame maskSent{};
+        for (std::uint8_t& byte : maskSent)
+            byte = random.next();
+        const PackageHeader header = ParsePackageHeader(*lines);
+        frames = BuildPackageFrames(*lines, random);
 
-    // Every line is checked before the first record goes out, so that a malformed package is
-    // refused while the servo still holds its old firmware. The filler bytes are drawn in the
-    // order in which building each frame just before sending it would draw them.
-    const std::vector<PackageFrame> frames = BuildPackageFrames(*lines, random);
+        exchange.SendBootFrame(proto::kCmdBootMask, maskSent.data(), kFrameLen);
+        Frame maskReply{};
+        if (exchange.ReadBootReply(maskReply.data(), kFrameLen) != kFrameLen) {
+            leaveAndPoll();
+            host.addLine(QStringLiteral("Error Update-01 please check connect."));
+            return false;
+        }
+        for (std::size_t i = 0; i < BootMask.size(); ++i)
+            BootMask[i] = maskSent[i] ^ maskReply[i];
+
+        // A package that does not fit this servo.
+        const auto refuse = [&](const QString& line) {
+            leaveAndPoll();
+            host.addLine(line);
+        };
+        if (!header.hasMarker) {
+            leaveAndPoll();
+            return false;
+        }
+        if (header.modelId != BootModelId) {
+            refuse(QStringLiteral("Error 1030:Firmware is incorrect."));
+            return false;
+        }
+        const QString servoName = withoutSpaces(servo.ServoName);
+        if (servoName.size() >= 2 || servo.ServoFamily != Family::None) {
+            if (!sameModuleName(header.moduleName, servoName)) {
+                refuse(QStringLiteral("Error 1031:Firmware is incorrect."));
+                return false;
+            }
+        } else if (!host.confirm(confirmationText(header.moduleName))) {
+            refuse(QStringLiteral("Error 1032:Firmware upgrade is terminated."));
+            return false;
+        }
+    } catch (const PackageError&) {
+        endUntouched();
+        throw;
+    }
 
     host.addLine(QStringLiteral("Update....Don't Remove device!"));
     host.repaintLog();

@@ -39,9 +39,10 @@ protected:
 
 // The UPF command: greets the servo's bootloader, loads the chosen package, agrees a fresh XOR
 // mask, checks that the package fits the servo, sends every record as a masked frame and leaves
-// the bootloader. Every outcome is a status-log line. A package that cannot be used throws
-// PackageError, from where it was found, before any record has been sent. True when the update
-// ended with "Success Update!".
+// the bootloader. Every outcome is a status-log line, but for a package that cannot be used: that
+// throws PackageError before any programming frame is sent, once the bootloader has been left,
+// the adapter switched back to its mode and the poll restarted. A cancelled choice of package
+// ends the same way, with a status-log line. True when the update ended with "Success Update!".
 class FirmwareUpdate {
 public:
     // Draws the mask and the frames' filler bytes.

@@ -1,16 +1,29 @@
 #include "params/ConfigFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <stdexcept>
 
 void ReadConfigFile(const QString& path, ParamBlockBytes& block)
 {
+    const auto refuse = [&path](const QString& why) {
+        throw std::runtime_error(QStringLiteral("Cannot open file %1: %2").arg(path, why).toStdString());
+    };
+    // Checked before the file is opened: a FIFO or a device would block the read.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        refuse(QStringLiteral("it is not a regular file."));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QStringLiteral("Cannot open file %1").arg(path).toStdString());
-    // A short file replaces only its own bytes; what lies past the 95th byte is never read.
-    const QByteArray bytes = file.read(kParamBlockSize);
+        refuse(file.errorString() + QLatin1Char('.'));
+    // One byte more than a block, so that a longer file is told apart from a whole one.
+    const QByteArray bytes = file.read(kParamBlockSize + 1);
+    if (bytes.isEmpty())
+        refuse(QStringLiteral("the file is empty."));
+    if (bytes.size() > kParamBlockSize)
+        refuse(QStringLiteral("it is longer than the %1 bytes of a configuration file.").arg(kParamBlockSize));
+    // A short file replaces only its own bytes.
     std::copy(bytes.begin(), bytes.end(), block.begin());
 }
 

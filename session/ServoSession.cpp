@@ -234,6 +234,15 @@ CommandResult ServoSession::write(const BlockStore& store)
     ParamBlockBytes fresh{};
     if (!exchange_.ReadServoBlock(proto::kCmdReadBlock, 0, fresh.data(), kParamBlockSize))
         return report(CommandStatus::Failed, QStringLiteral("Error 04:Can't read parameter!"));
+    // The page shows one servo's settings; a servo plugged in since, while nothing watched, may be
+    // of another model whose bytes mean other things. It is shown instead, and nothing is written.
+    const QString shownName = servoBlock_ ? ServoNameOf(*servoBlock_) : servo_.ServoName;
+    if (ServoNameOf(fresh) != shownName) {
+        servo_.ServoWasPresent = false;
+        servo_.ServoPresent = false;
+        poll();
+        return report(CommandStatus::Failed, QStringLiteral("Error 07:Another servo is connected, please READ first."));
+    }
     block_ = fresh;
     if (hasSettingsPage(servo_.ServoFamily))
         store(servo_.ServoFamily, block_);

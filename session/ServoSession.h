@@ -74,7 +74,8 @@ protected:
 // sees it) and, for commands, as a result.
 //
 // Exceptions: openConfig and saveConfig throw std::runtime_error with the user's message, and
-// updateFirmware throws firmware::PackageError for a package that cannot be used.
+// updateFirmware throws firmware::PackageError for a package that cannot be used, once it has
+// left the bootloader, put the adapter back in its mode and restarted the poll.
 class ServoSession : public QObject {
     Q_OBJECT
 public:
@@ -91,7 +92,8 @@ public:
     // READ: identifies the servo again and reports its block.
     CommandResult read();
     // WRITE: re-reads the block, lets `store` put the edits in (family 850 and 855 only; a block
-    // of family 760 goes back as read), and writes the block.
+    // of family 760 goes back as read), and writes the block. When the block read names another
+    // servo than the one last shown, nothing is written and that servo is shown as a plug-in is.
     CommandResult write(const BlockStore& store);
     // DEFAULT: asks the servo to restore its factory settings. Silent and NotReady without a
     // ready adapter or while a poll is busy.

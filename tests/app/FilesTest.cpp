@@ -92,7 +92,7 @@ TEST_F(FileDialogs, UnreadableOrUnwritableFilesShowTheError)
     QString message;
     const QString missing = file("missing.svo");
     withModals([this] { form().imgOpenClick(); }, {chooseFile(missing), answerMessage(&message)});
-    EXPECT_EQ(message, QStringLiteral("Cannot open file ") + missing);
+    EXPECT_EQ(message, QStringLiteral("Cannot open file ") + missing + QStringLiteral(": No such file or directory."));
 
     const QString nowhere = file("no/such/folder/x.svo");
     withModals([this] { form().imgSaveClick(); }, {chooseFile(nowhere), answerMessage(&message)});

@@ -7,11 +7,15 @@
 #include "tests/app/SimWindow.h"
 #include "tests/support/Files.h"
 #include "tests/support/QtEnvironment.h"
+#include "widgets/CornerButton.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QTest>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QMenu>
@@ -118,8 +122,10 @@ TEST_F(UpdateDialogs, ChoosesThePackageAndAsksBeforeFlashing)
         EXPECT_TRUE(form.controls().tmr1->isActive());
     }
 
+    // A cancelled choice lets the poll go on, so that a servo swapped meanwhile is seen.
     clickUpf({cancelDialog()});
     EXPECT_EQ(sim.log().constLast(), QStringLiteral("Error Update,please check connect."));
+    EXPECT_TRUE(form.controls().tmr1->isActive());
 }
 
 // A path typed into the name field brings up the completer's list, which can still be open when
@@ -183,20 +189,98 @@ TEST_F(UpdateDialogs, LogIsRepaintedWhileTheEventLoopWaits)
     EXPECT_EQ(counter.paints, 99);
 }
 
-// A package that cannot be used is shown in a message box; nothing else happens.
+// A package that cannot be used is shown in a message box, with the bootloader left and the poll
+// running again; nothing is programmed.
 TEST_F(UpdateDialogs, UnusablePackageIsShownInAMessageBox)
 {
     TForm1& form = start(SimServo::family850());
-    const QString package = work.filePath(QStringLiteral("raw.sfw"));
-    writeFileBytes(package, "plain text, not a package");
+    const QString raw = work.filePath(QStringLiteral("raw.sfw"));
+    writeFileBytes(raw, "plain text, not a package");
+    QByteArray damaged = demoText();
+    damaged.replace(":08010000799EC3E80D32577C23", ":08010000799EC3E80D32577C24");
+    const std::pair<QString, const char*> rows[] = {
+        {raw, "is not a firmware package"},
+        {pack(damaged), "line 23: the checksum is 24, the record needs 23"},
+    };
+    for (const auto& [package, error] : rows) {
+        SCOPED_TRACE(error);
+        form.statusLog().clear();
+        adapter->received.clear();
+        QString text;
+        QString caption;
+        clickUpf({chooseFile(package), answerMessage(&text, 0, &caption)});
+        EXPECT_TRUE(text.contains(QLatin1String(error))) << text.toStdString();
+        EXPECT_EQ(caption, "Program Software");
+        EXPECT_EQ(sim.log(), QStringList{kVersion});
+        EXPECT_TRUE(form.controls().tmr1->isActive());
+        EXPECT_EQ(adapter->receivedWith(proto::kCmdBootLeave).size(), 1u);
+        EXPECT_TRUE(adapter->receivedWith(proto::kCmdBootProgram).empty());
+        EXPECT_TRUE(adapter->servo->erases.empty());
+    }
+}
 
-    QString text;
-    QString caption;
-    clickUpf({chooseFile(package), answerMessage(&text, 0, &caption)});
-    EXPECT_TRUE(text.contains(QLatin1String("is not a firmware package"))) << text.toStdString();
-    EXPECT_EQ(caption, "Program Software");
-    EXPECT_EQ(sim.log(), QStringList{kVersion});
-    EXPECT_FALSE(form.controls().tmr1->isActive());
+// Each showing of the question starts from No: Escape declines after an earlier Yes.
+TEST_F(UpdateDialogs, EscapeDeclinesAfterAnEarlierYes)
+{
+    TForm1& form = start(SimServo::unknown(9), QStringLiteral("USB Servo Programmer 2.0"));
+    const QString package = pack(demoText());
+    clickUpf({chooseFile(package), answerConfirmation(true)});
+    ASSERT_EQ(sim.log().constLast(), QStringLiteral("Success Update!"));
+    const auto pressEscape = [](QWidget* modal) {
+        ASSERT_NE(qobject_cast<TForm2*>(modal), nullptr) << "expected the confirmation dialog";
+        QTest::keyClick(modal, Qt::Key_Escape);
+    };
+    for (const auto& answer : {std::function<void(QWidget*)>(pressEscape), answerConfirmation(false)}) {
+        adapter->received.clear();
+        clickUpf({chooseFile(package), answer});
+        EXPECT_EQ(sim.log().constLast(), QStringLiteral("Error 1032:Firmware upgrade is terminated."));
+        EXPECT_EQ(form.Form2().Confirmed, 0);
+        EXPECT_TRUE(adapter->receivedWith(proto::kCmdBootProgram).empty());
+    }
+}
+
+// The file dialogs open on the folder of the last choice with no file selected: a second click
+// where the dialog's Open button lies cannot accept the earlier name. Afterwards the keyboard
+// focus is back on the window's control that had it.
+TEST_F(UpdateDialogs, FileDialogsOpenWithNoFileSelected)
+{
+    TForm1& form = start(SimServo::family850());
+    const QString package = pack(demoText());
+    clickUpf({chooseFile(package)});
+    ASSERT_EQ(sim.log().constLast(), QStringLiteral("Success Update!"));
+    form.controls().vgcrnrbtnCornerButton1->setFocus();
+    form.tmr1Timer();
+    adapter->received.clear();
+
+    QString shownName = QStringLiteral("not shown");
+    QString shownFolder;
+    bool acceptedAtOnce = true;
+    const auto doubleClick = [&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        shownName = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+        shownFolder = dialog->directory().absolutePath();
+        static_cast<QDialog*>(dialog)->accept();
+        acceptedAtOnce = !dialog->isVisible();
+        dialog->reject();
+    };
+    clickUpf({doubleClick});
+    EXPECT_EQ(shownName, QString());
+    EXPECT_EQ(shownFolder, QDir(work.path()).absolutePath());
+    EXPECT_FALSE(acceptedAtOnce);
+    EXPECT_TRUE(adapter->receivedWith(proto::kCmdBootProgram).empty());
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(form.focusWidget(), static_cast<QWidget*>(form.controls().vgcrnrbtnCornerButton1));
+
+    for (const char* command : {"vgcrnrbtnCornerButton4", "vgcrnrbtnCornerButton3"}) {
+        SCOPED_TRACE(command);
+        shownName = QStringLiteral("not shown");
+        withModals([&form, command] { control<QAbstractButton>(form, command)->click(); },
+                   {chooseFile(work.filePath(QStringLiteral("settings.svo")))});
+        withModals([&form, command] { control<QAbstractButton>(form, command)->click(); }, {doubleClick});
+        EXPECT_EQ(shownName, QString());
+        EXPECT_FALSE(acceptedAtOnce);
+    }
 }
 
 TEST_F(UpdateDialogs, RefusedKeyLengthIsShownInAMessageBox)

@@ -206,4 +206,30 @@ TEST_F(ViewCommands, FailedReadKeepsTheControls)
     EXPECT_EQ(form().controls().rztrAngle->value(), 33);
 }
 
+// A servo swapped while nothing watched (the poll held): WRITE stores only into a servo of the model
+// whose page is shown. Another model is shown as a plug-in shows it and gets nothing; another servo
+// of the same model gets the page's settings over its own bytes, the usual way to copy settings.
+TEST_F(ViewCommands, WriteStoresOnlyIntoTheModelShown)
+{
+    form().controls().rztrAngle->setValue(77);
+    SimServo sameModel = SimServo::family850();
+    sameModel.memory[4] = sameModel.memory[5] = 12;
+    sameModel.memory[90] = 0x5A; // a byte of its own that no page shows
+    adapter->servo = sameModel;
+    form().img5Click();
+    EXPECT_EQ(lastLine(), QStringLiteral("Success write parameter!"));
+    EXPECT_EQ(adapter->servo->memory[4], 77);
+    EXPECT_EQ(adapter->servo->memory[90], 0x5A);
+
+    adapter->servo = SimServo::family855();
+    adapter->received.clear();
+    const ParamBlockBytes untouched = adapter->servo->memory;
+    form().img5Click();
+    EXPECT_EQ(sim.log().mid(sim.log().size() - 2),
+              (QStringList{"Servo plug-in!", "Error 07:Another servo is connected, please READ first."}));
+    EXPECT_TRUE(adapter->receivedWith(proto::kCmdWriteBlock).empty());
+    EXPECT_EQ(adapter->servo->memory, untouched);
+    EXPECT_EQ(page(), QStringLiteral("cxtbsht4"));
+}
+
 } // namespace

@@ -129,7 +129,7 @@ TEST_F(PackageFiles, PackagesThatCannotBeUsedRaiseClearErrorsAndLeaveNothingBehi
     const QString empty = pack("", "empty.sfw");
     const QString nul = pack(QByteArray("\0@8501SP850\r\n", 13), "nul.sfw");
     const Case cases[] = {
-        {"missing", missing, "Cannot open the firmware package \"" + missing.toStdString() + "\"."},
+        {"missing", missing, "Cannot open the firmware package \"" + missing.toStdString() + "\": no such file."},
         {"not a package", plain, "\"" + plain.toStdString() + "\" is not a firmware package, or it was packed with another key."},
         {"cut", cut, "The firmware package \"" + cut.toStdString() + "\" is cut short: it ends inside its data."},
         {"damaged", damaged,

@@ -133,10 +133,10 @@ TEST(PackageHeader, MissingOrMalformedModelIdIsAnErrorOnLineZero)
 {
     int line = -2;
     EXPECT_EQ(errorOf([] { ParsePackageHeader({"@8G01SP850"}); }, &line),
-              "Package line 0: \"8G\" at positions 2-3 is not a hexadecimal pair.");
+              "line 1: \"8G\" at positions 2-3 is not a hexadecimal pair");
     EXPECT_EQ(line, 0);
     EXPECT_EQ(errorOf([] { ParsePackageHeader({"@85"}); }),
-              "Package line 0: the line ends before positions 4-5, which must hold a hexadecimal pair.");
+              "line 1: the line ends before positions 4-5, which must hold a hexadecimal pair");
     EXPECT_EQ(errorOf([] { ParsePackageHeader({}); }, &line), "The package is empty: it has no header line.");
     EXPECT_EQ(line, -1);
 }
@@ -162,6 +162,58 @@ TEST(PackageRecords, EachLineIsTestedForBothKinds)
         SCOPED_TRACE(c.line.toStdString());
         EXPECT_EQ(IsEraseRecord(c.line), c.erase);
         EXPECT_EQ(IsDataRecord(c.line), c.data);
+    }
+}
+
+// The whole text is checked before anything is sent: what passes is exactly what its maker wrote
+// as far as a host can tell, and what fails names its line from 1.
+TEST(PackageCheck, RefusesWhatCouldPutOtherBytesIntoTheServo)
+{
+    const QString end = QStringLiteral(":00000001FF");
+    const QStringList good{"@8501SP850   x", "$0000", record(16), record(2, 0x0200) + "$", "", ":020000040000FA",
+                           record(0), "\ttext, not a record", end, "after the end: text"};
+    struct Case {
+        const char* name;
+        QStringList lines;
+        const char* error; // nullptr: accepted
+    };
+    const auto with = [&good](int index, const QString& line) {
+        QStringList lines = good;
+        lines[index] = line;
+        return lines;
+    };
+    const Case cases[] = {
+        {"every kind of line a package may hold", good, nullptr},
+        {"control character", with(0, "@8501SP850\x01x"), "line 1: the byte 01 at position 11 does not belong in a package text"},
+        {"byte above 126", with(5, QString::fromLatin1("text \xE9")), "line 6: the byte E9 at position 6"},
+        {"DEL", with(5, "text \x7F"), "line 6: the byte 7F at position 6"},
+        {"checksum", with(2, record(16).chopped(2) + "00"), "line 3: the checksum is 00, the record needs "},
+        {"checksum of another type", with(5, ":020000040000FB"), "line 6: the checksum is FB, the record needs FA"},
+        {"record cut short", with(2, record(16).left(20)), "line 3: the record is cut short: with 16 data bytes it needs 21 pairs"},
+        {"cut inside a pair", with(8, ":00000001F"), "line 9: the record is cut short"},
+        {"colon only", with(5, ":"), "line 6: the record is cut short: with 0 data bytes"},
+        {"garbled record type", with(2, record(16).replace(7, 2, "0G")), "line 3: \"0G\" at positions 8-9 is not a hexadecimal pair"},
+        {"text after the checksum", with(2, record(16) + "0"), "line 3: \"0\" follows the record's checksum"},
+        // A ":" past the last pair makes a data record of a line that does not start with one.
+        {"data line that does not start with a colon", with(5, "x" + record(2).mid(1).chopped(2) + "00:"),
+         "line 6: the checksum is 00"},
+        {"data line cut before its checksum", with(5, "x" + record(2).mid(1).chopped(2) + ":"), "line 6: the record is cut short"},
+        {"erase pair", with(1, "$00G0"), "line 2: \"G0\" at positions 4-5"},
+        {"data count above 58", with(2, record(59)), "line 3: "},
+        {"no data record", {"@8501SP850", "$0000", end}, "the package holds no data record"},
+        {"no end-of-file record", good.mid(0, 8), "line 7: the records do not end with an end-of-file record"},
+        {"a record after the end", good + QStringList{"$0001"}, "line 11: the records do not end with an end-of-file record"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string error = errorOf([&c] { CheckPackageLines(c.lines); });
+        if (c.error == nullptr) {
+            EXPECT_EQ(error, "no error");
+            RandomBytes random = counting();
+            EXPECT_EQ(BuildPackageFrames(c.lines, random).size(), 5u);
+        } else {
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        }
     }
 }
 
@@ -215,14 +267,14 @@ TEST(PackageFrames, LinesTheWorkBufferCannotHoldAreRefusedByLine)
 
     int line = -1;
     EXPECT_EQ(errorOf([&] { BuildDataFrame(record(58) + "00", 9, random); }, &line),
-              "Package line 9: 64 pairs are too many for one record (at most 63).");
+              "line 10: 64 pairs are too many for one record (at most 63)");
     EXPECT_EQ(line, 9);
     EXPECT_EQ(errorOf([&] { BuildDataFrame(":3B000000112233", 12, random); }),
-              "Package line 12: the data count 59 is above 58, the most one record may hold.");
+              "line 13: the data count 59 is above 58, the most one record may hold");
     EXPECT_EQ(errorOf([&] { BuildDataFrame(":0400000011 2", 4, random); }),
-              "Package line 4: \" 2\" at positions 12-13 is not a hexadecimal pair.");
+              "line 5: \" 2\" at positions 12-13 is not a hexadecimal pair");
     EXPECT_EQ(errorOf([&] { BuildEraseFrame("$1", 5, random); }),
-              "Package line 5: the line ends before positions 4-5, which must hold a hexadecimal pair.");
+              "line 6: the line ends before positions 4-5, which must hold a hexadecimal pair");
 }
 
 TEST(PackageFrames, RandomBytesAreTheGeneratorsValueModulo255)

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <stdexcept>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -84,12 +85,42 @@ TEST_F(Files, OpenWithoutAFamilyShowsNothingButSaveWritesTheBytesBack)
     QByteArray bytes(kParamBlockSize, 0);
     for (int i = 0; i < kParamBlockSize; ++i)
         bytes[i] = static_cast<char>(i * 3 + 1);
-    writeFileBytes(file("in.svo"), bytes + QByteArray("trailing bytes are not read"));
+    writeFileBytes(file("in.svo"), bytes);
     session.openConfig(file("in.svo"));
     EXPECT_TRUE(blocksShown.empty());
     save(file("out.svo"));
     EXPECT_TRUE(storedFamilies.empty());
     EXPECT_EQ(fileBytes(file("out.svo")), bytes);
+}
+
+// What cannot be a configuration file is refused with the reason, and changes nothing: an empty
+// file, one longer than a block, a folder, and a FIFO, whose read would block.
+TEST_F(Files, OpenRefusesWhatIsNoConfigurationFile)
+{
+    identifyServo();
+    session.write([](Family, ParamBlockBytes&) {}); // fills the shared block from the servo
+    const ParamBlockBytes before = session.block();
+    writeFileBytes(file("empty.svo"), {});
+    writeFileBytes(file("long.svo"), QByteArray(kParamBlockSize + 1, 'x'));
+    QDir(dir.path()).mkdir(QStringLiteral("folder.svo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file("fifo.svo")).constData(), 0600), 0);
+    const std::pair<const char*, const char*> rows[] = {
+        {"empty.svo", "the file is empty."},
+        {"long.svo", "it is longer than the 95 bytes of a configuration file."},
+        {"folder.svo", "it is not a regular file."},
+        {"fifo.svo", "it is not a regular file."},
+    };
+    for (const auto& [name, why] : rows) {
+        SCOPED_TRACE(name);
+        try {
+            session.openConfig(file(name));
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(QString::fromStdString(e.what()), QStringLiteral("Cannot open file %1: %2").arg(file(name), why));
+        }
+        EXPECT_EQ(session.block(), before);
+        EXPECT_TRUE(blocksShown.empty());
+    }
 }
 
 TEST_F(Files, UnreadableOrUnwritableFilesThrowTheUsersMessage)
@@ -99,7 +130,8 @@ TEST_F(Files, UnreadableOrUnwritableFilesThrowTheUsersMessage)
         session.openConfig(missing);
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& e) {
-        EXPECT_EQ(QString::fromStdString(e.what()), QStringLiteral("Cannot open file ") + missing);
+        EXPECT_EQ(QString::fromStdString(e.what()), QStringLiteral("Cannot open file ") + missing +
+                                                        QStringLiteral(": No such file or directory."));
     }
     EXPECT_EQ(session.block(), ParamBlockBytes{});
     EXPECT_TRUE(blocksShown.empty());

@@ -237,8 +237,11 @@ TEST_F(Update, EveryExit)
          "128 129 130x21 131", QStringList{"Boot Version:V1.2", "95%"}},
         {"boot version 0.3 is not too old", bootVersion("V0.3"), {"Boot Version:V0.3", "95%", success},
          "128 129 130x21 131", QStringList{"Boot Version:V0.3", "95%"}},
-        {"package not chosen", {}, {kVersion, kFailed}, "128 131", QStringList{kVersion}, false, Family::Full850,
+        // The poll goes on, so that a servo swapped while the dialog was open is seen.
+        {"package not chosen", {}, {kVersion, kFailed}, "128 131", QStringList{kVersion}, true, Family::Full850,
          "SP 850", kAdapter12, false},
+        {"package not chosen after the switch to mode 0", {}, {read, kVersion, kFailed}, "144 138 205x2 128 144 131",
+         QStringList{read, kVersion}, true, Family::None, "", kAdapter12, false},
         {"mask exchange unanswered", fault(SimFault::Kind::NoReply, proto::kCmdBootMask),
          {kVersion, "Error Update-01 please check connect."}, "128 129 131", QStringList{kVersion}},
         {"model id differs in its first byte", [](Update& t) { t.sim->servo->modelId = {0x86, 0x01}; },
@@ -389,52 +392,84 @@ TEST_F(Update, NameTestOrConfirmation)
     }
 }
 
-// A package that cannot be used stops the update where it is found, before any record is sent:
-// nothing else happens: no leave frame, no line, polling stays stopped.
-TEST_F(Update, UnusablePackageStopsBeforeAnyRecord)
+// A package that cannot be used is refused before any programming frame goes out, and the update
+// ends safely: out of the bootloader, the adapter back in its mode, polling on, nothing flashed.
+TEST_F(Update, UnusablePackageIsRefusedBeforeAnyRecord)
 {
     struct Row {
         const char* name;
         QByteArray text; // packed, unless `raw`
-        bool raw;
         const char* error;
-        std::string wire;
+        bool raw = false;
     };
-    QByteArray badLate = demoText();
-    badLate.replace(":08010000799EC3E80D", ":08010000799EC3E8 D");
-    QByteArray longLate = demoText();
-    longLate.replace(":08010000799EC3E80D32577C23", ":08010000" + QByteArray(120, '0'));
+    const QByteArray demo = demoText();
+    const auto edited = [&demo](const char* from, const QByteArray& to) {
+        QByteArray text = demo;
+        text.replace(from, to);
+        return text;
+    };
+    const QByteArray withoutEnd = QByteArray(demo).replace(":00000001FF\n", "");
     const Row rows[] = {
-        {"not a package", "plain text, not a package", true, "is not a firmware package", "128"},
-        {"no text", "", false, "holds no text", "128"},
-        {"model id not hexadecimal", "@85X1SP850\r\n", false, "Package line 0", "128 129"},
-        {"bad pair late", badLate, false, "Package line 22", "128 129"},
-        {"oversize line late", longLate, false, "Package line 22", "128 129"},
+        {"not a package", "plain text, not a package", "is not a firmware package", true},
+        {"no text", "", "holds no text"},
+        {"model id not hexadecimal", edited("@8501", "@85X1"), "line 1: \"X1\" at positions 4-5"},
+        {"checksum wrong", edited(":08010000799EC3E80D32577C23", ":08010000799EC3E80D32577C24"),
+         "line 23: the checksum is 24, the record needs 23"},
+        {"no end-of-file record", withoutEnd, "the records do not end with an end-of-file record"},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        QString package;
-        if (row.raw) {
-            package = work.filePath(QStringLiteral("raw.sfw"));
-            writeFileBytes(package, row.text);
-        } else {
-            package = pack(row.text);
+        for (const bool switched : {false, true}) {
+            SCOPED_TRACE(testing::Message() << row.name << (switched ? ", adapter switched to mode 0" : ""));
+            QString package;
+            if (row.raw) {
+                package = work.filePath(QStringLiteral("raw.sfw"));
+                writeFileBytes(package, row.text);
+            } else {
+                package = pack(row.text);
+            }
+            // A servo not yet identified on a 1.2 adapter makes the update switch it to mode 0 and READ.
+            connectAdapter(SimServo::family850(), kAdapter12, switched ? Family::None : Family::Full850,
+                           switched ? QString() : QStringLiteral("SP 850"));
+            try {
+                update(package);
+                ADD_FAILURE() << "no error";
+            } catch (const PackageError& e) {
+                EXPECT_TRUE(QString::fromStdString(e.what()).contains(QLatin1String(row.error))) << e.what();
+            }
+            const QStringList before = switched ? QStringList{"Success read parameter!", kVersion} : QStringList{kVersion};
+            EXPECT_EQ(log, before);
+            EXPECT_EQ(wire(), switched ? "144 138 205x2 128 144 131" : "128 131");
+            EXPECT_EQ(logAtLeave, before);
+            EXPECT_EQ(pollTimer, true);
+            EXPECT_EQ(sim->mode, proto::kModeServo);
+            EXPECT_TRUE(sim->servo->erases.empty());
+            EXPECT_TRUE(sim->servo->written.empty());
+            unplugAdapter();
         }
-        connectAdapter(SimServo::family850(), kAdapter12, Family::Full850, QStringLiteral("SP 850"));
-        try {
-            update(package);
-            ADD_FAILURE() << "no error";
-        } catch (const PackageError& e) {
-            EXPECT_TRUE(QString::fromStdString(e.what()).contains(QLatin1String(row.error))) << e.what();
-        }
-        EXPECT_EQ(log, QStringList{kVersion});
-        EXPECT_EQ(wire(), row.wire);
-        EXPECT_FALSE(logAtLeave.has_value());
-        EXPECT_EQ(pollTimer, false);
-        EXPECT_TRUE(sim->servo->erases.empty());
-        EXPECT_TRUE(sim->servo->written.empty());
-        unplugAdapter();
     }
+}
+
+// Every byte of a real package's container changed in turn: each change is refused, or the
+// package still decrypts to the very same text, so that no changed package is ever flashed.
+TEST_F(Update, NoChangedContainerIsFlashed)
+{
+    const QString package = pack(demoText());
+    const QByteArray container = fileBytes(package);
+    int refused = 0;
+    for (qsizetype i = 0; i < container.size(); ++i) {
+        for (const char flip : {'\x01', '\x80', '\xFF'}) {
+            QByteArray changed = container;
+            changed[i] = static_cast<char>(changed[i] ^ flip);
+            try {
+                const QStringList lines = PackageLinesOf(xs1, changed, QStringLiteral("changed"));
+                EXPECT_EQ(lines, SplitPackageText(demoText())) << "byte " << i << " flipped by " << int(flip);
+            } catch (const PackageError&) {
+                ++refused;
+            }
+        }
+    }
+    // Only flips in the zero padding after the text's end leave the text as it was.
+    EXPECT_GT(refused, 3 * container.size() - 3 * 16);
 }
 
 // The adapter may go while the package is being chosen (a file dialog runs the event loop): the
