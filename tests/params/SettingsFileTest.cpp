@@ -32,6 +32,16 @@ QByteArray bytesOf(const QJsonObject& o)
     return QJsonDocument(o).toJson();
 }
 
+// The pattern block as a page stores it, with a name: what a configuration file holds.
+ParamBlockBytes configBlock()
+{
+    ParamBlockBytes block = patternBlock();
+    StoreFull(ShowFull(block), block);
+    const char name[blk::kNameLength] = {'S', 'P', '*', '8', '5', '0', 0, 0};
+    std::copy(std::begin(name), std::end(name), block.begin() + blk::kName);
+    return block;
+}
+
 TEST(SettingsFile, EveryBlockComesBackByteForByte)
 {
     std::mt19937 rng(3);
@@ -185,7 +195,7 @@ TEST(SettingsFile, DifferencesInTheWindowsUnits)
 TEST(SettingsFile, FilesByTheirExtension)
 {
     QTemporaryDir dir;
-    const ParamBlockBytes block = patternBlock();
+    const ParamBlockBytes block = configBlock();
     for (const char* name : {"a.svo", "a.json", "A.JSON"}) {
         const QString path = dir.filePath(QLatin1String(name));
         SaveSettingsFile(path, Family::Full850, block, kServo);
