@@ -62,7 +62,8 @@ TEST(Process, HelpAndExitStatusDocumented)
 {
     const Finished help = runCli({QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* text : {"Exit status:", "6  verification failed", "program SETTINGS [--count N]", "--json"})
+    for (const char* text : {"Exit status:", "6  verification failed", "130  stopped by SIGINT, SIGTERM or SIGHUP",
+                             "program SETTINGS [--count N]", "--json"})
         EXPECT_TRUE(help.out.contains(QLatin1String(text))) << text;
     const Finished sub = runCli({QStringLiteral("flash"), QStringLiteral("--help")});
     EXPECT_TRUE(sub.out.contains(QLatin1String("--no-backup")));
