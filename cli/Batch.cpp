@@ -6,6 +6,7 @@
 #include "cli/WriteVerified.h"
 #include "session/ServoSession.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QThread>
 #include <QTimer>
@@ -27,11 +28,14 @@ struct Batch::Lane {
     BatchWorker* worker = nullptr;
 };
 
-BatchWorker::BatchWorker(HidDevice* device, settings::SettingsSource source, std::atomic<int>& claims, int limit)
+BatchWorker::BatchWorker(HidDevice* device, settings::SettingsSource source, QString fileName,
+                         std::atomic<int>& claims, int limit, const std::atomic<bool>& closed)
     : device_(device)
     , source_(std::move(source))
+    , fileName_(std::move(fileName))
     , claims_(claims)
     , limit_(limit)
+    , closed_(closed)
 {
 }
 
@@ -76,7 +80,7 @@ void BatchWorker::tick()
         awaitingRemoval_ = session_->servoPresent();
         return;
     }
-    if (!session_->servoPresent())
+    if (!session_->servoPresent() || closed_)
         return;
     awaitingRemoval_ = true;
     // A batch that is full leaves further servos alone.
@@ -94,7 +98,7 @@ ServoResult BatchWorker::programServo()
     result.version = info.version;
     if (session_->servoBlock())
         result.date = settings::IsoProductionDate(*session_->servoBlock());
-    const WriteOutcome outcome = WriteVerified(*session_, source_);
+    const WriteOutcome outcome = WriteVerified(*session_, source_, fileName_);
     result.exitCode = outcome.exitCode;
     result.error = outcome.error;
     result.details = outcome.details;
@@ -121,6 +125,8 @@ int Batch::run()
 {
     InterruptWatch interrupt;
     connect(&interrupt, &InterruptWatch::interrupted, this, [this] {
+        interrupted_ = true;
+        closed_ = true;
         finished_ = true;
         loop_.quit();
     });
@@ -136,9 +142,12 @@ int Batch::run()
     });
     loop_.exec();
     finished_ = true;
+    closed_ = true;
+    // Each worker ends the servo in hand before it stops; its result is then still on its way.
     for (const auto& lane : lanes_)
         stopLane(*lane);
     lanes_.clear();
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     if (noAdapter)
         return cli_.fail(exitcode::kNoAdapter,
                          QStringLiteral("no adapter found within %1 s").arg(options_.timeoutSeconds));
@@ -148,7 +157,7 @@ int Batch::run()
                                                                 {QStringLiteral("failed"), failed_}}}});
     else
         cli_.print(QStringLiteral("programmed %1, failed %2").arg(programmed_).arg(failed_));
-    return worst_;
+    return interrupted_ ? exitcode::kInterrupted : worst_;
 }
 
 void Batch::arrived(HidDevice* device)
@@ -168,7 +177,7 @@ void Batch::arrived(HidDevice* device)
     auto lane = std::make_unique<Lane>();
     lane->device = taken;
     lane->thread = new QThread;
-    lane->worker = new BatchWorker(taken, source_, claims_, options_.count);
+    lane->worker = new BatchWorker(taken, source_, options_.operands.at(0), claims_, options_.count, closed_);
     lane->worker->moveToThread(lane->thread);
     connect(lane->worker, &BatchWorker::servoDone, this, &Batch::done);
     connect(lane->worker, &BatchWorker::adapterNotReady, this, [this](const QString& path) {
@@ -207,8 +216,6 @@ void Batch::stopLane(Lane& lane)
 
 void Batch::done(const ServoResult& r)
 {
-    if (finished_)
-        return;
     const bool programmed = r.exitCode == exitcode::kOk;
     if (programmed) {
         ++programmed_;
@@ -232,7 +239,7 @@ void Batch::done(const ServoResult& r)
         for (const QString& line : r.details)
             cli_.print(QStringLiteral("    ") + line);
     }
-    if (servoDone_)
+    if (servoDone_ && !finished_)
         servoDone_(r.adapter);
     if (options_.count > 0 && programmed_ + failed_ >= options_.count) {
         finished_ = true;

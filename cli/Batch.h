@@ -34,9 +34,10 @@ Q_DECLARE_METATYPE(ServoResult)
 class BatchWorker : public QObject {
     Q_OBJECT
 public:
-    // `claims` counts the servos taken on by all workers; past `limit` (when above 0) a servo is
-    // left alone.
-    BatchWorker(HidDevice* device, settings::SettingsSource source, std::atomic<int>& claims, int limit);
+    // `claims` counts the servos taken on by all workers; past `limit` (when above 0), or once
+    // `closed` is set, a servo is left alone. `fileName` names the settings in messages.
+    BatchWorker(HidDevice* device, settings::SettingsSource source, QString fileName, std::atomic<int>& claims,
+                int limit, const std::atomic<bool>& closed);
     ~BatchWorker() override;
 
     void start();
@@ -53,15 +54,18 @@ private:
 
     HidDevice* device_;
     settings::SettingsSource source_;
+    QString fileName_;
     std::atomic<int>& claims_;
     int limit_;
+    const std::atomic<bool>& closed_;
     std::unique_ptr<LentController> lent_;
     std::unique_ptr<ServoSession> session_;
     QTimer* timer_ = nullptr;
     bool awaitingRemoval_ = false;
 };
 
-// `program`: a worker per adapter, results printed as they come, a summary at the end.
+// `program`: a worker per adapter, results printed as they come, a summary at the end. A signal
+// (SIGINT, SIGTERM, SIGHUP) lets the servos being written finish; every one of them is reported.
 class Batch : public QObject {
     Q_OBJECT
 public:
@@ -86,9 +90,11 @@ private:
     Cli::ServoDone servoDone_;
     std::vector<std::unique_ptr<Lane>> lanes_;
     std::atomic<int> claims_{0};
+    std::atomic<bool> closed_{false};
     int programmed_ = 0;
     int failed_ = 0;
     int worst_ = 0;
     bool finished_ = false;
+    bool interrupted_ = false;
     QEventLoop loop_;
 };

@@ -3,6 +3,7 @@
 #include "cli/Batch.h"
 #include "cli/ExitCode.h"
 #include "cli/FlashProgress.h"
+#include "cli/Interrupt.h"
 #include "cli/ServoLink.h"
 #include "cli/WriteVerified.h"
 #include "cipher/XAes.h"
@@ -56,21 +57,51 @@ QString defaultBackupPath(const QString& servoName)
     return path;
 }
 
-// The firmware update's questions: the package named on the command line, and the confirmation
-// asked on the terminal (or given by --yes).
+// The firmware update's questions: the package named on the command line, the confirmation asked
+// on the terminal (or given by --yes), and whether to abandon the transfer.
 class FlashPrompts final : public UpdatePrompts {
 public:
-    FlashPrompts(QString package, std::function<bool(const QString&)> confirm)
+    // Signals it takes to abandon a transfer under way: one or two may be a reflex, and a servo
+    // without firmware costs more than waiting for the transfer to end.
+    static constexpr int kSignalsToAbandon = 3;
+
+    FlashPrompts(QString package, std::function<bool(const QString&)> confirm, const InterruptWatch& interrupt,
+                 std::function<void()> firstSignal)
         : package_(std::move(package))
         , confirm_(std::move(confirm))
+        , interrupt_(interrupt)
+        , firstSignal_(std::move(firstSignal))
     {
     }
     QString choosePackage() override { return package_; }
-    bool confirm(const QString& question) override { return confirm_(question); }
+    // A signal during the question counts as no: nothing has been programmed yet.
+    bool confirm(const QString& question) override
+    {
+        const bool yes = confirm_(question);
+        interruptedQuestion_ = interrupt_.count() > 0;
+        return yes && !interruptedQuestion_;
+    }
+    bool stopRequested() override
+    {
+        const int caught = interrupt_.count();
+        if (caught > 0 && !warned_) {
+            warned_ = true;
+            firstSignal_();
+        }
+        abandoned_ = caught >= kSignalsToAbandon;
+        return abandoned_;
+    }
+    bool abandoned() const { return abandoned_; }
+    bool interruptedQuestion() const { return interruptedQuestion_; }
 
 private:
     QString package_;
     std::function<bool(const QString&)> confirm_;
+    const InterruptWatch& interrupt_;
+    std::function<void()> firstSignal_;
+    bool warned_ = false;
+    bool abandoned_ = false;
+    bool interruptedQuestion_ = false;
 };
 
 } // namespace
@@ -260,16 +291,18 @@ int Cli::read()
 
 int Cli::write()
 {
+    const QString path = options_.operands.at(0);
     SettingsSource source;
     try {
-        source = LoadSettingsFile(options_.operands.at(0));
+        // A .svo file's settings are checked once the servo tells which family they are read as.
+        source = LoadSettingsFile(path, std::nullopt);
     } catch (const SettingsError& e) {
         return fail(exitcode::kBadInput, QString::fromStdString(e.what()));
     }
     ServoLink link(controller_, options_.adapterPath);
     if (const int code = connectServo(link))
         return code;
-    const WriteOutcome outcome = WriteVerified(link.session(), source);
+    const WriteOutcome outcome = WriteVerified(link.session(), source, path);
     if (outcome.exitCode != exitcode::kOk)
         return fail(outcome.exitCode, outcome.error, outcome.details);
     if (options_.json)
@@ -312,7 +345,7 @@ int Cli::diff()
         if (operand == kServo)
             continue;
         try {
-            sides[i] = LoadSettingsFile(operand);
+            sides[i] = LoadSettingsFile(operand, std::nullopt);
         } catch (const SettingsError& e) {
             return fail(exitcode::kBadInput, QString::fromStdString(e.what()));
         }
@@ -334,6 +367,15 @@ int Cli::diff()
     const Family fallback = sides[0].family.value_or(sides[1].family.value_or(options_.family.value_or(Family::Full850)));
     const Family a = sides[0].family.value_or(fallback);
     const Family b = sides[1].family.value_or(fallback);
+    for (std::size_t i = 0; i < sides.size(); ++i) {
+        if (sides[i].family)
+            continue;
+        try {
+            CheckConfigSettings(sides[i].block, fallback, options_.operands.at(static_cast<qsizetype>(i)));
+        } catch (const SettingsError& e) {
+            return fail(exitcode::kBadInput, QString::fromStdString(e.what()));
+        }
+    }
 
     QStringList lines;
     QJsonArray differences;
@@ -365,6 +407,14 @@ int Cli::diff()
 int Cli::flash()
 {
     const QString package = options_.operands.at(0);
+    // From here on a signal is the user's to decide on: before the bootloader is entered it stops
+    // at once; once a transfer is under way it runs to its end unless asked three times.
+    InterruptWatch interrupt;
+    const auto stopped = [&interrupt] { return interrupt.count() > 0; };
+    const auto stoppedBeforeUpdate = [this] {
+        return fail(exitcode::kInterrupted,
+                    QStringLiteral("interrupted before the firmware update began: nothing was sent to the bootloader"));
+    };
     TXAes cipher;
     // The whole package is read and every line turned into its frame before anything is sent.
     try {
@@ -378,11 +428,14 @@ int Cli::flash()
     }
 
     ServoLink link(controller_, options_.adapterPath);
+    link.stopWaitingWhen(stopped);
     ServoSession& session = link.session();
     const QDeadlineTimer deadline(static_cast<qint64>(options_.timeoutSeconds * 1000));
     if (const int code = link.connectAdapter(deadline, options_.timeoutSeconds))
-        return fail(code, link.error());
+        return code == exitcode::kInterrupted ? stoppedBeforeUpdate() : fail(code, link.error());
     const int servoFound = link.waitForServo(deadline, options_.timeoutSeconds);
+    if (servoFound == exitcode::kInterrupted)
+        return stoppedBeforeUpdate();
     if (servoFound == exitcode::kNoAdapter)
         return fail(servoFound, link.error());
 
@@ -390,6 +443,8 @@ int Cli::flash()
     if (!options_.noBackup) {
         if (servoFound != exitcode::kOk || !session.servoBlock())
             session.read();
+        if (stopped())
+            return stoppedBeforeUpdate();
         if (servoFound != exitcode::kOk || !session.servoBlock())
             return fail(servoFound != exitcode::kOk ? servoFound : exitcode::kFailed,
                         QStringLiteral("the parameter block cannot be read for a backup (%1); pass --no-backup to "
@@ -408,16 +463,26 @@ int Cli::flash()
         else
             print(QStringLiteral("backup: ") + backup);
     }
+    if (stopped())
+        return stoppedBeforeUpdate();
 
     FlashProgress progress(console_, options_.json);
     QObject::connect(&session, &ServoSession::lineAdded, &link, [&progress](const QString& line) { progress.line(line); });
     QObject::connect(&session, &ServoSession::lastLineReplaced, &link,
                      [&progress](const QString& line) { progress.replaced(line); });
     bool refused = false;
-    FlashPrompts prompts(package, [this, &refused](const QString& question) {
-        refused = !confirm(question, QStringLiteral("the servo's model cannot be told; the update needs confirmation"));
-        return !refused;
-    });
+    FlashPrompts prompts(
+        package,
+        [this, &refused](const QString& question) {
+            refused = !confirm(question, QStringLiteral("the servo's model cannot be told; the update needs confirmation"));
+            return !refused;
+        },
+        interrupt,
+        [this, &progress] {
+            progress.finish();
+            console_.err(QStringLiteral("finishing the firmware update: stopping now would leave the servo without "
+                                        "firmware\n"));
+        });
     bool updated = false;
     try {
         updated = session.updateFirmware(cipher, prompts);
@@ -426,6 +491,13 @@ int Cli::flash()
         return fail(exitcode::kBadInput, QString::fromStdString(e.what()));
     }
     progress.finish();
+    if (prompts.abandoned())
+        return fail(exitcode::kInterrupted,
+                    QStringLiteral("the firmware update was stopped: the servo has no working firmware; flash it again"));
+    if (prompts.interruptedQuestion())
+        return fail(exitcode::kInterrupted,
+                    QStringLiteral("interrupted at the confirmation: the update was not begun; the servo keeps its "
+                                   "firmware"));
     if (refused)
         return exitcode::kBadInput;
     if (!updated)
@@ -439,7 +511,8 @@ int Cli::program()
 {
     SettingsSource source;
     try {
-        source = LoadSettingsFile(options_.operands.at(0));
+        // A .svo file's settings are checked for each servo, as the family of that servo.
+        source = LoadSettingsFile(options_.operands.at(0), std::nullopt);
     } catch (const SettingsError& e) {
         return fail(exitcode::kBadInput, QString::fromStdString(e.what()));
     }

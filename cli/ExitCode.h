@@ -10,5 +10,6 @@ inline constexpr int kNoAdapter = 3;  // no adapter, or it cannot be opened
 inline constexpr int kNoServo = 4;    // no servo within the timeout
 inline constexpr int kFailed = 5;     // a command failed on the wire
 inline constexpr int kUnverified = 6; // the servo does not hold what was written
+inline constexpr int kInterrupted = 130; // stopped by SIGINT, SIGTERM or SIGHUP (128 + SIGINT, as shells report it)
 
 } // namespace exitcode

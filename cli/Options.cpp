@@ -55,7 +55,10 @@ const char kExitCodes[] = "Exit status:\n"
                           "  3  no adapter, or it cannot be opened\n"
                           "  4  no servo within the timeout\n"
                           "  5  a command failed on the wire (its message is printed)\n"
-                          "  6  verification failed (the differing settings are printed)\n";
+                          "  6  verification failed (the differing settings are printed)\n"
+                          "  130  stopped by SIGINT, SIGTERM or SIGHUP: flash stops at once before the\n"
+                          "       bootloader is entered, then finishes the transfer unless signalled three\n"
+                          "       times; program finishes and reports the servos being written\n";
 
 const char kGlobalOptions[] = "Options (before or after the subcommand):\n"
                               "  --simulate          use the built-in simulated adapter with a servo\n"

@@ -101,7 +101,11 @@ void ServoLink::removed(HidDevice* device)
 
 int ServoLink::connectAdapter(QDeadlineTimer deadline, double seconds)
 {
-    WaitUntil([this] { return device_ != nullptr || !openError_.isEmpty(); }, deadline);
+    WaitUntil([this] { return device_ != nullptr || !openError_.isEmpty() || stopped(); }, deadline);
+    if (stopped()) {
+        error_ = QStringLiteral("interrupted while waiting for the adapter");
+        return exitcode::kInterrupted;
+    }
     if (device_ == nullptr) {
         error_ = !openError_.isEmpty() ? openError_
                  : wantedPath_.isEmpty()
@@ -118,7 +122,11 @@ int ServoLink::connectAdapter(QDeadlineTimer deadline, double seconds)
 
 int ServoLink::waitForServo(QDeadlineTimer deadline, double seconds)
 {
-    WaitUntil([this] { return removed_ || session_.servoPresent(); }, deadline);
+    WaitUntil([this] { return removed_ || session_.servoPresent() || stopped(); }, deadline);
+    if (stopped()) {
+        error_ = QStringLiteral("interrupted while waiting for a servo");
+        return exitcode::kInterrupted;
+    }
     if (removed_) {
         error_ = QStringLiteral("the adapter was removed");
         return exitcode::kNoAdapter;

@@ -20,6 +20,8 @@ public:
     ServoLink(HidDeviceController& controller, QString adapterPath);
     ~ServoLink() override;
 
+    // Ends the waits below early, with exitcode::kInterrupted, once `stop` holds.
+    void stopWaitingWhen(std::function<bool()> stop) { stop_ = std::move(stop); }
     // Waits for the adapter and prepares it: 0, or the exit status with error() telling why.
     int connectAdapter(QDeadlineTimer deadline, double seconds);
     // Waits for a servo on the connected adapter: 0, or the exit status with error() telling why.
@@ -32,6 +34,7 @@ public:
 private:
     void arrived(HidDevice* device);
     void removed(HidDevice* device);
+    bool stopped() const { return stop_ && stop_(); }
 
     HidDeviceController& controller_;
     QString wantedPath_;
@@ -42,6 +45,7 @@ private:
     bool removed_ = false;
     QString openError_;
     QString error_;
+    std::function<bool()> stop_;
 };
 
 // The exit status for a session command that did not succeed.

@@ -5,7 +5,7 @@
 
 using namespace settings;
 
-WriteOutcome WriteVerified(ServoSession& session, const SettingsSource& source)
+WriteOutcome WriteVerified(ServoSession& session, const SettingsSource& source, const QString& fileName)
 {
     const Family family = session.family();
     if (source.family && family != Family::None && *source.family != family)
@@ -14,6 +14,13 @@ WriteOutcome WriteVerified(ServoSession& session, const SettingsSource& source)
                     .arg(FamilyNumber(*source.family))
                     .arg(FamilyNumber(family)),
                 {}};
+    if (!source.family) {
+        try {
+            CheckConfigSettings(source.block, family, fileName);
+        } catch (const SettingsError& e) {
+            return {exitcode::kBadInput, QString::fromStdString(e.what()), {}};
+        }
+    }
     const Settings values = Show(family, source.block);
     const CommandResult written = session.write([&values](Family, ParamBlockBytes& block) { Store(values, block); });
     if (!written.ok())

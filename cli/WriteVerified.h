@@ -13,5 +13,7 @@ struct WriteOutcome {
 };
 
 // Writes the settings of `source` the way WRITE does (the servo's block read afresh, the settings
-// stored into it, sent back), then reads the block back and compares it with what was sent.
-WriteOutcome WriteVerified(ServoSession& session, const settings::SettingsSource& source);
+// stored into it, sent back), then reads the block back and compares it with what was sent. A
+// configuration file's block (no family of its own) is read as the servo's family and refused,
+// naming `fileName`, when its settings lie outside what that family's settings may be.
+WriteOutcome WriteVerified(ServoSession& session, const settings::SettingsSource& source, const QString& fileName);

@@ -8,6 +8,12 @@
 
 #include <memory>
 
+namespace {
+
+constexpr char kBootReplyVariable[] = "SERVOPROG_SIM_BOOT_REPLY_MS";
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
@@ -27,9 +33,24 @@ int main(int argc, char* argv[])
     std::unique_ptr<SimOperator> simOperator;
     Cli::ServoDone servoDone;
     if (options.simulate) {
+        // A slow bootloader, so that a firmware update takes long enough to be interrupted by hand.
+        constexpr int kMaxBootReplyMs = 1000;
+        bool delayOk = true;
+        const int bootReplyMs = qEnvironmentVariableIsSet(kBootReplyVariable)
+                                    ? qEnvironmentVariableIntValue(kBootReplyVariable, &delayOk)
+                                    : 0;
+        if (!delayOk || bootReplyMs < 0 || bootReplyMs > kMaxBootReplyMs) {
+            console.err(QStringLiteral("servoprog-cli: %1 must be a whole number of milliseconds from 0 to %2\n")
+                            .arg(QLatin1String(kBootReplyVariable))
+                            .arg(kMaxBootReplyMs));
+            return exitcode::kBadInput;
+        }
         auto sim = std::make_unique<SimController>();
-        for (int i = 0; i < options.adapters; ++i)
-            sim->plugAdapter()->servo = SimServo::family850();
+        for (int i = 0; i < options.adapters; ++i) {
+            SimAdapter* adapter = sim->plugAdapter();
+            adapter->servo = SimServo::family850();
+            adapter->bootReplyDelayMs = bootReplyMs;
+        }
         simOperator = std::make_unique<SimOperator>(*sim);
         servoDone = [op = simOperator.get()](const QString& path) { op->servoDone(path); };
         controller = std::move(sim);

@@ -18,7 +18,9 @@ bool FullSettings::sameInForce(const FullSettings& other) const
     return !overloadProtection || levels == other.levels;
 }
 
-FullSettings ShowFull(const ParamBlockBytes& block)
+namespace {
+
+FullSettings fullValues(const ParamBlockBytes& block)
 {
     FullSettings s;
     s.softStart = FlagSet(block, blk::kFlagSoftStart);
@@ -37,15 +39,36 @@ FullSettings ShowFull(const ParamBlockBytes& block)
     }
     if (FlagSet(block, blk::kFlagLostPpmHigh))
         s.lostPpm = FlagSet(block, blk::kFlagLostPpmLow) ? 2 : 1;
-    // Values beyond a slider's range are shown at its nearer end.
-    s.travel = std::clamp<int>(block[blk::kTravel], kTravelMin, kTravelMax);
-    s.neutral = std::clamp(block[blk::kNeutral] - 128, kNeutralMin, kNeutralMax);
+    s.travel = block[blk::kTravel];
+    s.neutral = block[blk::kNeutral] - 128;
     const int sensitivity = block[blk::kSensitivity];
     s.sensitivity = sensitivity < 0x20 ? 0 : sensitivity < 0x30 ? 1 : sensitivity < 0x40 ? 2 : 3;
     const DriveSetTable sets = LoadDriveSets(block);
     const DriveSet& shown = sets[(block[blk::kSelector] & blk::kSelectorDriveSet1) != 0 ? 1 : 0];
-    s.pwmCode = std::clamp<int>(shown.pwm, kPwmCodeMin, kPwmCodeMax);
-    s.damping = std::clamp<int>(shown.damping, kDampingMin, kDampingMax);
+    s.pwmCode = shown.pwm;
+    s.damping = shown.damping;
+    return s;
+}
+
+CompactSettings compactValues(const ParamBlockBytes& block)
+{
+    CompactSettings s;
+    s.inversion = FlagSet(block, blk::kFlagInversion);
+    s.pwmCode = block[blk::kCompactPwm];
+    s.protectionCode = block[blk::kCompactProtectionTime];
+    return s;
+}
+
+} // namespace
+
+FullSettings ShowFull(const ParamBlockBytes& block)
+{
+    FullSettings s = fullValues(block);
+    // Values beyond a slider's range are shown at its nearer end.
+    s.travel = std::clamp(s.travel, kTravelMin, kTravelMax);
+    s.neutral = std::clamp(s.neutral, kNeutralMin, kNeutralMax);
+    s.pwmCode = std::clamp(s.pwmCode, kPwmCodeMin, kPwmCodeMax);
+    s.damping = std::clamp(s.damping, kDampingMin, kDampingMax);
     return s;
 }
 
@@ -90,10 +113,8 @@ void StoreFull(const FullSettings& s, ParamBlockBytes& block)
 
 CompactSettings ShowCompact(const ParamBlockBytes& block)
 {
-    CompactSettings s;
-    s.inversion = FlagSet(block, blk::kFlagInversion);
-    s.pwmCode = std::clamp<int>(block[blk::kCompactPwm], kPwmCodeMin, kPwmCodeMax);
-    s.protectionCode = block[blk::kCompactProtectionTime];
+    CompactSettings s = compactValues(block);
+    s.pwmCode = std::clamp(s.pwmCode, kPwmCodeMin, kPwmCodeMax);
     return s;
 }
 
@@ -123,6 +144,17 @@ Settings Show(Family family, const ParamBlockBytes& block)
         s.full = ShowFull(block);
     else if (family == Family::Compact855)
         s.compact = ShowCompact(block);
+    return s;
+}
+
+Settings BlockValues(Family family, const ParamBlockBytes& block)
+{
+    Settings s;
+    s.family = family;
+    if (family == Family::Full850)
+        s.full = fullValues(block);
+    else if (family == Family::Compact855)
+        s.compact = compactValues(block);
     return s;
 }
 

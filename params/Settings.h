@@ -81,6 +81,9 @@ struct Settings {
 };
 
 Settings Show(Family family, const ParamBlockBytes& block);
+// The block's own values, before the sliders show them: a slider shows a value beyond its range at
+// its nearer end, which would hide that the block holds something no page can have stored.
+Settings BlockValues(Family family, const ParamBlockBytes& block);
 // Writes the settings of a page family into the block; leaves other families' blocks alone.
 void Store(const Settings& values, ParamBlockBytes& block);
 

@@ -11,7 +11,12 @@
 #include <QSaveFile>
 
 #include <array>
+#include <cerrno>
 #include <cmath>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace settings {
 
@@ -170,31 +175,32 @@ private:
 
 const QString kSettings = QStringLiteral("settings.");
 
-FullSettings readFull(const Reader& r, const QJsonObject& o)
+// `at` goes before every key in messages: "settings." in a document, nothing for a block.
+FullSettings readFull(const Reader& r, const QJsonObject& o, const QString& at)
 {
-    r.onlyKnownKeys(o, kSettings,
+    r.onlyKnownKeys(o, at,
                     {QStringLiteral("travel"), QStringLiteral("neutral"), QStringLiteral("damping"),
                      QStringLiteral("pwm_power_percent"), QStringLiteral("sensitivity"), QStringLiteral("soft_start"),
                      QStringLiteral("inversion"), QStringLiteral("narrow_band"), QStringLiteral("sanwa_ssr"),
                      QStringLiteral("ppm_range"), QStringLiteral("lost_ppm"), QStringLiteral("overload_protection")});
     FullSettings s;
-    s.travel = r.wholeNumber(o, kSettings, QStringLiteral("travel"), kTravelMin, kTravelMax);
-    s.neutral = r.wholeNumber(o, kSettings, QStringLiteral("neutral"), kNeutralMin, kNeutralMax);
-    s.damping = r.wholeNumber(o, kSettings, QStringLiteral("damping"), kDampingMin, kDampingMax);
-    s.pwmCode = pwmCodeOf(r.number(o, kSettings, QStringLiteral("pwm_power_percent"), kPwmPercentMin, kPwmPercentMax));
-    s.sensitivity = r.choice(o, kSettings, QStringLiteral("sensitivity"), kSensitivityTexts);
-    s.softStart = r.boolean(o, kSettings, QStringLiteral("soft_start"));
-    s.inversion = r.boolean(o, kSettings, QStringLiteral("inversion"));
-    s.narrowBand = r.boolean(o, kSettings, QStringLiteral("narrow_band"));
-    s.sanwaSsr = r.boolean(o, kSettings, QStringLiteral("sanwa_ssr"));
+    s.travel = r.wholeNumber(o, at, QStringLiteral("travel"), kTravelMin, kTravelMax);
+    s.neutral = r.wholeNumber(o, at, QStringLiteral("neutral"), kNeutralMin, kNeutralMax);
+    s.damping = r.wholeNumber(o, at, QStringLiteral("damping"), kDampingMin, kDampingMax);
+    s.pwmCode = pwmCodeOf(r.number(o, at, QStringLiteral("pwm_power_percent"), kPwmPercentMin, kPwmPercentMax));
+    s.sensitivity = r.choice(o, at, QStringLiteral("sensitivity"), kSensitivityTexts);
+    s.softStart = r.boolean(o, at, QStringLiteral("soft_start"));
+    s.inversion = r.boolean(o, at, QStringLiteral("inversion"));
+    s.narrowBand = r.boolean(o, at, QStringLiteral("narrow_band"));
+    s.sanwaSsr = r.boolean(o, at, QStringLiteral("sanwa_ssr"));
     if (s.narrowBand && s.sanwaSsr)
-        r.fail(kSettings + QStringLiteral("sanwa_ssr"), QStringLiteral("cannot be on together with narrow_band"));
+        r.fail(at + QStringLiteral("sanwa_ssr"), QStringLiteral("cannot be on together with narrow_band"));
     if (s.ppmRangeInForce() || o.contains(QStringLiteral("ppm_range")))
-        s.ppmRange = r.choice(o, kSettings, QStringLiteral("ppm_range"), kPpmRangeTexts);
-    s.lostPpm = r.choice(o, kSettings, QStringLiteral("lost_ppm"), kLostPpmTexts);
+        s.ppmRange = r.choice(o, at, QStringLiteral("ppm_range"), kPpmRangeTexts);
+    s.lostPpm = r.choice(o, at, QStringLiteral("lost_ppm"), kLostPpmTexts);
 
-    const QString overloadPrefix = kSettings + QStringLiteral("overload_protection.");
-    const QJsonObject overload = r.object(o, kSettings, QStringLiteral("overload_protection"));
+    const QString overloadPrefix = at + QStringLiteral("overload_protection.");
+    const QJsonObject overload = r.object(o, at, QStringLiteral("overload_protection"));
     r.onlyKnownKeys(overload, overloadPrefix, {QStringLiteral("enabled"), QStringLiteral("levels")});
     s.overloadProtection = r.boolean(overload, overloadPrefix, QStringLiteral("enabled"));
     if (!s.overloadProtection && !overload.contains(QStringLiteral("levels")))
@@ -216,16 +222,16 @@ FullSettings readFull(const Reader& r, const QJsonObject& o)
     return s;
 }
 
-CompactSettings readCompact(const Reader& r, const QJsonObject& o)
+CompactSettings readCompact(const Reader& r, const QJsonObject& o, const QString& at)
 {
-    r.onlyKnownKeys(o, kSettings,
+    r.onlyKnownKeys(o, at,
                     {QStringLiteral("pwm_power_percent"), QStringLiteral("protection_time_seconds"),
                      QStringLiteral("inversion")});
     CompactSettings s;
-    s.pwmCode = pwmCodeOf(r.number(o, kSettings, QStringLiteral("pwm_power_percent"), kPwmPercentMin, kPwmPercentMax));
+    s.pwmCode = pwmCodeOf(r.number(o, at, QStringLiteral("pwm_power_percent"), kPwmPercentMin, kPwmPercentMax));
     s.protectionCode = static_cast<int>(std::lround(
-        r.number(o, kSettings, QStringLiteral("protection_time_seconds"), 0, kProtectionSecondsMax) * 10));
-    s.inversion = r.boolean(o, kSettings, QStringLiteral("inversion"));
+        r.number(o, at, QStringLiteral("protection_time_seconds"), 0, kProtectionSecondsMax) * 10));
+    s.inversion = r.boolean(o, at, QStringLiteral("inversion"));
     return s;
 }
 
@@ -304,6 +310,50 @@ void writeAtomically(const QString& path, const QByteArray& bytes)
 bool hasSuffix(const QString& path, const char* suffix)
 {
     return QFileInfo(path).suffix().compare(QLatin1String(suffix), Qt::CaseInsensitive) == 0;
+}
+
+// What a path is when it is not a regular file; reading a FIFO or a device could block or never end.
+QString kindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a FIFO (named pipe)");
+    if (S_ISCHR(mode))
+        return QStringLiteral("a character device");
+    if (S_ISBLK(mode))
+        return QStringLiteral("a block device");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    return QStringLiteral("not a regular file");
+}
+
+[[noreturn]] void refuseKind(const QString& path, mode_t mode)
+{
+    throw SettingsError(QStringLiteral("%1: %2, not a regular file").arg(path, kindOf(mode)));
+}
+
+// At most `limit` bytes of a regular file. The type is looked at before the file is opened, since
+// opening a FIFO waits for a writer, and again on the open file, which may have been swapped.
+QByteArray readRegularFile(const QString& path, qint64 limit)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat status {};
+    if (::stat(native.constData(), &status) == 0 && !S_ISREG(status.st_mode))
+        refuseKind(path, status.st_mode);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw SettingsError(QStringLiteral("Cannot open file %1: %2").arg(path, qt_error_string(errno)));
+    QFile file;
+    file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    if (::fstat(fd, &status) != 0)
+        throw SettingsError(QStringLiteral("Cannot open file %1: %2").arg(path, qt_error_string(errno)));
+    if (!S_ISREG(status.st_mode))
+        refuseKind(path, status.st_mode);
+    const QByteArray bytes = file.read(limit);
+    if (file.error() != QFileDevice::NoError)
+        throw SettingsError(QStringLiteral("Cannot read file %1: %2").arg(path, file.errorString()));
+    return bytes;
 }
 
 } // namespace
@@ -470,9 +520,9 @@ SettingsSource FromJson(const QByteArray& json, const QString& name)
         r.fail(QStringLiteral("settings"), QStringLiteral("family 760 has no settings; give raw only"));
     const QJsonObject o = r.object(root, {}, QStringLiteral("settings"));
     if (values.family == Family::Full850)
-        values.full = readFull(r, o);
+        values.full = readFull(r, o, kSettings);
     else
-        values.compact = readCompact(r, o);
+        values.compact = readCompact(r, o, kSettings);
     // Settings that say what the raw block already shows leave it exactly as it is, so that a
     // configuration file converted to JSON and back keeps every byte.
     ParamBlockBytes stored = source.block;
@@ -482,17 +532,42 @@ SettingsSource FromJson(const QByteArray& json, const QString& name)
     return source;
 }
 
-SettingsSource LoadSettingsFile(const QString& path)
+void CheckConfigName(const ParamBlockBytes& block, const QString& name)
+{
+    bool ended = false;
+    for (int i = 0; i < blk::kNameLength; ++i) {
+        const std::uint8_t c = block[static_cast<std::size_t>(blk::kName + i)];
+        if (c == 0) {
+            ended = true;
+            continue;
+        }
+        const QString at = QStringLiteral("%1: name: byte %2 is 0x%3").arg(name).arg(blk::kName + i).arg(c, 2, 16, QLatin1Char('0'));
+        if (ended)
+            throw SettingsError(at + QStringLiteral(" after the zero that ends the name; the rest of the field must be zero"));
+        if (c < 0x20 || c > 0x7E)
+            throw SettingsError(at + QStringLiteral(", not a printable ASCII character; a name is text, then zero bytes"));
+    }
+}
+
+void CheckConfigSettings(const ParamBlockBytes& block, Family family, const QString& name)
+{
+    // The block's values go through the very checks a settings document's values go through.
+    const Settings values = BlockValues(family, block);
+    const Reader r(name);
+    if (family == Family::Full850)
+        readFull(r, settingsObject(values), {});
+    else if (family == Family::Compact855)
+        readCompact(r, settingsObject(values), {});
+}
+
+SettingsSource LoadSettingsFile(const QString& path, std::optional<Family> svoFamily)
 {
     const bool json = hasSuffix(path, "json");
     if (!json && !hasSuffix(path, "svo"))
         throw SettingsError(QStringLiteral("%1: unknown kind of file (use .svo or .json)").arg(path));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw SettingsError(QStringLiteral("Cannot open file %1").arg(path));
-    // One byte more than a block may be, so that an over-long file is told apart.
+    // One byte more than a file may hold, so that an over-long file is told apart.
     constexpr qint64 kJsonLimit = 1 << 20;
-    const QByteArray bytes = file.read(json ? kJsonLimit + 1 : kParamBlockSize + 1);
+    const QByteArray bytes = readRegularFile(path, json ? kJsonLimit + 1 : kParamBlockSize + 1);
     if (json) {
         if (bytes.size() > kJsonLimit)
             throw SettingsError(QStringLiteral("%1: too large for a settings document").arg(path));
@@ -505,6 +580,9 @@ SettingsSource LoadSettingsFile(const QString& path)
                                 .arg(kParamBlockSize));
     SettingsSource source;
     std::copy(bytes.begin(), bytes.end(), source.block.begin());
+    CheckConfigName(source.block, path);
+    if (svoFamily)
+        CheckConfigSettings(source.block, *svoFamily, path);
     return source;
 }
 

@@ -49,8 +49,17 @@ QByteArray ToJson(Family family, const ParamBlockBytes& block, const ServoDescri
 // Throws SettingsError; `name` names the document in messages.
 SettingsSource FromJson(const QByteArray& json, const QString& name);
 
-// Loads a .svo or .json file, by its extension. Throws SettingsError.
-SettingsSource LoadSettingsFile(const QString& path);
+// Loads a .svo or .json file, by its extension; only a regular file is read. A .svo file must have
+// a name of text (CheckConfigName) and, when `svoFamily` is given, the settings of that family
+// within the ranges a settings document allows (CheckConfigSettings); std::nullopt leaves the
+// settings to a caller who learns the family later. Throws SettingsError.
+SettingsSource LoadSettingsFile(const QString& path, std::optional<Family> svoFamily = Family::Full850);
+// Refuses a configuration block whose name field (bytes 64 to 71) is not printable ASCII text
+// followed by zero bytes: such a block is not a configuration file. `name` names the file.
+void CheckConfigName(const ParamBlockBytes& block, const QString& name);
+// Refuses a configuration block whose settings, as this family's page holds them before its
+// sliders clamp them, lie outside what a settings document allows, with the same message.
+void CheckConfigSettings(const ParamBlockBytes& block, Family family, const QString& name);
 // Writes a .svo or .json file, by its extension, replacing the old one only when complete.
 // Throws SettingsError.
 void SaveSettingsFile(const QString& path, Family family, const ParamBlockBytes& block,

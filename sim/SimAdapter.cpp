@@ -3,6 +3,8 @@
 #include "link/Protocol.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -115,16 +117,24 @@ bool SimAdapter::writeReport(const Report& report)
     }
     if (reply)
         input_.push_back(*reply);
+    const bool boot = report[1] >= proto::kCmdBootGreeting && report[1] <= proto::kCmdBootLeave;
+    replyDelayMs_ = boot ? bootReplyDelayMs : 0;
     return true;
 }
 
 bool SimAdapter::readReport(Report& report)
 {
-    const std::lock_guard lock(mutex_);
-    if (unplugged_ || input_.empty())
-        return false; // the bounded wait expires at once: the simulator has no latency
-    report = input_.front();
-    input_.pop_front();
+    int delayMs = 0;
+    {
+        const std::lock_guard lock(mutex_);
+        if (unplugged_ || input_.empty())
+            return false; // the bounded wait expires at once: the simulator has no latency
+        report = input_.front();
+        input_.pop_front();
+        delayMs = std::exchange(replyDelayMs_, 0);
+    }
+    // Outside the lock, so that servos can be plugged in and out meanwhile.
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
     return true;
 }
 

@@ -52,6 +52,9 @@ public:
     std::uint8_t mode = 0;
     bool acceptsModeChange = true;
     std::optional<SimServo> servo;
+    // A slow bootloader: each of its replies is this long in coming (0: at once, as every other
+    // reply). Below the program's wait for a bootloader reply, or the reply counts as missing.
+    int bootReplyDelayMs = 0;
     // Plugs a servo in (or takes it out, with nullopt) while the adapter may be in use.
     void setServo(std::optional<SimServo> next);
     // A copy of the servo as it is now, taken while the adapter may be in use.
@@ -95,4 +98,5 @@ private:
     std::array<std::uint8_t, 22> mask_{};
     std::mt19937 rng_{0x5EED};
     bool unplugged_ = false;
+    int replyDelayMs_ = 0; // for the reply now waiting to be read
 };

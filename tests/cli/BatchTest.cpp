@@ -10,6 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <csignal>
+
+#include <unistd.h>
+
 namespace {
 
 using namespace settings;
@@ -94,6 +99,30 @@ TEST(Batch, NoAdapter)
     const CliRun run = bench.program({settingsFile(dir, 99), QStringLiteral("--timeout"), QStringLiteral("0.2")});
     EXPECT_EQ(run.exitCode, exitcode::kNoAdapter);
     EXPECT_EQ(run.err, QStringLiteral("servoprog-cli: no adapter found within 0.2 s\n"));
+}
+
+// A signal while servos are being written: each of them is finished and reported, and counted.
+TEST(Batch, ASignalLetsTheServosInHandFinishAndReportsEveryOne)
+{
+    QTemporaryDir dir;
+    Bench bench(3);
+    std::atomic<bool> signalled = false;
+    // Sent while the second adapter's servo is half written, from that adapter's worker thread.
+    bench.sim.devices()[1]->onReport = [&signalled](const Report& report) {
+        if (report[1] == proto::kCmdWriteBlock && !signalled.exchange(true))
+            ::kill(::getpid(), SIGINT);
+    };
+    const CliRun run = bench.program({settingsFile(dir, 207), QStringLiteral("--count"), QStringLiteral("1000")});
+    EXPECT_EQ(run.exitCode, exitcode::kInterrupted) << run.err.toStdString();
+    // Each servo's block goes out in two chunks.
+    qsizetype written = 0;
+    for (const auto& adapter : bench.sim.devices())
+        written += static_cast<qsizetype>(adapter->receivedWith(proto::kCmdWriteBlock).size() / 2);
+    EXPECT_GE(written, 1);
+    const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.filter(QStringLiteral("sim:2  ")).size(), 1);
+    EXPECT_EQ(lines.filter(QStringLiteral("  programmed")).size(), written) << run.out.toStdString();
+    EXPECT_EQ(lines.last(), QStringLiteral("programmed %1, failed 0").arg(written));
 }
 
 } // namespace

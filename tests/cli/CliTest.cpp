@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <unistd.h>
+
 namespace {
 
 using namespace settings;
@@ -345,6 +349,68 @@ TEST_F(CliTest, UsageErrors)
         EXPECT_EQ(run.err.count(QLatin1Char('\n')), 1);
     }
     EXPECT_TRUE(one.adapter->received.empty());
+}
+
+// A .svo file has no family of its own: write reads it as the servo's, diff as --family (or the
+// other side's, or 850), and refuses what that family's settings cannot be before anything is sent.
+TEST_F(CliTest, ConfigFilesAreCheckedAsTheFamilyTheyAreReadAs)
+{
+    // The first 95 bytes of a settings document: a name of text, and settings of nonsense.
+    const QByteArray document = ToJson(Family::Full850, one.servo().memory, {});
+    writeText(file("text.svo"), document.left(kParamBlockSize));
+    const CliRun text = RunCli(one.sim, {QStringLiteral("write"), file("text.svo")});
+    EXPECT_EQ(text.exitCode, exitcode::kBadInput);
+    EXPECT_TRUE(text.err.contains(QLatin1String("text.svo: damping: "))) << text.err.toStdString();
+    EXPECT_TRUE(text.err.endsWith(QLatin1String(" is outside the allowed range 50 to 600\n")));
+    EXPECT_EQ(text.err.count(QLatin1Char('\n')), 1);
+    EXPECT_TRUE(one.adapter->receivedWith(proto::kCmdWriteBlock).empty());
+
+    // A family-855 block whose bytes mean nothing to family 855 but are beyond family 850's damping.
+    SimServo compact = SimServo::family855();
+    PutWord(compact.memory, blk::kDriveSets[0].damping, 0xFFFF);
+    SaveSettingsFile(file("compact.svo"), Family::Compact855, compact.memory, {});
+    const QStringList diff{QStringLiteral("diff"), file("compact.svo"), file("compact.svo"), QStringLiteral("--family")};
+    EXPECT_EQ(RunCli(one.sim, diff + QStringList{QStringLiteral("855")}).exitCode, exitcode::kOk);
+    const CliRun as850 = RunCli(one.sim, diff + QStringList{QStringLiteral("850")});
+    EXPECT_EQ(as850.exitCode, exitcode::kBadInput);
+    EXPECT_EQ(as850.err, QStringLiteral("servoprog-cli: %1: damping: 65535 is outside the allowed range 50 to 600\n")
+                             .arg(file("compact.svo")));
+
+    SimController sim;
+    SimAdapter* adapter = sim.plugAdapter();
+    adapter->servo = SimServo::family855();
+    const CliRun written = RunCli(sim, {QStringLiteral("write"), file("compact.svo")});
+    EXPECT_EQ(written.exitCode, exitcode::kOk) << written.err.toStdString();
+    const CliRun refused = RunCli(one.sim, {QStringLiteral("write"), file("compact.svo")});
+    EXPECT_EQ(refused.exitCode, exitcode::kBadInput);
+    EXPECT_TRUE(one.adapter->receivedWith(proto::kCmdWriteBlock).empty());
+}
+
+// Three signals during a transfer abandon it between two frames: the bootloader is left and the
+// program says that the servo needs a new update.
+TEST_F(CliTest, ThreeSignalsAbandonTheTransferAndLeaveTheBootloader)
+{
+    // Slow enough that the signals are counted long before the last frame.
+    one.adapter->bootReplyDelayMs = 50;
+    bool signalled = false;
+    one.adapter->onReport = [&signalled](const Report& report) {
+        if (report[1] != proto::kCmdBootProgram || signalled)
+            return;
+        signalled = true;
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+            ::kill(::getpid(), signal);
+    };
+    const CliRun run = RunCli(one.sim, {QStringLiteral("flash"), QStringLiteral(SERVOPROG_DEMO_PACKAGE),
+                                        QStringLiteral("--no-backup")});
+    one.adapter->onReport = nullptr;
+    EXPECT_EQ(run.exitCode, exitcode::kInterrupted);
+    EXPECT_EQ(run.err, QStringLiteral("finishing the firmware update: stopping now would leave the servo without "
+                                      "firmware\nservoprog-cli: the firmware update was stopped: the servo has no "
+                                      "working firmware; flash it again\n"));
+    EXPECT_TRUE(run.out.contains(QLatin1String("Error Update,please check connect.")));
+    ASSERT_FALSE(one.adapter->received.empty());
+    EXPECT_EQ(one.adapter->received.back()[1], proto::kCmdBootLeave);
+    EXPECT_TRUE(one.servo().leftBootloader);
 }
 
 } // namespace

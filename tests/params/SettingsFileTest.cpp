@@ -1,6 +1,7 @@
 #include "params/SettingsFile.h"
 #include "tests/params/BlockPattern.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,7 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <random>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,6 +38,16 @@ QJsonObject documentOf(Family family, const ParamBlockBytes& block)
 QByteArray bytesOf(const QJsonObject& o)
 {
     return QJsonDocument(o).toJson();
+}
+
+// The pattern block as a page stores it, with a name: what a configuration file holds.
+ParamBlockBytes configBlock()
+{
+    ParamBlockBytes block = patternBlock();
+    StoreFull(ShowFull(block), block);
+    const char name[blk::kNameLength] = {'S', 'P', '*', '8', '5', '0', 0, 0};
+    std::copy(std::begin(name), std::end(name), block.begin() + blk::kName);
+    return block;
 }
 
 TEST(SettingsFile, EveryBlockComesBackByteForByte)
@@ -185,7 +203,7 @@ TEST(SettingsFile, DifferencesInTheWindowsUnits)
 TEST(SettingsFile, FilesByTheirExtension)
 {
     QTemporaryDir dir;
-    const ParamBlockBytes block = patternBlock();
+    const ParamBlockBytes block = configBlock();
     for (const char* name : {"a.svo", "a.json", "A.JSON"}) {
         const QString path = dir.filePath(QLatin1String(name));
         SaveSettingsFile(path, Family::Full850, block, kServo);
@@ -203,6 +221,125 @@ TEST(SettingsFile, FilesByTheirExtension)
     EXPECT_THROW(LoadSettingsFile(shortFile.fileName()), SettingsError);
     EXPECT_THROW(LoadSettingsFile(dir.filePath(QStringLiteral("missing.svo"))), SettingsError);
     EXPECT_THROW(LoadSettingsFile(dir.filePath(QStringLiteral("a.txt"))), SettingsError);
+}
+
+// A configuration file whose bytes no page could have stored is refused with the field, its value
+// and the range a settings document allows, as the family it is read as.
+TEST(SettingsFile, ConfigFilesAreCheckedLikeDocuments)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("c.svo"));
+    struct Case {
+        const char* what;
+        std::function<void(ParamBlockBytes&)> change;
+        Family family;
+        const char* message; // empty: accepted
+    };
+    const auto name = [](const char* text) {
+        return [text](ParamBlockBytes& b) { std::copy_n(text, blk::kNameLength, b.begin() + blk::kName); };
+    };
+    const Case cases[] = {
+        {"as stored", [](ParamBlockBytes&) {}, Family::Full850, ""},
+        {"blank name", name("\0\0\0\0\0\0\0\0"), Family::Full850, ""},
+        {"eight characters", name("ABCD*FGH"), Family::Full850, ""},
+        {"control character", name("SP\x01\0\0\0\0\0"), Family::Full850,
+         "c.svo: name: byte 66 is 0x01, not a printable ASCII character"},
+        {"beyond ASCII", name("SP\xC3\xA9\0\0\0\0"), Family::Full850,
+         "c.svo: name: byte 66 is 0xc3, not a printable ASCII character"},
+        {"text after the end", name("SP\0X\0\0\0\0"), Family::Full850,
+         "c.svo: name: byte 67 is 0x58 after the zero that ends the name"},
+        {"travel 0", [](ParamBlockBytes& b) { b[blk::kTravel] = 0; }, Family::Full850,
+         "c.svo: travel: 0 is outside the allowed range 1 to 255"},
+        {"neutral -128", [](ParamBlockBytes& b) { b[blk::kNeutral] = 0; }, Family::Full850,
+         "c.svo: neutral: -128 is outside the allowed range -127 to 127"},
+        {"damping 601", [](ParamBlockBytes& b) { PutWord(b, blk::kDriveSets[0].damping, 601); }, Family::Full850,
+         "c.svo: damping: 601 is outside the allowed range 50 to 600"},
+        {"damping 49", [](ParamBlockBytes& b) { PutWord(b, blk::kDriveSets[0].damping, 49); }, Family::Full850,
+         "c.svo: damping: 49 is outside the allowed range 50 to 600"},
+        {"PWM code 99", [](ParamBlockBytes& b) { b[blk::kDriveSets[0].pwm] = 99; }, Family::Full850,
+         "c.svo: pwm_power_percent: 38.8 is outside the allowed range 39.2 to 100"},
+        // Family 855 reads its own three fields only.
+        {"855: damping not its own", [](ParamBlockBytes& b) { PutWord(b, blk::kDriveSets[0].damping, 601); },
+         Family::Compact855, ""},
+        {"855: PWM code 99", [](ParamBlockBytes& b) { b[blk::kCompactPwm] = 99; }, Family::Compact855,
+         "c.svo: pwm_power_percent: 38.8 is outside the allowed range 39.2 to 100"},
+    };
+    for (const Case& c : cases) {
+        ParamBlockBytes block = configBlock();
+        c.change(block);
+        SaveSettingsFile(path, Family::Full850, block, kServo);
+        if (*c.message == 0) {
+            EXPECT_EQ(LoadSettingsFile(path, c.family).block, block) << c.what;
+            continue;
+        }
+        try {
+            LoadSettingsFile(path, c.family);
+            ADD_FAILURE() << c.what << ": accepted";
+        } catch (const SettingsError& e) {
+            const QString message = QString::fromStdString(e.what());
+            EXPECT_EQ(message.section(QLatin1Char('/'), -1).left(static_cast<qsizetype>(std::strlen(c.message))),
+                      QLatin1String(c.message))
+                << c.what << ": " << e.what();
+        }
+    }
+    // Without a family only the name is checked, for a caller who learns the family later.
+    ParamBlockBytes wide = configBlock();
+    wide[blk::kTravel] = 0;
+    SaveSettingsFile(path, Family::Full850, wide, kServo);
+    EXPECT_EQ(LoadSettingsFile(path, std::nullopt).block, wide);
+}
+
+// Whatever a page shows and stores back passes the check: a file the window saved always loads.
+TEST(SettingsFile, EveryBlockAPageStoresIsAccepted)
+{
+    std::mt19937 rng(11);
+    for (int i = 0; i < 500; ++i) {
+        ParamBlockBytes full = randomBlock(rng);
+        StoreFull(ShowFull(full), full);
+        ParamBlockBytes compact = randomBlock(rng);
+        StoreCompact(ShowCompact(compact), compact);
+        EXPECT_NO_THROW(CheckConfigSettings(full, Family::Full850, QStringLiteral("f.svo"))) << i;
+        EXPECT_NO_THROW(CheckConfigSettings(compact, Family::Compact855, QStringLiteral("c.svo"))) << i;
+        EXPECT_NO_THROW(CheckConfigSettings(full, Family::Legacy760, QStringLiteral("l.svo"))) << i;
+    }
+}
+
+// A FIFO would block the read until a writer comes, a device never ends it: both are refused
+// before anything is read, with what the path is.
+TEST(SettingsFile, OnlyRegularFilesAreRead)
+{
+    QTemporaryDir dir;
+    const auto at = [&dir](const char* name) { return dir.filePath(QLatin1String(name)); };
+    ASSERT_EQ(::mkfifo(QFile::encodeName(at("fifo.svo")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), at("zero.svo")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/urandom"), at("random.json")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.json")));
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketPath = QFile::encodeName(at("socket.svo"));
+    ASSERT_LT(static_cast<std::size_t>(socketPath.size()), sizeof(address.sun_path));
+    std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+
+    const std::pair<const char*, const char*> cases[] = {
+        {"fifo.svo", "fifo.svo: a FIFO (named pipe), not a regular file"},
+        {"zero.svo", "zero.svo: a character device, not a regular file"},
+        {"random.json", "random.json: a character device, not a regular file"},
+        {"folder.json", "folder.json: a folder, not a regular file"},
+        {"socket.svo", "socket.svo: a socket, not a regular file"},
+        {"missing.json", "missing.json: No such file or directory"},
+    };
+    for (const auto& [name, message] : cases) {
+        try {
+            LoadSettingsFile(at(name));
+            ADD_FAILURE() << name << ": read";
+        } catch (const SettingsError& e) {
+            EXPECT_TRUE(QString::fromStdString(e.what()).endsWith(QLatin1String(message))) << e.what();
+        }
+    }
+    ::close(sock);
 }
 
 } // namespace
