@@ -416,13 +416,12 @@ int Cli::flash()
                     QStringLiteral("interrupted before the firmware update began: nothing was sent to the bootloader"));
     };
     TXAes cipher;
-    // The whole package is read and every line turned into its frame before anything is sent.
+    // The whole package is read and checked before the adapter is even looked for; the update
+    // checks it again, as it does for the window.
     try {
         const std::optional<QStringList> lines = firmware::LoadPackageLines(cipher, package);
         if (!firmware::ParsePackageHeader(*lines).hasMarker)
             return fail(exitcode::kBadInput, QStringLiteral("%1: the header line has no \"@\"").arg(package));
-        firmware::RandomBytes random(0);
-        firmware::BuildPackageFrames(*lines, random);
     } catch (const firmware::PackageError& e) {
         return fail(exitcode::kBadInput, QString::fromStdString(e.what()));
     }
