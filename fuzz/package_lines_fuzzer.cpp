@@ -1,8 +1,10 @@
-// The line splitter, the header reader and the frame builders on arbitrary text: they either
-// return well-formed results or raise PackageError naming a record line of the package.
+// The line splitter, the header reader, the package check and the frame builders on arbitrary
+// text: they either return well-formed results or raise PackageError naming a line of the
+// package, and every frame of a text the check passes can be built.
 
 #include "firmware/Package.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -49,18 +51,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(e.line() == (lines.isEmpty() ? -1 : 0));
     }
 
+    bool passed = true;
+    try {
+        CheckPackageLines(lines);
+    } catch (const PackageError& e) {
+        passed = false;
+        check(e.line() >= -1 && e.line() < lines.size());
+    }
+
     // Every record line through its builders, in the update's order: the frames come in line
     // order, or the first line that cannot be built is named.
     int previous = 0;
     try {
         RandomBytes random = cheapRandom();
-        for (const PackageFrame& f : BuildPackageFrames(lines, random)) {
+        const std::vector<PackageFrame> frames = BuildPackageFrames(lines, random);
+        check(!passed || std::any_of(frames.begin(), frames.end(), [](const PackageFrame& f) { return f.kind == FrameKind::Data; }));
+        for (const PackageFrame& f : frames) {
             check(f.line >= previous && f.line < lines.size());
             check(f.kind == FrameKind::Erase ? IsEraseRecord(lines[f.line]) : IsDataRecord(lines[f.line]));
             checkFrame(f);
             previous = f.line;
         }
     } catch (const PackageError& e) {
+        check(!passed);
         check(e.line() >= previous && e.line() < lines.size());
         check(IsEraseRecord(lines[e.line()]) || IsDataRecord(lines[e.line()]));
     }
