@@ -105,6 +105,7 @@ bool knownLine(const QString& line)
         QStringLiteral("Error 05:Please check connect or module"),
         QStringLiteral("Error 06:Can't write parameter!"),
         QStringLiteral("Success write parameter!"),
+        QStringLiteral("Error 07:Another servo is connected, please READ first."),
         QStringLiteral("Success to default!"),
         QStringLiteral("Error! Can't set default!"),
         QStringLiteral("Error :Please check connect of module!"),
