@@ -9,6 +9,8 @@
 
 #include <numeric>
 
+#include <sys/stat.h>
+
 using namespace firmware;
 
 namespace {
@@ -128,7 +130,20 @@ TEST_F(PackageFiles, PackagesThatCannotBeUsedRaiseClearErrorsAndLeaveNothingBehi
     const QString damaged = writeFile("damaged.sfw", whole.left(whole.size() - 3));
     const QString empty = pack("", "empty.sfw");
     const QString nul = pack(QByteArray("\0@8501SP850\r\n", 13), "nul.sfw");
+    // Refused before a byte is read: a FIFO would block the read, a huge file fill the memory.
+    const QString fifo = work.filePath("fifo.sfw");
+    EXPECT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = work.filePath("folder.sfw");
+    QDir(work.path()).mkdir("folder.sfw");
+    const QString huge = writeFile("huge.sfw", {});
+    QFile(huge).resize(kMaxPackageBytes + 1);
+    const QString unchecked = pack(QByteArray("@8501SP850\r\n$0000\r\n:0400000001020304F3\r\n"), "bad.sfw");
     const Case cases[] = {
+        {"fifo", fifo, "\"" + fifo.toStdString() + "\" is not a firmware package: it is not a regular file."},
+        {"folder", folder, "\"" + folder.toStdString() + "\" is not a firmware package: it is not a regular file."},
+        {"huge", huge, "\"" + huge.toStdString() + "\" is not a firmware package: it is larger than 16 MiB."},
+        {"checked", unchecked,
+         "The firmware package \"" + unchecked.toStdString() + "\" cannot be used: line 3: the checksum is F3, the record needs F2."},
         {"missing", missing, "Cannot open the firmware package \"" + missing.toStdString() + "\": no such file."},
         {"not a package", plain, "\"" + plain.toStdString() + "\" is not a firmware package, or it was packed with another key."},
         {"cut", cut, "The firmware package \"" + cut.toStdString() + "\" is cut short: it ends inside its data."},
