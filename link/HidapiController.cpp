@@ -231,8 +231,10 @@ HidapiController::HidapiController(QObject* parent)
     connect(releaseWatch_, &QTimer::timeout, this, &HidapiController::watchReleases);
     // Listen first, then enumerate: a device that arrives in between is seen twice and kept once.
     // Without udevd nobody sends on udev's socket, so the monitor would hear nothing.
-    if (!QFileInfo::exists(QString::fromLatin1(kUdevControl)) || !startUdevMonitor())
-        startPolling();
+    if (QFileInfo::exists(QString::fromLatin1(kUdevControl)) && startUdevMonitor())
+        startWatch(kWatchIntervalMs, true);
+    else
+        startWatch(kPollIntervalMs, false);
     rescan(false);
     QTimer::singleShot(0, this, &HidapiController::announceNew);
 }
@@ -265,17 +267,17 @@ bool HidapiController::startUdevMonitor()
     return false;
 }
 
-void HidapiController::startPolling()
+void HidapiController::startWatch(int intervalMs, bool confirmArrivals)
 {
     auto* timer = new QTimer(this);
-    connect(timer, &QTimer::timeout, this, [this] {
-        rescan(true);
+    connect(timer, &QTimer::timeout, this, [this, confirmArrivals] {
+        rescan(true, confirmArrivals);
         announceNew();
     });
-    timer->start(kPollIntervalMs);
+    timer->start(intervalMs);
 }
 
-void HidapiController::rescan(bool dropVanished)
+void HidapiController::rescan(bool dropVanished, bool confirmArrivals)
 {
     const std::vector<Entry> present = enumerateAll();
     const auto same = [](const HidapiDevice& d, const Entry& e) {
@@ -291,10 +293,18 @@ void HidapiController::rescan(bool dropVanished)
         unplug(it->get());
     }
     // A node with several top-level collections is listed once per collection: it is added once.
+    QByteArrayList waiting;
     for (const Entry& e : present) {
-        if (std::none_of(devices_.begin(), devices_.end(), [&](const auto& d) { return !d->gone && same(*d, e); }))
-            devices_.push_back(std::make_unique<HidapiDevice>(e));
+        if (std::any_of(devices_.begin(), devices_.end(), [&](const auto& d) { return !d->gone && same(*d, e); }))
+            continue;
+        if (confirmArrivals && !unconfirmed_.contains(e.path)) {
+            waiting.append(e.path);
+            continue;
+        }
+        devices_.push_back(std::make_unique<HidapiDevice>(e));
     }
+    if (confirmArrivals)
+        unconfirmed_ = waiting;
 }
 
 void HidapiController::announceNew()

@@ -12,8 +12,10 @@ class HidapiDevice;
 class QTimer;
 
 // The real HID controller: hidapi over hidraw, with udev's monitor for hotplug where udevd runs
-// (enumerating on a timer where it does not). A device that another program held when it was to be
-// checked out is announced again by arrival once that program has let it go.
+// and devices enumerated on a timer always: udev's socket can outlive udevd, or come from a host
+// whose events never reach this namespace, so the monitor alone cannot be trusted. A device that
+// another program held when it was to be checked out is announced again by arrival once that
+// program has let it go.
 class HidapiController : public HidDeviceController {
     Q_OBJECT
 public:
@@ -32,19 +34,27 @@ public:
     // How often devices are enumerated again where no udev monitor can be had, and how often a
     // device that another program holds is looked at for its release.
     static constexpr int kPollIntervalMs = 500;
+    // How often devices are enumerated beside a udev monitor. A removal found so counts at once;
+    // an arrival the monitor did not report only when the next enumeration still finds it, by
+    // when udevd, if it runs at all, has applied the rules that give access to the node.
+    static constexpr int kWatchIntervalMs = 1000;
     // Where udevd listens while it runs: without udevd its monitor would hear nothing.
     static constexpr char kUdevControl[] = "/run/udev/control";
 
 private:
     bool startUdevMonitor();
-    void startPolling();
-    void rescan(bool dropVanished);
+    void startWatch(int intervalMs, bool confirmArrivals);
+    // Adds the devices present and, with dropVanished, unplugs the ones gone. With confirmArrivals
+    // a new device is added only when the previous rescan saw it too.
+    void rescan(bool dropVanished, bool confirmArrivals = false);
     void announceNew();
     void watchReleases();
     void unplug(HidapiDevice* device);
     HidapiDevice* find(const HidDevice* device) const;
 
     std::vector<std::unique_ptr<HidapiDevice>> devices_;
+    // Nodes the last confirming rescan found that were not added yet.
+    QByteArrayList unconfirmed_;
     QString lastError_;
     QTimer* releaseWatch_ = nullptr;
     bool hidInitialised_ = false;

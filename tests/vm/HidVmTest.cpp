@@ -189,6 +189,18 @@ protected:
         EXPECT_EQ(adapter_.exitCode(), 0);
     }
 
+    // Arrival and removal of the virtual adapter as the real controller reports them.
+    void expectArrivalAndRemovalSeen()
+    {
+        HidapiController controller;
+        Recorder seen(controller);
+        plugIn();
+        ASSERT_TRUE(waitFor([&] { return seen.held != nullptr; })) << seen.error.toStdString();
+        unplug();
+        ASSERT_TRUE(waitFor([&] { return !seen.unpluggedNames.isEmpty(); }));
+        EXPECT_EQ(seen.held, nullptr);
+    }
+
     QString dumpFile() const { return dir_.filePath(QStringLiteral("servo.dump")); }
 
     // The servo's parameter memory and flash as the running virtual adapter holds them.
@@ -538,13 +550,16 @@ TEST_F(VirtualAdapter, WindowShowsTheAdapterAndServoAsWithTheBuiltInSimulator)
 TEST_F(VirtualAdapter, WithoutUdevdArrivalAndRemovalAreStillSeen)
 {
     ASSERT_FALSE(QFile::exists(QString::fromLatin1(HidapiController::kUdevControl))) << "udevd must not run for this case";
-    HidapiController controller;
-    Recorder seen(controller);
-    plugIn();
-    ASSERT_TRUE(waitFor([&] { return seen.held != nullptr; })) << seen.error.toStdString();
-    unplug();
-    ASSERT_TRUE(waitFor([&] { return !seen.unpluggedNames.isEmpty(); }));
-    EXPECT_EQ(seen.held, nullptr);
+    expectArrivalAndRemovalSeen();
+}
+
+// udevd stopped after boot leaves its socket behind, and a container may have a host's /run/udev
+// whose events never reach it: the monitor then hears nothing, and the enumeration beside it must
+// see the adapter come and go.
+TEST_F(VirtualAdapter, AfterUdevdStoppedArrivalAndRemovalAreStillSeen)
+{
+    ASSERT_TRUE(QFile::exists(QString::fromLatin1(HidapiController::kUdevControl))) << "udevd's socket must be left for this case";
+    expectArrivalAndRemovalSeen();
 }
 
 // The child side of probeAs: prints lastError (or nothing) and exits 0 when the adapter was taken.
