@@ -84,6 +84,9 @@ QAbstractSpinBox::StepEnabled SpinEdit::stepEnabled() const
 
 QValidator::State SpinEdit::validate(QString& input, int&) const
 {
+    // The held value as shown stands, in range or not: only what the user types is limited.
+    if (input == textFromValue(value_))
+        return QValidator::Acceptable;
     double v = 0;
     if (!parse(input, v))
         return QValidator::Intermediate;

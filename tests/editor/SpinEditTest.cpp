@@ -33,6 +33,30 @@ TEST(SpinEdit, KeepsTheExactValueTheProgramSets)
     }
 }
 
+// A value the program set outside the user's range stays as it is shown when the field only gets
+// and loses the focus, or Return is pressed without typing.
+TEST(SpinEdit, FocusAloneChangesNothing)
+{
+    QWidget window;
+    PercentEdit e;
+    e.edit.setParent(&window);
+    QLineEdit other(&window);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const double code73 = 73 * 100 * (1.0 / 255.0);
+    e.edit.setValue(code73);
+    QSignalSpy changed(&e.edit, &SpinEdit::valueChanged);
+    e.edit.setFocus();
+    ASSERT_TRUE(e.edit.hasFocus());
+    QTest::keyClick(&e.edit, Qt::Key_Return);
+    other.setFocus();
+    ASSERT_FALSE(e.edit.hasFocus());
+    EXPECT_EQ(e.edit.text(), QStringLiteral("28.6 %"));
+    EXPECT_EQ(e.edit.value(), code73);
+    EXPECT_EQ(changed.count(), 0);
+}
+
 TEST(SpinEdit, TypedValuesAreLimitedToTheRange)
 {
     struct Case {
