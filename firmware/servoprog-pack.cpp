@@ -6,6 +6,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -18,7 +19,11 @@ constexpr char kUsage[] = "usage: servoprog-pack pack <plain.txt> <out.sfw> | un
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    // Help is asked for the same way wherever it stands, after a subcommand too.
+    const bool help = std::any_of(argv + 1, argv + argc, [](const char* a) {
+        return std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0;
+    });
+    if (help) {
         std::fputs(kUsage, stdout);
         std::fputs("Makes a firmware package from its plain text, or opens one into its text.\n"
                    "The key is SERVOPROG_PACKAGE_KEY (32 hexadecimal digits) when set, else the built-in one.\n",
