@@ -40,15 +40,17 @@ struct Options {
     }
 };
 
-// --help and --version answer on the terminal and need no display.
-bool onlyAsksForHelpOrVersion(int argc, char* argv[])
+// --help, --version and a command line that cannot be used are answered on the terminal, which
+// needs no display: only a command line that would start the window gets one.
+bool answersOnTheTerminal(int argc, char* argv[], const Options& options)
 {
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray arg(argv[i]);
-        if (arg == "-h" || arg == "--help" || arg == "-?" || arg == "--help-all" || arg == "-v" || arg == "--version")
-            return true;
-    }
-    return false;
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    QCommandLineParser parser;
+    options.addTo(parser);
+    return !parser.parse(arguments) || parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))
+        || parser.isSet(QStringLiteral("version"));
 }
 
 void describeApplication()
@@ -62,7 +64,7 @@ void describeApplication()
 int main(int argc, char* argv[])
 {
     const Options options;
-    if (onlyAsksForHelpOrVersion(argc, argv)) {
+    if (answersOnTheTerminal(argc, argv, options)) {
         QCoreApplication core(argc, argv);
         describeApplication();
         QCommandLineParser parser;
