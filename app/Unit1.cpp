@@ -9,6 +9,7 @@
 #include "widgets/Guarded.h"
 #include "widgets/Picture.h"
 #include "widgets/Placement.h"
+#include "widgets/QueuedInput.h"
 #include "widgets/Theme.h"
 #include "widgets/WindowMover.h"
 
@@ -306,6 +307,8 @@ void TForm1::imgUPFClick()
     guarded(this, [this] {
         WindowPrompts prompts(*this, *ui_.dlgOpen1, *form2_);
         session_.updateFirmware(*xs1, prompts);
+        // A package that cannot be used ends in a message box instead, whose modality drops them.
+        DiscardQueuedInput();
     });
 }
 

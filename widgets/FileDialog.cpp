@@ -31,6 +31,9 @@ QString ChooseFile(QFileDialog& dialog)
     // event loop waiting, so that nothing would take it away.
     CloseOpenPopups();
     if (window != nullptr) {
+        // Where the dialog was, the window is painted at once: a command that follows may keep
+        // the event loop waiting.
+        window->repaint();
         window->activateWindow();
         if (focused != nullptr)
             focused->setFocus(Qt::OtherFocusReason);

@@ -19,6 +19,8 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QKeyEvent>
 #include <QTimer>
 
 #include <functional>
@@ -187,6 +189,31 @@ TEST_F(UpdateDialogs, LogIsRepaintedWhileTheEventLoopWaits)
     // each percentage it showed once they had started: 1% to 99%, two package lines each.
     EXPECT_EQ(eventLoopRanDuringTransfer, false);
     EXPECT_EQ(counter.paints, 99);
+}
+
+// Clicks made while the update kept the event loop waiting were made on a window that did not
+// answer: they are dropped, not run once the update is over (READ here, or EXIT).
+TEST_F(UpdateDialogs, ClicksDuringTheUpdateAreDropped)
+{
+    TForm1& form = start(SimServo::family850());
+    const QString package = pack(demoText());
+    auto* read = control<QAbstractButton>(form, "vgcrnrbtnCornerButton1");
+    bool clicked = false;
+    adapter->onReport = [&](const Report& report) {
+        if (report[1] != proto::kCmdBootProgram || clicked)
+            return;
+        clicked = true;
+        const QPointF centre = QRectF(read->rect()).center();
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+            QCoreApplication::postEvent(read, new QMouseEvent(type, centre, read->mapToGlobal(centre), Qt::LeftButton,
+                                                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                                              Qt::NoModifier));
+        QCoreApplication::postEvent(&form, new QKeyEvent(QEvent::KeyPress, Qt::Key_R, Qt::AltModifier));
+    };
+    clickUpf({chooseFile(package)});
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(clicked);
+    EXPECT_EQ(sim.log(), (QStringList{kVersion, "95%", "Success Update!"}));
 }
 
 // A package that cannot be used is shown in a message box, with the bootloader left and the poll
