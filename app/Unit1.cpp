@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <tuple>
+
 using namespace theme;
 
 namespace {
@@ -94,6 +96,13 @@ void TForm1::buildMainPage()
     ui_.imgConn = place(new Picture({QStringLiteral(":/artwork/link-on.svg")}, Picture::Fit::Stretch, page),
                         "imgConn", QRect(16, 607, 25, 25));
     ui_.imgConn->setEnabled(false);
+    // A newcomer learns here what the tool waits for; the status log keeps its own words.
+    for (auto [picture, name, state] : {std::tuple{ui_.imgNoConn, "No adapter", "Plug in the USB programming adapter."},
+                                        std::tuple{ui_.imgConn, "Adapter connected", "The USB programming adapter is connected; plug a servo into it."}}) {
+        picture->setAccessibleName(QLatin1String(name));
+        picture->setAccessibleDescription(QLatin1String(state));
+        picture->setToolTip(QLatin1String(state));
+    }
 
     mover_ = new WindowMover(*this);
     mover_->addHandle(ui_.img1);

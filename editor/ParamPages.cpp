@@ -123,28 +123,45 @@ void buildCompactPage(QStackedWidget& stack, ParamPageControls& ui)
     setTextColour(ui.ck1, Qt::white);
 }
 
-void describe(QWidget* control, const char* name, const char* description)
+// The name a screen reader says, the range it adds, and what the setting does to the servo in
+// plain words, which a pointer resting on the control shows too.
+void describe(QWidget* control, const char* name, const char* description, const char* effect = nullptr)
 {
     control->setAccessibleName(QLatin1String(name));
     control->setAccessibleDescription(QLatin1String(description));
+    if (effect != nullptr)
+        control->setToolTip(QLatin1String(effect));
 }
 
 // What a screen reader says of each control that has no caption of its own, or whose caption
 // does not say what it sets.
 void describePages(const ParamPageControls& ui)
 {
-    describe(ui.rztrAngle, "Travel range", "How far the servo turns, 1 to 255");
-    describe(ui.rztrNeutral, "Servo neutral", "Offset of the centre position, -127 to 127");
-    describe(ui.rztrDamping, "Damping factor", "How strongly the servo damps its movement, 50 to 600");
-    describe(ui.rztrPWM, "PWM power", "Drive power, 39.2 to 100 percent");
-    describe(ui.rztrSensi, "Sensitivity", "Ultra high, high, medium or low");
-    describe(ui.rztrPPM, "PPM range", "Pulse width range of the receiver signal");
-    describe(ui.ckSoftStart, "Soft start", "Moves slowly to the first position after power-up");
-    describe(ui.ckInv, "Inversion", "Reverses the direction of rotation");
-    describe(ui.ckNB, "Narrow band", "Pulse range 450 to 1050 microseconds");
-    describe(ui.ckSSR, "SANWA SSR", "Pulse range 130 to 470 microseconds");
-    describe(ui.cbbLostPPM, "Lose PPM protection", "What the servo does when the receiver signal is lost");
-    describe(ui.ckOLpro, "Overload protection", "Reduces power after the servo has been stalled for a while");
+    describe(ui.rztrAngle, "Travel range", "How far the servo turns, 1 to 255",
+             "How far the servo turns for the full stick movement. Larger values give a wider swing.");
+    describe(ui.rztrNeutral, "Servo neutral", "Offset of the centre position, -127 to 127",
+             "Moves the centre position the servo holds when the stick is centred.");
+    describe(ui.rztrDamping, "Damping factor", "How strongly the servo damps its movement, 50 to 600",
+             "How strongly the servo brakes as it nears its target. More damping: less overshoot, slower settling.");
+    describe(ui.rztrPWM, "PWM power", "Drive power, 39.2 to 100 percent",
+             "The largest power the motor gets. Less power: less torque and current, gentler on the gears.");
+    describe(ui.rztrSensi, "Sensitivity", "Ultra high, high, medium or low",
+             "How small a change of the signal the servo answers. Higher sensitivity: finer, but it may jitter.");
+    describe(ui.rztrPPM, "PPM range", "Pulse width range of the receiver signal",
+             "The pulse widths that map to the two ends of the travel; match the transmitter's range.");
+    describe(ui.ckSoftStart, "Soft start", "Moves slowly to the first position after power-up",
+             "After power-up the servo moves slowly to its first position instead of jumping there.");
+    describe(ui.ckInv, "Inversion", "Reverses the direction of rotation",
+             "The servo turns the other way for the same stick movement.");
+    describe(ui.ckNB, "Narrow band", "Pulse range 450 to 1050 microseconds",
+             "For receivers that send narrow-band pulses of 450 to 1050 microseconds.");
+    describe(ui.ckSSR, "SANWA SSR", "Pulse range 130 to 470 microseconds",
+             "For SANWA SSR receivers, whose pulses are 130 to 470 microseconds.");
+    describe(ui.cbbLostPPM, "Lost PPM", "What the servo does when the receiver signal is lost",
+             "When the receiver's signal is lost the servo goes limp, keeps its position, or goes to the centre.");
+    describe(ui.ckOLpro, "Overload protection", "Reduces power after the servo has been stalled for a while",
+             "When the servo stays stalled, its power is cut step by step (three levels below) to save the motor "
+             "and gears.");
     SpinEdit* const times[] = {ui.edtL1Time, ui.edtL2Time, ui.edtL3Time};
     SpinEdit* const powers[] = {ui.edtL1PWM, ui.edtL2PWM, ui.edtL3PWM};
     for (int level = 0; level < 3; ++level) {
@@ -153,14 +170,20 @@ void describePages(const ParamPageControls& ui)
         time->setAccessibleName(QStringLiteral("Level %1 time").arg(level + 1));
         time->setAccessibleDescription(QStringLiteral("Seconds of stall before overload level %1, 0 to 10.5")
                                            .arg(level + 1));
+        time->setToolTip(QStringLiteral("After this many seconds stalled, the servo drops to the power of level %1.")
+                             .arg(level + 1));
+        power->setToolTip(QStringLiteral("The power the servo keeps at overload level %1.").arg(level + 1));
         power->setAccessibleName(QStringLiteral("Level %1 power").arg(level + 1));
         power->setAccessibleDescription(QStringLiteral("Power in percent at overload level %1, 29 to 100")
                                             .arg(level + 1));
     }
     describe(ui.img8, "Support page", "Opens the servoprog web page in the browser");
-    describe(ui.rztr3, "PWM power", "Drive power, 39.2 to 100 percent");
-    describe(ui.rztr2, "Protection time", "Seconds before the stall protection acts, 0 to 25.5");
-    describe(ui.ck1, "Inversion", "Reverses the direction of rotation");
+    describe(ui.rztr3, "PWM power", "Drive power, 39.2 to 100 percent",
+             "The largest power the motor gets. Less power: less torque and current, gentler on the gears.");
+    describe(ui.rztr2, "Protection time", "Seconds before the stall protection acts, 0 to 25.5",
+             "How long the servo may stay stalled before it cuts its power.");
+    describe(ui.ck1, "Inversion", "Reverses the direction of rotation",
+             "The servo turns the other way for the same stick movement.");
 }
 
 ParamPageControls buildPages(QStackedWidget& stack)

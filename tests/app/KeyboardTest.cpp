@@ -3,11 +3,14 @@
 #include "tests/support/QtEnvironment.h"
 #include "widgets/CornerButton.h"
 #include "widgets/FocusMarker.h"
+#include "widgets/Picture.h"
 
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QScrollBar>
 #include <QTest>
 
@@ -122,6 +125,26 @@ TEST_F(Keyboard, EveryPictureButtonSliderSpinEditAndCommandHasANameAndDescriptio
         EXPECT_FALSE(name.isEmpty());
         EXPECT_FALSE(w->accessibleDescription().isEmpty());
     }
+}
+
+// Help where a newcomer needs it: every setting says, as its tooltip, what it does to the servo,
+// and with no adapter the link indicator says what to plug in.
+TEST_F(Keyboard, EverySettingSaysWhatItDoesAndTheLinkSaysWhatToPlugIn)
+{
+    int settings = 0;
+    for (QWidget* w : form.findChildren<QWidget*>()) {
+        const bool setting = qobject_cast<QAbstractSlider*>(w) || qobject_cast<QAbstractSpinBox*>(w)
+            || qobject_cast<QCheckBox*>(w) || qobject_cast<QComboBox*>(w);
+        if (w->window() != &form || qobject_cast<QScrollBar*>(w) || !setting)
+            continue;
+        ++settings;
+        EXPECT_GT(w->toolTip().size(), 20) << w->objectName().toStdString();
+    }
+    EXPECT_EQ(settings, 8 + 6 + 6 + 1);
+    const QWidget* noAdapter = form.controls().imgNoConn;
+    ASSERT_TRUE(noAdapter->isVisibleTo(&form));
+    EXPECT_EQ(noAdapter->toolTip(), QStringLiteral("Plug in the USB programming adapter."));
+    EXPECT_EQ(noAdapter->accessibleDescription(), noAdapter->toolTip());
 }
 
 } // namespace
