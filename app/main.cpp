@@ -3,12 +3,14 @@
 #include "link/HidapiController.h"
 #include "sim/SimController.h"
 #include "widgets/Guarded.h"
+#include "widgets/Placement.h"
 #include "widgets/QuitAfterFirstPaint.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QIcon>
 #include <QPixmap>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <cstdio>
@@ -124,6 +126,10 @@ int main(int argc, char* argv[])
             QApplication::quit();
         });
     }
+    // A second instance opens beside the first, not exactly on top of it.
+    const InstanceSlot slot(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
+    if (slot.index() > 0)
+        MoveOnScreen(*window, window->pos() + QPoint(slot.index(), slot.index()) * InstanceSlot::kOffset);
     window->show();
     if (panel) {
         panel->placeBeside(*window);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLockFile>
 #include <QScreen>
 #include <QWidget>
 
@@ -33,3 +34,19 @@ void CloseOpenPopups()
             break;
     }
 }
+
+InstanceSlot::InstanceSlot(const QString& folder)
+{
+    // A few places are enough to tell windows apart; past them the last place is shared.
+    constexpr int kPlaces = 8;
+    for (index_ = 0; index_ < kPlaces; ++index_) {
+        lock_ = std::make_unique<QLockFile>(QStringLiteral("%1/servoprog-window-%2.lock").arg(folder).arg(index_));
+        lock_->setStaleLockTime(0);
+        if (lock_->tryLock(0))
+            return;
+    }
+    lock_.reset();
+    index_ = kPlaces - 1;
+}
+
+InstanceSlot::~InstanceSlot() = default;

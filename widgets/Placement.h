@@ -2,6 +2,11 @@
 
 #include <QPoint>
 #include <QRect>
+#include <QString>
+
+#include <memory>
+
+class QLockFile;
 
 class QWidget;
 
@@ -17,3 +22,21 @@ void MoveOnScreen(QWidget& window, QPoint wanted);
 // Closes every open popup (a completer's list left over from a dialog, a menu), so that nothing
 // stale is drawn over the window while it is busy and does not paint.
 void CloseOpenPopups();
+
+// The place of this window among the instances of the program running at once: 0 for the first,
+// 1 for one started while the first runs, and so on; a place comes free when its holder ends. A
+// lock file per place in `folder` (the user's runtime folder) tells, so that a crashed instance
+// leaves no place taken. Held for the life of this object.
+class InstanceSlot {
+public:
+    explicit InstanceSlot(const QString& folder);
+    ~InstanceSlot();
+    int index() const { return index_; }
+
+    // How far each later place is moved from the one before, so that no window hides another.
+    static constexpr int kOffset = 32;
+
+private:
+    std::unique_ptr<QLockFile> lock_;
+    int index_ = 0;
+};

@@ -5,6 +5,9 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTemporaryDir>
+
+#include <memory>
 
 namespace {
 
@@ -45,6 +48,19 @@ TEST(Placement, StartsWhollyOnTheScreen)
         EXPECT_TRUE(form.frameGeometry().right() == available.right() || form.x() == 200);
         EXPECT_TRUE(form.frameGeometry().bottom() == available.bottom() || form.y() == 200);
     }
+}
+
+// Instances running at once take the places 0, 1, 2, ...; a place ended is taken again first.
+TEST(Placement, EachInstanceTakesTheFirstFreePlace)
+{
+    QTemporaryDir folder;
+    auto first = std::make_unique<InstanceSlot>(folder.path());
+    const InstanceSlot second(folder.path());
+    EXPECT_EQ(first->index(), 0);
+    EXPECT_EQ(second.index(), 1);
+    first.reset();
+    const InstanceSlot third(folder.path());
+    EXPECT_EQ(third.index(), 0);
 }
 
 } // namespace
