@@ -1,12 +1,15 @@
 #include "app/SimulatorPanel.h"
 
+#include "link/Protocol.h"
 #include "sim/SimController.h"
 #include "widgets/Placement.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -54,19 +57,31 @@ SimulatorPanel::SimulatorPanel(SimController& controller, SimAdapter* adapter, Q
     modelBox_->setObjectName(QStringLiteral("modelBox"));
     modelBox_->addItems(modelNames());
     modelBox_->setAccessibleName(QStringLiteral("Servo model"));
-    // Another model takes the place of the attached one, as if the servo had been swapped.
+    // Another model takes the place of the attached one, swapped as a hand does it: out, then in.
     connect(modelBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        removed_.reset();
         if (adapter_ != nullptr && servoAttached_)
-            adapter_->servo = model(index);
+            replug(model(index));
     });
     servoLayout->addWidget(modelBox_);
     servoButton_ = new QPushButton(servo);
     servoButton_->setObjectName(QStringLiteral("servoButton"));
     connect(servoButton_, &QPushButton::clicked, this, &SimulatorPanel::toggleServo);
     servoLayout->addWidget(servoButton_);
+    auto* fresh = new QPushButton(QStringLiteral("New servo"), servo);
+    fresh->setObjectName(QStringLiteral("newServoButton"));
+    connect(fresh, &QPushButton::clicked, this, [this] {
+        removed_.reset();
+        if (adapter_ != nullptr && servoAttached_) {
+            replug(model(modelBox_->currentIndex()));
+        } else if (!servoAttached_) {
+            toggleServo();
+        }
+    });
+    servoLayout->addWidget(fresh);
     layout->addWidget(servo);
 
-    auto* faults = new QGroupBox(QStringLiteral("Make the next reply fail"), this);
+    auto* faults = new QGroupBox(QStringLiteral("Make the next command fail"), this);
     auto* faultLayout = new QVBoxLayout(faults);
     const struct {
         const char* name;
@@ -83,6 +98,9 @@ SimulatorPanel::SimulatorPanel(SimController& controller, SimAdapter* adapter, Q
         connect(button, &QPushButton::clicked, this, [this, kind = k.kind] { failNextReply(kind); });
         faultLayout->addWidget(button);
     }
+    nextPollBox_ = new QCheckBox(QStringLiteral("the next poll instead"), faults);
+    nextPollBox_->setObjectName(QStringLiteral("nextPollBox"));
+    faultLayout->addWidget(nextPollBox_);
     layout->addWidget(faults);
 
     // An adapter unplugged by a fault is gone as well.
@@ -123,11 +141,13 @@ void SimulatorPanel::toggleAdapter()
     if (adapter_ != nullptr) {
         SimAdapter* gone = adapter_;
         adapter_ = nullptr;
+        if (gone->servo)
+            removed_ = gone->servo;
         controller_.unplug(gone);
     } else {
         adapter_ = controller_.plugAdapter();
         if (servoAttached_)
-            adapter_->servo = model(modelBox_->currentIndex());
+            adapter_->servo = removed_.value_or(model(modelBox_->currentIndex()));
     }
     refresh();
 }
@@ -136,18 +156,31 @@ void SimulatorPanel::toggleServo()
 {
     servoAttached_ = !servoAttached_;
     if (adapter_ != nullptr) {
-        if (servoAttached_)
-            adapter_->servo = model(modelBox_->currentIndex());
-        else
+        if (servoAttached_) {
+            adapter_->servo = removed_.value_or(model(modelBox_->currentIndex()));
+        } else {
+            removed_ = adapter_->servo;
             adapter_->servo.reset();
+        }
     }
     refresh();
 }
 
+void SimulatorPanel::replug(SimServo fresh)
+{
+    adapter_->servo.reset();
+    QTimer::singleShot(kReplugMs, this, [this, fresh = std::move(fresh)] {
+        if (adapter_ != nullptr && servoAttached_ && !adapter_->servo)
+            adapter_->servo = fresh;
+    });
+}
+
 void SimulatorPanel::failNextReply(SimFault::Kind kind)
 {
-    if (adapter_ != nullptr)
-        adapter_->addFault({kind, -1, 0, kReplyError});
+    if (adapter_ == nullptr)
+        return;
+    const int command = nextPollBox_->isChecked() ? proto::kCmdIdentity : SimFault::kNotIdentity;
+    adapter_->addFault({kind, command, 0, kReplyError});
 }
 
 void SimulatorPanel::refresh()

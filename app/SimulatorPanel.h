@@ -5,13 +5,17 @@
 
 #include <QWidget>
 
+#include <optional>
+
+class QCheckBox;
 class QComboBox;
 class QPushButton;
 class SimController;
 
 // The simulator's controls, a small tool window beside the main window when it runs with
-// --simulate: plug and unplug the adapter and the servo, choose the servo's model, and make the
-// next reply fail. Everything goes through the simulated controller, so the main window sees it
+// --simulate: plug and unplug the adapter and the servo (a servo taken out keeps its memory; "New
+// servo" brings a fresh one), choose the servo's model (the servo is replugged as that model), and
+// make the next command's reply fail, or the next poll's. Everything goes through the simulated controller, so the main window sees it
 // exactly as it would see hardware.
 class SimulatorPanel : public QWidget {
     Q_OBJECT
@@ -27,16 +31,24 @@ public:
     // Places the panel just right of `window`, or where it fits on that screen.
     void placeBeside(const QWidget& window);
 
+    // How long a replugged servo stays out: longer than two polls, so that the window sees it go.
+    static constexpr int kReplugMs = 700;
+
 private:
     void toggleAdapter();
     void toggleServo();
+    // Out at once, and in again as `fresh` after kReplugMs, as a hand would swap it.
+    void replug(SimServo fresh);
     void failNextReply(SimFault::Kind kind);
     void refresh();
 
     SimController& controller_;
     SimAdapter* adapter_ = nullptr;
     bool servoAttached_ = true;
+    // The servo last taken out, with its memory, for the next attach.
+    std::optional<SimServo> removed_;
     QPushButton* adapterButton_ = nullptr;
     QPushButton* servoButton_ = nullptr;
     QComboBox* modelBox_ = nullptr;
+    QCheckBox* nextPollBox_ = nullptr;
 };

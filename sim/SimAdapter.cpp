@@ -75,7 +75,9 @@ bool SimAdapter::writeReport(const Report& report)
 
     std::optional<SimFault> fault;
     for (auto it = faults_.begin(); it != faults_.end(); ++it) {
-        if (it->command != -1 && it->command != report[1])
+        const bool counts = it->command == -1 || it->command == report[1] ||
+                            (it->command == SimFault::kNotIdentity && report[1] != proto::kCmdIdentity);
+        if (!counts)
             continue;
         if (it->skip > 0) {
             --it->skip;

@@ -27,8 +27,14 @@ struct SimFault {
     };
     Kind kind = Kind::NoReply;
     int command = -1;        // only reports with this command byte count; -1 counts every report
+                             // and kNotIdentity every report but the identity request
     int skip = 0;            // matching reports to let through before this one
     std::uint8_t value = 0;
+
+    // The poll asks for the identity over and over, and READ asks the same way: a fault that
+    // lets identity requests through hits the next command a user runs (READ's block read, WRITE,
+    // DEFAULT), not the next poll.
+    static constexpr int kNotIdentity = -2;
 };
 
 // A simulated programming adapter (or, with other ids, an unrelated HID device). It answers each

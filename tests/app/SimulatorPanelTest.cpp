@@ -5,9 +5,14 @@
 #include "tests/app/SimWindow.h"
 #include "tests/support/QtEnvironment.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QSlider>
 #include <QStackedWidget>
+#include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -55,35 +60,82 @@ TEST_F(Panel, UnplugsAndReplugsTheAdapterAndTheServo)
               (QStringList{"Info:USB Servo Programmer 1.2", "Adapter plug-in!", "Servo plug-in!"}));
 }
 
+// A servo taken out and attached again keeps what was written into it; "New servo" brings a
+// fresh one, swapped in as a hand would.
+TEST_F(Panel, ARemovedServoKeepsItsMemory)
+{
+    adapter->servo->memory[4] = 51;
+    click("servoButton");
+    form().tmr1Timer();
+    click("servoButton");
+    form().tmr1Timer();
+    EXPECT_EQ(lastLine(), QStringLiteral("Servo plug-in!"));
+    EXPECT_EQ(adapter->servo->memory[4], 51);
+    EXPECT_EQ(form().controls().rztrAngle->value(), 51);
+
+    click("newServoButton");
+    form().tmr1Timer();
+    EXPECT_EQ(lastLine(), QStringLiteral("Servo remove!"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return adapter->servo.has_value(); }, 5000));
+    form().tmr1Timer();
+    EXPECT_EQ(lastLine(), QStringLiteral("Servo plug-in!"));
+    EXPECT_EQ(adapter->servo->memory[4], SimServo::family850().memory[4]);
+}
+
+// Another model is swapped in as the hardware would show it: the servo goes, the new one comes,
+// and the pages follow.
 TEST_F(Panel, AnotherModelIsSeenAsTheHardwareWouldShowIt)
 {
     auto* models = control<QComboBox>(panel, "modelBox");
     ASSERT_EQ(models->count(), SimulatorPanel::modelNames().size());
     models->setCurrentIndex(1); // family 855
     form().tmr1Timer();
+    EXPECT_EQ(lastLine(), QStringLiteral("Servo remove!"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return adapter->servo.has_value(); }, 5000));
+    form().tmr1Timer();
+    EXPECT_EQ(lastLine(), QStringLiteral("Servo plug-in!"));
     EXPECT_EQ(form().controls().cxpgcntrl1->currentWidget(), form().controls().cxtbsht4);
     models->setCurrentIndex(4); // unknown
     form().tmr1Timer();
     EXPECT_EQ(lastLine(), QStringLiteral("Servo remove!"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return adapter->servo.has_value(); }, 5000));
     form().imgReadClick();
     EXPECT_EQ(lastLine(), QStringLiteral("Error 02:Please check connect of module!"));
 }
 
-TEST_F(Panel, TheNextReplyFails)
+// A fault waits for the next command the user runs, whatever polls come first; or, when asked, it
+// hits the next poll.
+TEST_F(Panel, TheNextCommandFails)
 {
-    const std::pair<const char*, const char*> cases[] = {
-        {"noReplyButton", "Error 02:Please check connect of module!"},
-        {"status0Button", "Error 02:Please check connect of module!"},
-        {"errorByteButton", "Error 02:Please check connect of module!"},
+    struct Case {
+        const char* button;
+        std::function<void(TForm1&)> command;
+        const char* line;
     };
-    for (const auto& [button, line] : cases) {
-        SCOPED_TRACE(button);
-        click(button);
-        form().imgReadClick();
-        EXPECT_EQ(lastLine(), QLatin1String(line));
+    const Case cases[] = {
+        {"noReplyButton", [](TForm1& f) { f.imgReadClick(); }, "Error 03:Can't read parameter!"},
+        {"status0Button", [](TForm1& f) { f.img5Click(); }, "Error 04:Can't read parameter!"},
+        {"errorByteButton", [](TForm1& f) { f.vgcrnrbtnCornerButton9Click(); }, "Error! Can't set default!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        click(c.button);
+        form().tmr1Timer();
+        form().tmr1Timer();
+        c.command(form());
+        EXPECT_EQ(lastLine(), QLatin1String(c.line));
         form().imgReadClick(); // only the next one
         EXPECT_EQ(lastLine(), QStringLiteral("Success read parameter!"));
     }
+
+    control<QCheckBox>(panel, "nextPollBox")->setChecked(true);
+    click("noReplyButton");
+    form().tmr1Timer();
+    form().imgReadClick();
+    EXPECT_EQ(lastLine(), QStringLiteral("Error 01:Please check connect of module!")); // the poll failed
+    form().tmr1Timer();
+    form().imgReadClick();
+    EXPECT_EQ(lastLine(), QStringLiteral("Success read parameter!"));
 }
 
 } // namespace
