@@ -29,13 +29,16 @@ using namespace theme;
 
 namespace {
 
-const QString kVersionLine = QStringLiteral("V0.147");
-
 // Colours that start-up gives to controls.
 const QColor kPanelColour(35, 24, 21);
 const QColor kLogColour(42, 42, 42);
 
 } // namespace
+
+QString VersionLine()
+{
+    return QStringLiteral("V") + QLatin1String(appinfo::kVersion);
+}
 
 TForm1::TForm1(HidDeviceController& jv1, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
@@ -261,7 +264,7 @@ void TForm1::FormCreate()
 
     pages_->resetIdentity();
 
-    log_->add(kVersionLine);
+    log_->add(VersionLine());
 }
 
 void TForm1::ShowLinkState(bool connected)

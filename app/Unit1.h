@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/StatusLog.h"
+#include "common/AppInfo.h"
 #include "editor/ParamPages.h"
 #include "link/HidDevice.h"
 #include "session/ServoSession.h"
@@ -23,7 +24,10 @@ class TXAes;
 class WindowMover;
 
 // The project's web page, opened by a click on the support badge of the parameter page.
-inline constexpr char kSupportPage[] = "https://servoprog.example.org/";
+inline constexpr const char* kSupportPage = appinfo::kWebAddress;
+
+// The status log's first line: "V" and the program's version.
+QString VersionLine();
 
 // The main window: the composition root and the view. It builds the controls, binds their events
 // to the handlers below, which call the servo session, and shows what the session reports.

@@ -58,7 +58,7 @@ bool answersOnTheTerminal(int argc, char* argv[], const Options& options)
 void describeApplication()
 {
     QCoreApplication::setApplicationName(QStringLiteral("servoprog"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(SERVOPROG_VERSION));
+    QCoreApplication::setApplicationVersion(QLatin1String(appinfo::kVersion));
 }
 
 } // namespace
@@ -84,7 +84,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationDisplayName(QString::fromLatin1(kApplicationTitle));
     // The icon the menu shows; the desktop entry's name lets Wayland find it too.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/artwork/icon.svg")));
-    QGuiApplication::setDesktopFileName(QStringLiteral(SERVOPROG_APP_ID));
+    QGuiApplication::setDesktopFileName(QLatin1String(appinfo::kAppId));
     // One look on every desktop: the window's colours are made for this style.
     QApplication::setStyle(QStringLiteral("Fusion"));
 

@@ -1,5 +1,6 @@
 #include "cli/Cli.h"
 #include "cli/ExitCode.h"
+#include "common/AppInfo.h"
 #include "link/HidapiController.h"
 #include "sim/SimController.h"
 #include "sim/SimOperator.h"
@@ -19,7 +20,7 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     // The backups go to the data folder of the whole tool, shared with the window.
     QCoreApplication::setApplicationName(QStringLiteral("servoprog"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(SERVOPROG_VERSION));
+    QCoreApplication::setApplicationVersion(QLatin1String(appinfo::kVersion));
     Console console = SystemConsole();
 
     const CommandLine commandLine = ParseCommandLine(QCoreApplication::arguments());

@@ -2,6 +2,7 @@
 // same package key as the update (SERVOPROG_PACKAGE_KEY overrides the built-in key).
 
 #include "cipher/XAes.h"
+#include "common/AppInfo.h"
 #include "firmware/Package.h"
 
 #include <QFile>
@@ -31,7 +32,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::puts("servoprog-pack " SERVOPROG_VERSION);
+        std::printf("servoprog-pack %s\n", appinfo::kVersion);
         return 0;
     }
     const bool pack = argc == 4 && std::strcmp(argv[1], "pack") == 0;

@@ -91,7 +91,7 @@ TEST_F(Keyboard, AltShortcutsRunTheCommandsAndKeepTheCaptions)
     // Without an adapter READ and WRITE answer with their errors; the captions stay.
     QTest::keyClick(&form, Qt::Key_R, Qt::AltModifier);
     QTest::keyClick(&form, Qt::Key_W, Qt::AltModifier);
-    EXPECT_EQ(form.statusLog().lines(), (QStringList{"V0.147", "Error 01:Please check connect of module!",
+    EXPECT_EQ(form.statusLog().lines(), (QStringList{VersionLine(), "Error 01:Please check connect of module!",
                                                      "Error 05:Please check connect or module"}));
     // Space and Return on a focused command work like a click.
     auto* read = control<CornerButton>(form, "vgcrnrbtnCornerButton1");

@@ -30,7 +30,7 @@ protected:
 
 TEST_F(MainWindow, StartState)
 {
-    EXPECT_EQ(control<QPlainTextEdit>(form, "cxm1")->toPlainText(), QStringLiteral("V0.147"));
+    EXPECT_EQ(control<QPlainTextEdit>(form, "cxm1")->toPlainText(), VersionLine());
 
     const std::pair<const char*, const char*> identity[] = {
         {"cxlblServoName", "Servo: "}, {"cxlblManuf", "Production: "}, {"cxlblFirm", "Version: "},

@@ -28,13 +28,13 @@ protected:
 
 TEST_F(Log, FourOperations)
 {
-    ASSERT_EQ(log.lines(), QStringList{"V0.147"});
+    ASSERT_EQ(log.lines(), QStringList{VersionLine()});
     log.add(QStringLiteral("Servo plug-in!"));
     log.add(QStringLiteral("Update 10%"));
-    EXPECT_EQ(log.lines(), QStringList({"V0.147", "Servo plug-in!", "Update 10%"}));
+    EXPECT_EQ(log.lines(), QStringList({VersionLine(), "Servo plug-in!", "Update 10%"}));
     log.replaceLast(QStringLiteral("Update 20%"));
-    EXPECT_EQ(log.lines(), QStringList({"V0.147", "Servo plug-in!", "Update 20%"}));
-    EXPECT_EQ(memo->toPlainText(), "V0.147\nServo plug-in!\nUpdate 20%");
+    EXPECT_EQ(log.lines(), QStringList({VersionLine(), "Servo plug-in!", "Update 20%"}));
+    EXPECT_EQ(memo->toPlainText(), VersionLine() + "\nServo plug-in!\nUpdate 20%");
 
     log.clear();
     EXPECT_EQ(log.count(), 0);
@@ -51,7 +51,7 @@ TEST_F(Log, KeepsEveryLineAndShowsTheNewest)
     for (int i = 1; i <= kLines; ++i)
         log.add(QString::number(i));
     ASSERT_EQ(log.count(), kLines + 1);
-    EXPECT_EQ(log.lines().first(), "V0.147");
+    EXPECT_EQ(log.lines().first(), VersionLine());
     EXPECT_EQ(log.lines().last(), QString::number(kLines));
 
     // The user has scrolled up to read: a new line and a replaced line are brought into view.

@@ -84,7 +84,7 @@ TEST_F(View, CheckOutFailureFollowsTheVersionLine)
 {
     sim.jv1.setOpenError(QStringLiteral("No permission to open /dev/hidraw3 (install the udev rule from README)."));
     sim.start();
-    EXPECT_EQ(sim.log(), (QStringList{"V0.147", "No permission to open /dev/hidraw3 (install the udev rule from README)."}));
+    EXPECT_EQ(sim.log(), (QStringList{VersionLine(), "No permission to open /dev/hidraw3 (install the udev rule from README)."}));
     EXPECT_TRUE(idleIndicator());
 }
 

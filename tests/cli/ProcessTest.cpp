@@ -1,4 +1,5 @@
 #include "cli/ExitCode.h"
+#include "common/AppInfo.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -69,7 +70,7 @@ TEST(Process, HelpAndExitStatusDocumented)
     EXPECT_TRUE(sub.out.contains(QLatin1String("--no-backup")));
     EXPECT_FALSE(sub.out.contains(QLatin1String("--count")));
     const Finished version = runCli({QStringLiteral("--version")});
-    EXPECT_EQ(version.out, QStringLiteral("servoprog-cli 0.147\n"));
+    EXPECT_EQ(version.out, QStringLiteral("servoprog-cli %1\n").arg(QLatin1String(appinfo::kVersion)));
     const Finished usage = runCli({QStringLiteral("write")});
     EXPECT_EQ(usage.exitCode, exitcode::kBadInput);
     EXPECT_TRUE(usage.out.isEmpty());
