@@ -36,6 +36,8 @@ const QString kShortWait = QStringLiteral("0.3");
 // there, this only ends a batch that never finished.
 constexpr int kStopNoServoMs = 50;
 constexpr int kStopStuckMs = 20000;
+// An adapter that a fault unplugs leaves the batch waiting for the next one.
+constexpr int kStopUnpluggedMs = 1000;
 
 const std::set<int> kDocumented{exitcode::kOk,       exitcode::kBadInput, exitcode::kNoAdapter, exitcode::kNoServo,
                                 exitcode::kFailed,   exitcode::kUnverified, exitcode::kInterrupted};
@@ -76,6 +78,7 @@ private:
     QString servoKind_ = QStringLiteral("850"); // the kind last plugged in, or "gone"
     QTemporaryDir backups_;
     bool faultArmed_ = false;
+    bool unplugArmed_ = false;
     std::optional<Broken> broken_;
 
     // Reports of the command under way; they come from the batch's threads as well.
@@ -202,6 +205,7 @@ void CliUser::take(const QString& step)
             adapter_->clearFaults();
             adapter_->addFault({kinds.at(part[1]), part[2].toInt(), part[3].toInt(), 0x07});
             faultArmed_ = true;
+            unplugArmed_ = part[1] == QLatin1String("unplug");
         }
     } else {
         command(part);
@@ -246,7 +250,7 @@ void CliUser::command(const QStringList& part)
     QObject::connect(&stop, &QTimer::timeout, [] { ::kill(::getpid(), SIGINT); });
     // Without an adapter the batch gives up by itself after its timeout.
     if (kind == QLatin1String("program") && adapter_ != nullptr)
-        stop.start(servoComes ? kStopStuckMs : kStopNoServoMs);
+        stop.start(!servoComes ? kStopNoServoMs : unplugArmed_ ? kStopUnpluggedMs : kStopStuckMs);
     const CliRun run = RunCli(sim_, arguments, terminal, {}, [](int) {});
     stop.stop();
     QCoreApplication::processEvents();
@@ -257,6 +261,7 @@ void CliUser::command(const QStringList& part)
     if (adapter_ != nullptr)
         adapter_->clearFaults();
     faultArmed_ = false;
+    unplugArmed_ = false;
 }
 
 // The exit status of a command on a bench without faults, where the documentation tells it.

@@ -1,5 +1,6 @@
 #include "tests/random/RandomUser.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 
@@ -37,7 +38,7 @@ std::optional<QByteArray> setting(const char* name)
 void report(const QString& name, const NewUser& newUser, std::optional<std::uint64_t> seed, QStringList steps,
             const Broken& broken)
 {
-    const QString binary = QStringLiteral("build/debug/tests/random/random_user_tests --gtest_filter=") + name;
+    const QString binary = QCoreApplication::applicationFilePath() + QStringLiteral(" --gtest_filter=") + name;
     std::printf("%s broke \"%s\" after %lld steps: %s\nshrinking...\n", qPrintable(name), qPrintable(broken.rule),
                 static_cast<long long>(steps.size()), qPrintable(broken.detail));
     std::fflush(stdout);
@@ -138,9 +139,12 @@ void RunUsers(const QString& name, const NewUser& newUser)
     const double seconds = setting("SERVOPROG_RANDOM_SECONDS").value_or(QByteArray()).toDouble();
     const qint64 budgetMs = static_cast<qint64>((seconds > 0 ? seconds : kDefaultSeconds) * 1000);
     const qint64 stepBudget = setting("SERVOPROG_RANDOM_STEPS").value_or(QByteArray()).toLongLong();
-    // Half the budget for the fixed run seed, the rest for one from the clock.
+    // Half the budget for the fixed run seed, the rest for one from the clock; or all of it for
+    // the run seed asked for (a campaign's parallel jobs each take one of their own).
     const std::uint64_t clockSeed = static_cast<std::uint64_t>(QDateTime::currentMSecsSinceEpoch());
-    const std::pair<std::uint64_t, double> runs[] = {{1, 0.5}, {clockSeed, 1.0}};
+    std::vector<std::pair<std::uint64_t, double>> runs{{1, 0.5}, {clockSeed, 1.0}};
+    if (const auto runSeed = setting("SERVOPROG_RANDOM_RUN_SEED"))
+        runs = {{runSeed->toULongLong(), 1.0}};
     QElapsedTimer clock;
     clock.start();
     qint64 steps = 0;
@@ -156,6 +160,10 @@ void RunUsers(const QString& name, const NewUser& newUser)
             steps += sequence.steps.size();
             ++sequences;
             if (sequence.breach) {
+                std::printf("%s: run seed %llu: found after %lld sequences, %lld steps, %.1f s\n", qPrintable(name),
+                            static_cast<unsigned long long>(runSeed), static_cast<long long>(sequences),
+                            static_cast<long long>(steps - stepsBefore),
+                            static_cast<double>(clock.elapsed() - startMs) / 1000);
                 report(name, newUser, seed, sequence.steps, sequence.breach->second);
                 return;
             }

@@ -58,7 +58,8 @@ QStringList Shrink(const NewUser& newUser, QStringList steps, const QString& rul
 //   SERVOPROG_RANDOM_SEED      one sequence, the one with this seed
 //   otherwise                  sequences from the fixed run seed 1, then from a run seed taken from
 //                              the clock (printed), for SERVOPROG_RANDOM_SECONDS in all (default
-//                              30) or SERVOPROG_RANDOM_STEPS steps in all, whichever ends first
+//                              30) or SERVOPROG_RANDOM_STEPS steps in all, whichever ends first;
+//                              SERVOPROG_RANDOM_RUN_SEED takes that run seed for all of them
 // A breach fails the test with the sequence's seed, the shrunk steps and both replay commands.
 // `name` is the test's name for --gtest_filter.
 void RunUsers(const QString& name, const NewUser& newUser);

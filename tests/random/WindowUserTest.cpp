@@ -14,8 +14,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QCheckBox>
-#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -174,6 +172,7 @@ private:
 
     // The step under way.
     QString stepKind_;
+    bool dialogsAsked_ = false; // the step chooses a file or may be asked a question
     std::optional<Broken> broken_;
     std::vector<MetDialog> met_;
     std::map<int, std::pair<int, int>> bootFrames_; // adapter -> report index of last greeting, last leave
@@ -213,6 +212,9 @@ WindowUser::WindowUser()
                          if (stepKind_ != QLatin1String("open"))
                              shownServo_[family] = ServoNameOf(block);
                      });
+    // Each press on WRITE is a WRITE of what the page shows at that moment: the second click of a
+    // double click writes what the first one may have shown.
+    QObject::connect(button(QStringLiteral("write")), &QAbstractButton::pressed, form_.get(), [this] { prepareWrite(); });
     QObject::connect(&form().session(), &ServoSession::identityReset, form_.get(), [this] { shownServo_.clear(); });
     QObject::connect(&jv1_, &HidDeviceController::deviceUnplug, form_.get(), [this](HidDevice* device) {
         if (device == adapter_) {
@@ -541,6 +543,8 @@ void WindowUser::take(const QString& step)
     unpluggedDuringStep_ = false;
     defaultClicked_ = false;
     writeClicked_ = false;
+    dialogsAsked_ = kind == QLatin1String("open") || kind == QLatin1String("save") || kind == QLatin1String("upf") ||
+                    kind == QLatin1String("second") || (kind == QLatin1String("dclick") && arg(1) == QLatin1String("upf"));
 
     if (kind == QLatin1String("tick")) {
         tick();
@@ -580,8 +584,6 @@ void WindowUser::take(const QString& step)
         runWithDialogs([this, slot] { (form().*slot)(); }, {{}, {}, [this, other] { clickInWindow(other, false); }});
     } else if (kind == QLatin1String("dclick")) {
         const QString command = arg(1);
-        if (command == QLatin1String("write"))
-            prepareWrite();
         runWithDialogs([this, command] { clickInWindow(command, true); }, {{files_.package(arg(2))}, {}, {}});
     } else if (kind == QLatin1String("servo")) {
         if (!servoNow())
@@ -646,8 +648,7 @@ void WindowUser::checkBootloaderLeft()
 // Dialogs belong to the commands that choose files or ask; anything else met one unasked for.
 void WindowUser::checkDialogsAsked()
 {
-    static const QStringList asking{"open", "save", "upf", "second", "dclick"};
-    if (!met_.empty() && !asking.contains(stepKind_))
+    if (!met_.empty() && !dialogsAsked_)
         breach(QStringLiteral("dialogs-only-when-asked"), met_.front().kind + QStringLiteral(": ") + met_.front().text);
     for (const MetDialog& dialog : met_)
         if (dialog.kind != QLatin1String("file") && dialog.kind != QLatin1String("confirmation") &&
