@@ -202,6 +202,10 @@ CommandResult ServoSession::read()
     if (family == Family::None) {
         servo_.ServoFamily = Family::None;
         servo_.ServoName.clear();
+        // The identity is emptied, so a servo the poll finds next is shown as a plug-in shows it;
+        // until then WRITE has no model to write into.
+        servo_.ServoWasPresent = false;
+        servo_.ServoPresent = false;
         resetIdentity();
         return report(CommandStatus::NoServo, QStringLiteral("Error 02:Please check connect of module!"));
     }

@@ -3,10 +3,15 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 
 namespace randomuser {
 
@@ -17,6 +22,72 @@ constexpr int kLongestSequence = 60;
 // A shrink replays the sequence this often at most; a failing sequence is short, so this is ample.
 constexpr int kMostShrinkReplays = 600;
 constexpr double kDefaultSeconds = 30;
+
+// A step that has not ended after this long hangs: the watchdog prints what replays it and stops
+// the run, so that a hang is reported like any broken rule rather than as a test timeout.
+constexpr auto kHangAfter = std::chrono::seconds(120);
+
+// Watches the steps of the sequence under way from a thread of its own.
+class HangWatch {
+public:
+    HangWatch()
+        : thread_([this] { watch(); })
+    {
+    }
+    ~HangWatch()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+    // A step begins: what replays the sequence up to and with it.
+    void stepBegins(std::optional<std::uint64_t> seed, const QStringList& steps)
+    {
+        const std::lock_guard lock(mutex_);
+        seed_ = seed;
+        steps_ = steps;
+        since_ = std::chrono::steady_clock::now();
+        wake_.notify_one();
+    }
+
+private:
+    void watch()
+    {
+        std::unique_lock lock(mutex_);
+        while (!done_) {
+            const auto limit = since_ + kHangAfter;
+            if (wake_.wait_until(lock, limit, [&] { return done_ || since_ + kHangAfter != limit; }))
+                continue;
+            std::printf("the step \"%s\" has not ended after %lld s%s; replay it with\n"
+                        "  SERVOPROG_RANDOM_STEPLIST='%s'\n",
+                        qPrintable(steps_.isEmpty() ? QString() : steps_.constLast()),
+                        static_cast<long long>(kHangAfter.count()),
+                        seed_ ? qPrintable(QStringLiteral(" (sequence seed %1)").arg(*seed_)) : "",
+                        qPrintable(StepList(steps_)));
+            std::fflush(stdout);
+            std::abort();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool done_ = false;
+    std::optional<std::uint64_t> seed_;
+    QStringList steps_;
+    std::chrono::steady_clock::time_point since_ = std::chrono::steady_clock::now();
+    std::thread thread_;
+};
+
+HangWatch* hangWatch = nullptr;
+
+void stepBegins(std::optional<std::uint64_t> seed, const QStringList& steps)
+{
+    if (hangWatch != nullptr)
+        hangWatch->stepBegins(seed, steps);
+}
 
 // Sequence seeds spread over 64 bits, so that neighbouring sequences share nothing.
 std::uint64_t sequenceSeed(std::uint64_t runSeed, std::uint64_t index)
@@ -67,6 +138,7 @@ std::optional<Breach> Replay(const NewUser& newUser, const QStringList& steps)
 {
     const std::unique_ptr<User> user = newUser();
     for (int i = 0; i < steps.size(); ++i) {
+        stepBegins(std::nullopt, steps.mid(0, i + 1));
         user->take(steps[i]);
         if (std::optional<Broken> broken = user->check())
             return Breach{i, *broken};
@@ -82,6 +154,7 @@ Sequence RunSeed(const NewUser& newUser, std::uint64_t seed)
     Sequence sequence;
     for (int i = 0; i < length; ++i) {
         sequence.steps << user->choose(rng);
+        stepBegins(seed, sequence.steps);
         user->take(sequence.steps.constLast());
         if (std::optional<Broken> broken = user->check()) {
             sequence.breach = Breach{i, *broken};
@@ -118,6 +191,9 @@ QStringList Shrink(const NewUser& newUser, QStringList steps, const QString& rul
 
 void RunUsers(const QString& name, const NewUser& newUser)
 {
+    HangWatch watch;
+    hangWatch = &watch;
+    const auto unwatch = qScopeGuard([] { hangWatch = nullptr; });
     if (const auto list = setting("SERVOPROG_RANDOM_STEPLIST")) {
         const QStringList steps = QString::fromUtf8(*list).split(QLatin1Char(';'), Qt::SkipEmptyParts);
         if (const std::optional<Breach> breach = Replay(newUser, steps))
@@ -154,6 +230,8 @@ void RunUsers(const QString& name, const NewUser& newUser)
         qint64 sequences = 0;
         const qint64 stepsBefore = steps;
         const qint64 startMs = clock.elapsed();
+        std::printf("%s: run seed %llu\n", qPrintable(name), static_cast<unsigned long long>(runSeed));
+        std::fflush(stdout);
         for (std::uint64_t k = 0; clock.elapsed() < endMs && (endSteps == 0 || steps < endSteps); ++k) {
             const std::uint64_t seed = sequenceSeed(runSeed, k);
             const Sequence sequence = RunSeed(newUser, seed);
