@@ -398,15 +398,23 @@ void WindowUser::runWithDialogs(const std::function<void()>& action, DialogPlan 
     looks_ = 0;
     QTimer watcher;
     watcher.setInterval(5);
-    QObject::connect(&watcher, &QTimer::timeout, [this] {
+    QObject::connect(&watcher, &QTimer::timeout, [this, &watcher] {
         QWidget* modal = QApplication::activeModalWidget();
         if (modal == nullptr)
             return;
         if (modal != lastModal_) {
             lastModal_ = modal;
             looks_ = 0;
+            // The same dialog object comes back for the next command (the second click of a
+            // double click): once closed, it is a new dialog to answer.
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                QObject::connect(dialog, &QDialog::finished, &watcher, [this, dialog] {
+                    if (lastModal_ == dialog)
+                        lastModal_ = nullptr;
+                }, Qt::SingleShotConnection);
             answer(modal);
-        } else if (++looks_ == kLooksBeforeGivingUp) {
+        } else if (++looks_ >= kLooksBeforeGivingUp) {
+            looks_ = 0;
             if (auto* dialog = qobject_cast<QDialog*>(modal))
                 dialog->reject();
             else
