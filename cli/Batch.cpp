@@ -29,13 +29,15 @@ struct Batch::Lane {
 };
 
 BatchWorker::BatchWorker(HidDevice* device, settings::SettingsSource source, QString fileName,
-                         std::atomic<int>& claims, int limit, const std::atomic<bool>& closed)
+                         std::atomic<int>& claims, int limit, const std::atomic<bool>& closed,
+                         ReportExchange::SleepFn sleep)
     : device_(device)
     , source_(std::move(source))
     , fileName_(std::move(fileName))
     , claims_(claims)
     , limit_(limit)
     , closed_(closed)
+    , sleep_(std::move(sleep))
 {
 }
 
@@ -47,6 +49,8 @@ void BatchWorker::start()
     lent_ = std::make_unique<LentController>();
     lent_->lend(device_);
     session_ = std::make_unique<ServoSession>(*lent_);
+    if (sleep_)
+        session_->setSleep(sleep_);
     timer_ = new QTimer(this);
     timer_->setInterval(kPollIntervalMs);
     connect(timer_, &QTimer::timeout, this, &BatchWorker::tick);
@@ -177,7 +181,8 @@ void Batch::arrived(HidDevice* device)
     auto lane = std::make_unique<Lane>();
     lane->device = taken;
     lane->thread = new QThread;
-    lane->worker = new BatchWorker(taken, source_, options_.operands.at(0), claims_, options_.count, closed_);
+    lane->worker = new BatchWorker(taken, source_, options_.operands.at(0), claims_, options_.count, closed_,
+                                   cli_.sleep());
     lane->worker->moveToThread(lane->thread);
     connect(lane->worker, &BatchWorker::servoDone, this, &Batch::done);
     connect(lane->worker, &BatchWorker::adapterNotReady, this, [this](const QString& path) {

@@ -36,8 +36,9 @@ class BatchWorker : public QObject {
 public:
     // `claims` counts the servos taken on by all workers; past `limit` (when above 0), or once
     // `closed` is set, a servo is left alone. `fileName` names the settings in messages.
+    // `sleep`, when given, replaces the protocol's pauses (see ServoSession::setSleep).
     BatchWorker(HidDevice* device, settings::SettingsSource source, QString fileName, std::atomic<int>& claims,
-                int limit, const std::atomic<bool>& closed);
+                int limit, const std::atomic<bool>& closed, ReportExchange::SleepFn sleep = {});
     ~BatchWorker() override;
 
     void start();
@@ -58,6 +59,7 @@ private:
     std::atomic<int>& claims_;
     int limit_;
     const std::atomic<bool>& closed_;
+    ReportExchange::SleepFn sleep_;
     std::unique_ptr<LentController> lent_;
     std::unique_ptr<ServoSession> session_;
     QTimer* timer_ = nullptr;

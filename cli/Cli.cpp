@@ -224,7 +224,7 @@ int Cli::list()
 
 int Cli::info()
 {
-    ServoLink link(controller_, options_.adapterPath);
+    ServoLink link(controller_, options_.adapterPath, sleep_);
     if (const int code = connectServo(link))
         return code;
     const ServoInfo info = link.session().info();
@@ -245,7 +245,7 @@ int Cli::info()
 
 int Cli::read()
 {
-    ServoLink link(controller_, options_.adapterPath);
+    ServoLink link(controller_, options_.adapterPath, sleep_);
     if (const int code = connectServo(link))
         return code;
     ServoSession& session = link.session();
@@ -299,7 +299,7 @@ int Cli::write()
     } catch (const SettingsError& e) {
         return fail(exitcode::kBadInput, QString::fromStdString(e.what()));
     }
-    ServoLink link(controller_, options_.adapterPath);
+    ServoLink link(controller_, options_.adapterPath, sleep_);
     if (const int code = connectServo(link))
         return code;
     const WriteOutcome outcome = WriteVerified(link.session(), source, path);
@@ -314,7 +314,7 @@ int Cli::write()
 
 int Cli::restoreDefaults()
 {
-    ServoLink link(controller_, options_.adapterPath);
+    ServoLink link(controller_, options_.adapterPath, sleep_);
     if (const int code = connectServo(link))
         return code;
     ServoSession& session = link.session();
@@ -352,7 +352,7 @@ int Cli::diff()
     }
     std::optional<ServoLink> link;
     if (options_.operands.contains(kServo)) {
-        link.emplace(controller_, options_.adapterPath);
+        link.emplace(controller_, options_.adapterPath, sleep_);
         if (const int code = connectServo(*link))
             return code;
         const CommandResult result = link->session().read();
@@ -426,7 +426,7 @@ int Cli::flash()
         return fail(exitcode::kBadInput, QString::fromStdString(e.what()));
     }
 
-    ServoLink link(controller_, options_.adapterPath);
+    ServoLink link(controller_, options_.adapterPath, sleep_);
     link.stopWaitingWhen(stopped);
     ServoSession& session = link.session();
     const QDeadlineTimer deadline(static_cast<qint64>(options_.timeoutSeconds * 1000));

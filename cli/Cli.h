@@ -3,6 +3,7 @@
 #include "cli/Console.h"
 #include "cli/Options.h"
 #include "link/HidDevice.h"
+#include "link/ReportExchange.h"
 
 #include <QJsonObject>
 
@@ -22,6 +23,12 @@ public:
 
     // Runs the subcommand and gives the exit status.
     int run();
+
+    // Replaces the protocol's pauses in every session the subcommand makes, as
+    // ServoSession::setSleep does: tests that run thousands of commands on the simulator need no
+    // real waiting.
+    void setSleep(ReportExchange::SleepFn sleep) { sleep_ = std::move(sleep); }
+    const ReportExchange::SleepFn& sleep() const { return sleep_; }
 
     // Output helpers, shared with the batch.
     void print(const QString& line);
@@ -45,4 +52,5 @@ private:
     HidDeviceController& controller_;
     Console& console_;
     ServoDone servoDone_;
+    ReportExchange::SleepFn sleep_;
 };

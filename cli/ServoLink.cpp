@@ -38,11 +38,13 @@ int ExitCodeOf(const CommandResult& result)
     return result.status == CommandStatus::NoServo ? exitcode::kNoServo : exitcode::kFailed;
 }
 
-ServoLink::ServoLink(HidDeviceController& controller, QString adapterPath)
+ServoLink::ServoLink(HidDeviceController& controller, QString adapterPath, ReportExchange::SleepFn sleep)
     : controller_(controller)
     , wantedPath_(std::move(adapterPath))
     , session_(lent_)
 {
+    if (sleep)
+        session_.setSleep(std::move(sleep));
     // A device object lives only until the handlers of its removal have returned.
     connect(&controller_, &HidDeviceController::arrival, this, &ServoLink::arrived, Qt::DirectConnection);
     connect(&controller_, &HidDeviceController::deviceUnplug, this, &ServoLink::removed, Qt::DirectConnection);

@@ -17,7 +17,8 @@ bool WaitUntil(const std::function<bool()>& done, QDeadlineTimer deadline);
 class ServoLink : public QObject {
     Q_OBJECT
 public:
-    ServoLink(HidDeviceController& controller, QString adapterPath);
+    // `sleep`, when given, replaces the protocol's pauses (see ServoSession::setSleep).
+    ServoLink(HidDeviceController& controller, QString adapterPath, ReportExchange::SleepFn sleep = {});
     ~ServoLink() override;
 
     // Ends the waits below early, with exitcode::kInterrupted, once `stop` holds.

@@ -147,6 +147,10 @@ void ServoSession::disconnectAdapter()
         emit lineAdded(QStringLiteral("Adapter remove!"));
     servo_.ServoWasPresent = false;
     servo_.ServoPresent = false;
+    // The identity shown is emptied: whatever servo is behind the adapter when it comes back is
+    // unknown until a poll or READ names it, so WRITE has no model to write into.
+    servo_.ServoFamily = Family::None;
+    servo_.ServoName.clear();
     resetIdentity();
 }
 
@@ -198,10 +202,17 @@ CommandResult ServoSession::read()
     if (family == Family::None) {
         servo_.ServoFamily = Family::None;
         servo_.ServoName.clear();
+        // The identity is emptied, so a servo the poll finds next is shown as a plug-in shows it;
+        // until then WRITE has no model to write into.
+        servo_.ServoWasPresent = false;
+        servo_.ServoPresent = false;
         resetIdentity();
         return report(CommandStatus::NoServo, QStringLiteral("Error 02:Please check connect of module!"));
     }
     servo_.ServoFamily = family;
+    // The page of the family READ found, as a poll shows it: WRITE stores from the page of the
+    // servo's family, so the page shown must be that one.
+    emit pageChosen(family);
     // READ shows the version on the parameter page's panel, whatever the family.
     info_.version = VersionText(id);
     emit identityShown(IdentityPanel::Full, versionField(info_.version));

@@ -3,7 +3,7 @@
 #include "cli/Options.h"
 
 CliRun RunCli(SimController& controller, const QStringList& arguments, Terminal terminal,
-              const Cli::ServoDone& servoDone)
+              const Cli::ServoDone& servoDone, const ReportExchange::SleepFn& sleep)
 {
     CliRun run;
     controller.announcePresent();
@@ -23,6 +23,7 @@ CliRun RunCli(SimController& controller, const QStringList& arguments, Terminal 
     };
     console.inIsTerminal = console.outIsTerminal = terminal.isTerminal;
     Cli cli(*commandLine.options, controller, console, servoDone);
+    cli.setSleep(sleep);
     run.exitCode = cli.run();
     return run;
 }

@@ -86,8 +86,9 @@ TEST_F(Commands, ReadFailures)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        session.poll(); // identifies the servo again after a case that forgot it
+        session.poll(); // identifies the servo again after a case that forgot it, and shows it
         log.clear();
+        blocksShown.clear();
         identityResets = 0;
         adapter->addFault(c.fault);
         EXPECT_EQ(session.read().status, c.status);
