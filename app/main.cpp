@@ -1,5 +1,6 @@
 #include "app/SimulatorPanel.h"
 #include "app/Unit1.h"
+#include "history/HistoryStore.h"
 #include "link/HidapiController.h"
 #include "sim/SimController.h"
 #include "widgets/Guarded.h"
@@ -84,6 +85,15 @@ int main(int argc, char* argv[])
     // One look on every desktop: the window's colours are made for this style.
     QApplication::setStyle(QStringLiteral("Fusion"));
 
+    // The history is off for the whole run when SERVOPROG_HISTORY says so (or says nonsense,
+    // which the command line tool refuses and the window reports below).
+    QString historyError;
+    std::unique_ptr<HistoryStore> history;
+    if (HistoryWantedByEnvironment(&historyError))
+        history = std::make_unique<HistoryStore>(HistoryStore::standardPath());
+    else if (!historyError.isEmpty())
+        std::fprintf(stderr, "servoprog: %s; nothing is recorded\n", qPrintable(historyError));
+
     std::unique_ptr<HidDeviceController> controller;
     std::unique_ptr<TForm1> window;
     std::unique_ptr<SimulatorPanel> panel;
@@ -99,7 +109,7 @@ int main(int argc, char* argv[])
         } else {
             controller = std::make_unique<HidapiController>();
         }
-        window = std::make_unique<TForm1>(*controller);
+        window = history ? std::make_unique<TForm1>(*controller, *history) : std::make_unique<TForm1>(*controller);
         // A picture of the window is taken without the panel.
         if (sim != nullptr && !parser.isSet(options.screenshot))
             panel = std::make_unique<SimulatorPanel>(*sim, adapter);

@@ -29,13 +29,15 @@ struct Batch::Lane {
 };
 
 BatchWorker::BatchWorker(HidDevice* device, settings::SettingsSource source, QString fileName,
-                         std::atomic<int>& claims, int limit, const std::atomic<bool>& closed)
+                         std::atomic<int>& claims, int limit, const std::atomic<bool>& closed,
+                         HistoryStore* history)
     : device_(device)
     , source_(std::move(source))
     , fileName_(std::move(fileName))
     , claims_(claims)
     , limit_(limit)
     , closed_(closed)
+    , history_(history)
 {
 }
 
@@ -47,6 +49,9 @@ void BatchWorker::start()
     lent_ = std::make_unique<LentController>();
     lent_->lend(device_);
     session_ = std::make_unique<ServoSession>(*lent_);
+    // The session's history connection is made on this thread too, at the first entry.
+    if (history_ != nullptr)
+        session_->recordInto(*history_, FrontEnd::Batch);
     timer_ = new QTimer(this);
     timer_->setInterval(kPollIntervalMs);
     connect(timer_, &QTimer::timeout, this, &BatchWorker::tick);
@@ -98,7 +103,9 @@ ServoResult BatchWorker::programServo()
     result.version = info.version;
     if (session_->servoBlock())
         result.date = settings::IsoProductionDate(*session_->servoBlock());
+    ServoSession::Operation operation(*session_, HistoryCommand::Program);
     const WriteOutcome outcome = WriteVerified(*session_, source_, fileName_);
+    operation.finish(outcome.commandResult());
     result.exitCode = outcome.exitCode;
     result.error = outcome.error;
     result.details = outcome.details;
@@ -106,12 +113,13 @@ ServoResult BatchWorker::programServo()
 }
 
 Batch::Batch(Cli& cli, HidDeviceController& controller, const Options& options, settings::SettingsSource source,
-             Cli::ServoDone servoDone)
+             Cli::ServoDone servoDone, HistoryStore* history)
     : cli_(cli)
     , controller_(controller)
     , options_(options)
     , source_(std::move(source))
     , servoDone_(std::move(servoDone))
+    , history_(history)
 {
 }
 
@@ -177,7 +185,8 @@ void Batch::arrived(HidDevice* device)
     auto lane = std::make_unique<Lane>();
     lane->device = taken;
     lane->thread = new QThread;
-    lane->worker = new BatchWorker(taken, source_, options_.operands.at(0), claims_, options_.count, closed_);
+    lane->worker = new BatchWorker(taken, source_, options_.operands.at(0), claims_, options_.count, closed_,
+                                   history_);
     lane->worker->moveToThread(lane->thread);
     connect(lane->worker, &BatchWorker::servoDone, this, &Batch::done);
     connect(lane->worker, &BatchWorker::adapterNotReady, this, [this](const QString& path) {

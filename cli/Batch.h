@@ -36,8 +36,9 @@ class BatchWorker : public QObject {
 public:
     // `claims` counts the servos taken on by all workers; past `limit` (when above 0), or once
     // `closed` is set, a servo is left alone. `fileName` names the settings in messages.
+    // With `history`, each servo programmed is recorded there.
     BatchWorker(HidDevice* device, settings::SettingsSource source, QString fileName, std::atomic<int>& claims,
-                int limit, const std::atomic<bool>& closed);
+                int limit, const std::atomic<bool>& closed, HistoryStore* history);
     ~BatchWorker() override;
 
     void start();
@@ -58,6 +59,7 @@ private:
     std::atomic<int>& claims_;
     int limit_;
     const std::atomic<bool>& closed_;
+    HistoryStore* history_;
     std::unique_ptr<LentController> lent_;
     std::unique_ptr<ServoSession> session_;
     QTimer* timer_ = nullptr;
@@ -70,7 +72,7 @@ class Batch : public QObject {
     Q_OBJECT
 public:
     Batch(Cli& cli, HidDeviceController& controller, const Options& options, settings::SettingsSource source,
-          Cli::ServoDone servoDone);
+          Cli::ServoDone servoDone, HistoryStore* history);
     ~Batch() override;
 
     int run();
@@ -88,6 +90,7 @@ private:
     const Options& options_;
     settings::SettingsSource source_;
     Cli::ServoDone servoDone_;
+    HistoryStore* history_;
     std::vector<std::unique_ptr<Lane>> lanes_;
     std::atomic<int> claims_{0};
     std::atomic<bool> closed_{false};

@@ -17,7 +17,8 @@ bool WaitUntil(const std::function<bool()>& done, QDeadlineTimer deadline);
 class ServoLink : public QObject {
     Q_OBJECT
 public:
-    ServoLink(HidDeviceController& controller, QString adapterPath);
+    // With `history`, the session records its commands there.
+    ServoLink(HidDeviceController& controller, QString adapterPath, HistoryStore* history = nullptr);
     ~ServoLink() override;
 
     // Ends the waits below early, with exitcode::kInterrupted, once `stop` holds.

@@ -1,0 +1,576 @@
+#include "history/HistoryStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QVariant>
+
+#include <functional>
+
+namespace {
+
+constexpr char kFileName[] = "history.sqlite";
+// An insert now and then starts a removal of old entries, so that a full history costs no
+// command more than one insert.
+constexpr int kTrimEvery = 256;
+// Old entries go in chunks, so that a long removal never holds the writers off for long.
+constexpr int kTrimChunk = 5000;
+
+// SQLite's primary result codes that matter here.
+constexpr int kSqliteBusy = 5;
+constexpr int kSqliteLocked = 6;
+constexpr int kSqliteCorrupt = 11;
+constexpr int kSqliteNotADatabase = 26;
+
+const char kEntryColumns[] =
+    "id, time_utc, front_end, adapter, family, servo_name, production_date, firmware_version, command, "
+    "package_name, package_sha256, ok, status_line";
+
+const char kWhatToDo[] = "set SERVOPROG_HISTORY=off to stop recording";
+
+// Connection names are unique in the process, for every thread and store.
+QString newConnectionName()
+{
+    static std::atomic<quint64> next{0};
+    return QStringLiteral("servoprog-history-%1").arg(++next);
+}
+
+int primaryCode(const QSqlError& error)
+{
+    return error.nativeErrorCode().toInt() & 0xff;
+}
+
+bool busy(const QSqlError& error)
+{
+    const int code = primaryCode(error);
+    return code == kSqliteBusy || code == kSqliteLocked;
+}
+
+bool damaged(const QSqlError& error)
+{
+    const int code = primaryCode(error);
+    return code == kSqliteCorrupt || code == kSqliteNotADatabase;
+}
+
+// A QSqlDatabase added under a name of its own and removed with this object.
+class Database {
+public:
+    explicit Database(const QString& path)
+        : name_(newConnectionName())
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kHistoryBusyMs));
+    }
+    ~Database()
+    {
+        QSqlDatabase::database(name_, false).close();
+        QSqlDatabase::removeDatabase(name_);
+    }
+    QSqlDatabase db() const { return QSqlDatabase::database(name_, false); }
+
+private:
+    QString name_;
+};
+
+// Runs each statement; the error of the first that fails.
+std::optional<QSqlError> execAll(const QSqlDatabase& db, const std::vector<const char*>& statements)
+{
+    for (const char* statement : statements) {
+        QSqlQuery query(db);
+        if (!query.exec(QString::fromLatin1(statement)))
+            return query.lastError();
+    }
+    return std::nullopt;
+}
+
+// The schema, one step per version: step n turns version n-1 into version n.
+const std::vector<std::vector<const char*>>& migrations()
+{
+    static const std::vector<std::vector<const char*>> steps{
+        {"CREATE TABLE entries ("
+         " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+         " time_utc TEXT NOT NULL,"
+         " front_end TEXT NOT NULL,"
+         " adapter TEXT NOT NULL,"
+         " family INTEGER NOT NULL,"
+         " servo_name TEXT NOT NULL,"
+         " production_date TEXT NOT NULL,"
+         " firmware_version TEXT NOT NULL,"
+         " command TEXT NOT NULL,"
+         " block_before BLOB,"
+         " block_after BLOB,"
+         " package_name TEXT NOT NULL DEFAULT '',"
+         " ok INTEGER NOT NULL,"
+         " status_line TEXT NOT NULL)"},
+        {"ALTER TABLE entries ADD COLUMN package_sha256 TEXT NOT NULL DEFAULT ''",
+         "CREATE INDEX entries_by_servo ON entries (servo_name, id)"},
+    };
+    return steps;
+}
+
+Family familyOfNumber(int number)
+{
+    for (Family f : {Family::Full850, Family::Compact855, Family::Legacy760})
+        if (FamilyNumber(f) == number)
+            return f;
+    return Family::None;
+}
+
+QVariant blockValue(const std::optional<ParamBlockBytes>& block)
+{
+    if (!block)
+        return QVariant(QMetaType(QMetaType::QByteArray));
+    return QByteArray(reinterpret_cast<const char*>(block->data()), kParamBlockSize);
+}
+
+std::optional<ParamBlockBytes> blockOf(const QVariant& value)
+{
+    const QByteArray bytes = value.toByteArray();
+    if (value.isNull() || bytes.size() != kParamBlockSize)
+        return std::nullopt;
+    ParamBlockBytes block{};
+    std::copy(bytes.begin(), bytes.end(), block.begin());
+    return block;
+}
+
+// Text columns hold no NULL: an empty text is bound as one.
+QVariant textValue(const QString& text)
+{
+    return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
+}
+
+QString timeText(const QDateTime& time)
+{
+    return time.toUTC().toString(Qt::ISODateWithMs);
+}
+
+std::optional<FrontEnd> frontEndOfWord(const QString& word)
+{
+    for (FrontEnd f : {FrontEnd::Window, FrontEnd::Cli, FrontEnd::Batch})
+        if (FrontEndWord(f) == word)
+            return f;
+    return std::nullopt;
+}
+
+HistoryEntry entryOf(const QSqlQuery& q, bool withBlocks)
+{
+    HistoryEntry e;
+    e.id = q.value(0).toLongLong();
+    e.time = QDateTime::fromString(q.value(1).toString(), Qt::ISODateWithMs).toUTC();
+    e.frontEnd = frontEndOfWord(q.value(2).toString()).value_or(FrontEnd::Window);
+    e.adapter = q.value(3).toString();
+    e.servo.family = familyOfNumber(q.value(4).toInt());
+    e.servo.name = q.value(5).toString();
+    e.servo.productionDate = q.value(6).toString();
+    e.servo.firmwareVersion = q.value(7).toString();
+    e.command = CommandFromWord(q.value(8).toString()).value_or(HistoryCommand::Read);
+    e.packageName = q.value(9).toString();
+    e.packageSha256 = q.value(10).toString().toLatin1();
+    e.ok = q.value(11).toBool();
+    e.line = q.value(12).toString();
+    if (withBlocks) {
+        e.before = blockOf(q.value(13));
+        e.after = blockOf(q.value(14));
+    }
+    return e;
+}
+
+} // namespace
+
+QString CommandWord(HistoryCommand command)
+{
+    return CommandWords().at(static_cast<int>(command));
+}
+
+QStringList CommandWords()
+{
+    return {QStringLiteral("read"),  QStringLiteral("write"),   QStringLiteral("default"),
+            QStringLiteral("flash"), QStringLiteral("program"), QStringLiteral("restore")};
+}
+
+std::optional<HistoryCommand> CommandFromWord(const QString& word)
+{
+    const qsizetype i = CommandWords().indexOf(word);
+    if (i < 0)
+        return std::nullopt;
+    return static_cast<HistoryCommand>(i);
+}
+
+QString FrontEndWord(FrontEnd frontEnd)
+{
+    switch (frontEnd) {
+    case FrontEnd::Window:
+        return QStringLiteral("window");
+    case FrontEnd::Cli:
+        return QStringLiteral("cli");
+    case FrontEnd::Batch:
+        return QStringLiteral("batch");
+    }
+    return {};
+}
+
+bool HistoryWantedByEnvironment(QString* error)
+{
+    const QString value = qEnvironmentVariable(kHistoryVariable).trimmed().toLower();
+    if (value.isEmpty() || value == QLatin1String("on"))
+        return true;
+    if (value == QLatin1String("off"))
+        return false;
+    if (error != nullptr)
+        *error = QStringLiteral("%1 must be on or off").arg(QLatin1String(kHistoryVariable));
+    return false;
+}
+
+QString HistoryStore::standardPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QLatin1Char('/') +
+           QLatin1String(kFileName);
+}
+
+HistoryStore::HistoryStore(QString path, int keep, QObject* parent)
+    : QObject(parent)
+    , path_(std::move(path))
+    , keep_(keep)
+{
+}
+
+HistoryStore::~HistoryStore()
+{
+    waitForTrim();
+}
+
+void HistoryStore::reportTrouble(const QString& line)
+{
+    if (!told_.exchange(true))
+        emit troubleReported(line);
+}
+
+bool HistoryStore::ensurePrepared(QString& why)
+{
+    QMutexLocker lock(&prepareMutex_);
+    if (!unusable_.isEmpty()) {
+        why = unusable_;
+        return false;
+    }
+    if (!prepared_)
+        prepared_ = prepare(why);
+    return prepared_;
+}
+
+bool HistoryStore::prepare(QString& why)
+{
+    const QFileInfo file(path_);
+    if (!QDir().mkpath(file.absolutePath())) {
+        unusable_ = why = QStringLiteral("the history cannot be kept: the folder %1 cannot be made; make it writable or %2")
+                              .arg(file.absolutePath(), QLatin1String(kWhatToDo));
+        return false;
+    }
+    // The schema is read and brought up to date; a file SQLite does not take for a database is
+    // moved aside once and a new one begun.
+    for (bool movedAside = false;;) {
+        Database database(path_);
+        QSqlDatabase db = database.db();
+        std::optional<QSqlError> error;
+        if (!db.open())
+            error = db.lastError();
+        QSqlQuery version(db);
+        if (!error && !version.exec(QStringLiteral("PRAGMA user_version")))
+            error = version.lastError();
+        QSqlQuery tables(db);
+        if (!error && !tables.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+            error = tables.lastError();
+        if (error && damaged(*error) && !movedAside) {
+            version = QSqlQuery();
+            tables = QSqlQuery();
+            db.close();
+            const QString aside =
+                path_ + QStringLiteral(".damaged-") +
+                QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+            for (const char* suffix : {"", "-wal", "-shm"}) {
+                if (QFile::exists(path_ + QLatin1String(suffix)))
+                    QFile::rename(path_ + QLatin1String(suffix), aside + QLatin1String(suffix));
+            }
+            if (QFile::exists(path_)) {
+                unusable_ = why = QStringLiteral("the history %1 is damaged and cannot be moved aside; move it away by "
+                                                 "hand or %2")
+                                      .arg(path_, QLatin1String(kWhatToDo));
+                return false;
+            }
+            reportTrouble(QStringLiteral("the history %1 was damaged: it was moved to %2 and a new history was begun")
+                              .arg(path_, aside));
+            movedAside = true;
+            continue;
+        }
+        if (error) {
+            why = QStringLiteral("the history %1 cannot be opened: %2; make it writable or %3")
+                      .arg(path_, error->text(), QLatin1String(kWhatToDo));
+            if (!busy(*error))
+                unusable_ = why;
+            return false;
+        }
+        version.next();
+        int current = version.value(0).toInt();
+        // The journal mode changes only with no statement under way.
+        version.finish();
+        tables.finish();
+        if (current > kHistorySchemaVersion) {
+            unusable_ = why = QStringLiteral("the history %1 was made by a newer servoprog (schema %2); it is left as it "
+                                             "is: use that version, move the file away or %3")
+                                  .arg(path_)
+                                  .arg(current)
+                                  .arg(QLatin1String(kWhatToDo));
+            return false;
+        }
+        QSqlQuery wal(db);
+        wal.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        while (current < kHistorySchemaVersion) {
+            // Another process may be migrating too: the version is read again under the lock.
+            std::optional<QSqlError> failed = execAll(db, {"BEGIN IMMEDIATE"});
+            QSqlQuery again(db);
+            if (!failed && !again.exec(QStringLiteral("PRAGMA user_version")))
+                failed = again.lastError();
+            if (!failed) {
+                again.next();
+                current = again.value(0).toInt();
+                again = QSqlQuery();
+                for (int step = current; step < kHistorySchemaVersion && !failed; ++step)
+                    failed = execAll(db, migrations().at(static_cast<std::size_t>(step)));
+                QSqlQuery setVersion(db);
+                if (!failed && !setVersion.exec(QStringLiteral("PRAGMA user_version = %1").arg(kHistorySchemaVersion)))
+                    failed = setVersion.lastError();
+            }
+            if (failed) {
+                execAll(db, {"ROLLBACK"});
+                why = QStringLiteral("the history %1 cannot be set up: %2; make it writable or %3")
+                          .arg(path_, failed->text(), QLatin1String(kWhatToDo));
+                if (!busy(*failed))
+                    unusable_ = why;
+                return false;
+            }
+            if (const std::optional<QSqlError> commit = execAll(db, {"COMMIT"})) {
+                execAll(db, {"ROLLBACK"});
+                why = QStringLiteral("the history %1 cannot be set up: %2; make it writable or %3")
+                          .arg(path_, commit->text(), QLatin1String(kWhatToDo));
+                return false;
+            }
+            current = kHistorySchemaVersion;
+        }
+        break;
+    }
+    startTrim();
+    return true;
+}
+
+void HistoryStore::entryAdded()
+{
+    if (added_.fetch_add(1) % kTrimEvery == kTrimEvery - 1)
+        startTrim();
+}
+
+void HistoryStore::startTrim()
+{
+    std::lock_guard lock(trimMutex_);
+    if (trimming_)
+        return;
+    if (trimThread_.joinable())
+        trimThread_.join();
+    trimming_ = true;
+    trimThread_ = std::thread([this] {
+        trim();
+        trimming_ = false;
+    });
+}
+
+void HistoryStore::waitForTrim()
+{
+    std::lock_guard lock(trimMutex_);
+    if (trimThread_.joinable())
+        trimThread_.join();
+}
+
+void HistoryStore::trim()
+{
+    Database database(path_);
+    QSqlDatabase db = database.db();
+    if (!db.open())
+        return;
+    QSqlQuery newestGone(db);
+    newestGone.prepare(QStringLiteral("SELECT id FROM entries ORDER BY id DESC LIMIT 1 OFFSET ?"));
+    newestGone.addBindValue(keep_);
+    if (!newestGone.exec() || !newestGone.next())
+        return;
+    const qint64 last = newestGone.value(0).toLongLong();
+    newestGone = QSqlQuery();
+    // A removal that fails (the file busy for long) is left to the next one.
+    for (;;) {
+        QSqlQuery remove(db);
+        remove.prepare(QStringLiteral(
+            "DELETE FROM entries WHERE id IN (SELECT id FROM entries WHERE id <= ? ORDER BY id LIMIT ?)"));
+        remove.addBindValue(last);
+        remove.addBindValue(kTrimChunk);
+        if (!remove.exec() || remove.numRowsAffected() < kTrimChunk)
+            return;
+    }
+}
+
+HistoryConnection::HistoryConnection(HistoryStore& store)
+    : store_(store)
+    , name_(newConnectionName())
+{
+}
+
+HistoryConnection::~HistoryConnection()
+{
+    if (!opened_)
+        return;
+    QSqlDatabase::database(name_, false).close();
+    QSqlDatabase::removeDatabase(name_);
+}
+
+bool HistoryConnection::open()
+{
+    if (opened_)
+        return true;
+    if (!store_.ensurePrepared(error_))
+        return false;
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+    opened_ = true;
+    db.setDatabaseName(store_.path());
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kHistoryBusyMs));
+    if (!db.open()) {
+        error_ = QStringLiteral("the history %1 cannot be opened: %2").arg(store_.path(), db.lastError().text());
+        return false;
+    }
+    // The history may lose its last entries to a power cut, never to a crash of the program; so
+    // a write does not wait for the disk.
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    return true;
+}
+
+bool HistoryConnection::add(HistoryEntry& entry)
+{
+    if (!open()) {
+        store_.reportTrouble(error_);
+        return false;
+    }
+    QSqlQuery q(QSqlDatabase::database(name_, false));
+    q.prepare(QStringLiteral(
+        "INSERT INTO entries (time_utc, front_end, adapter, family, servo_name, production_date, firmware_version, "
+        "command, block_before, block_after, package_name, package_sha256, ok, status_line) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (const QVariant& value :
+         {textValue(timeText(entry.time)), textValue(FrontEndWord(entry.frontEnd)), textValue(entry.adapter),
+          QVariant(FamilyNumber(entry.servo.family)), textValue(entry.servo.name), textValue(entry.servo.productionDate),
+          textValue(entry.servo.firmwareVersion), textValue(CommandWord(entry.command)), blockValue(entry.before),
+          blockValue(entry.after), textValue(entry.packageName), textValue(QString::fromLatin1(entry.packageSha256)),
+          QVariant(entry.ok ? 1 : 0), textValue(entry.line)})
+        q.addBindValue(value);
+    if (!q.exec()) {
+        const QSqlError error = q.lastError();
+        error_ = busy(error)
+                     ? QStringLiteral("the history %1 stayed locked by another program for over %2 s; this operation was "
+                                      "not recorded: close that program or %3")
+                           .arg(store_.path())
+                           .arg(kHistoryBusyMs / 1000)
+                           .arg(QLatin1String(kWhatToDo))
+                     : QStringLiteral("this operation could not be recorded in the history %1: %2; free some space, "
+                                      "make the file writable or %3")
+                           .arg(store_.path(), error.text(), QLatin1String(kWhatToDo));
+        store_.reportTrouble(error_);
+        return false;
+    }
+    entry.id = q.lastInsertId().toLongLong();
+    store_.entryAdded();
+    emit store_.entryRecorded();
+    return true;
+}
+
+std::optional<std::vector<HistoryEntry>> HistoryConnection::list(const HistoryFilter& filter, bool withBlocks)
+{
+    if (!open())
+        return std::nullopt;
+    QString sql = QStringLiteral("SELECT ") + QLatin1String(kEntryColumns) +
+                  (withBlocks ? QStringLiteral(", block_before, block_after") : QString()) +
+                  QStringLiteral(" FROM entries WHERE 1");
+    QVariantList values;
+    if (!filter.servo.isEmpty()) {
+        sql += QStringLiteral(" AND servo_name = ?");
+        values << filter.servo;
+    }
+    if (filter.since) {
+        sql += QStringLiteral(" AND time_utc >= ?");
+        values << timeText(*filter.since);
+    }
+    if (filter.command) {
+        sql += QStringLiteral(" AND command = ?");
+        values << CommandWord(*filter.command);
+    }
+    sql += QStringLiteral(" ORDER BY id DESC");
+    if (filter.limit > 0) {
+        sql += QStringLiteral(" LIMIT ?");
+        values << filter.limit;
+    }
+    QSqlQuery q(QSqlDatabase::database(name_, false));
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        error_ = QStringLiteral("the history %1 cannot be read: %2").arg(store_.path(), q.lastError().text());
+        return std::nullopt;
+    }
+    std::vector<HistoryEntry> entries;
+    while (q.next())
+        entries.push_back(entryOf(q, withBlocks));
+    return entries;
+}
+
+std::optional<HistoryEntry> HistoryConnection::find(qint64 id)
+{
+    error_.clear();
+    if (!open())
+        return std::nullopt;
+    QSqlQuery q(QSqlDatabase::database(name_, false));
+    q.prepare(QStringLiteral("SELECT ") + QLatin1String(kEntryColumns) +
+              QStringLiteral(", block_before, block_after FROM entries WHERE id = ?"));
+    q.addBindValue(id);
+    if (!q.exec()) {
+        error_ = QStringLiteral("the history %1 cannot be read: %2").arg(store_.path(), q.lastError().text());
+        return std::nullopt;
+    }
+    if (!q.next())
+        return std::nullopt;
+    return entryOf(q, true);
+}
+
+std::optional<QStringList> HistoryConnection::servoNames()
+{
+    if (!open())
+        return std::nullopt;
+    QSqlQuery q(QSqlDatabase::database(name_, false));
+    if (!q.exec(QStringLiteral("SELECT DISTINCT servo_name FROM entries WHERE servo_name != '' ORDER BY servo_name"))) {
+        error_ = QStringLiteral("the history %1 cannot be read: %2").arg(store_.path(), q.lastError().text());
+        return std::nullopt;
+    }
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+bool HistoryConnection::forget()
+{
+    if (!open())
+        return false;
+    QSqlQuery q(QSqlDatabase::database(name_, false));
+    if (!q.exec(QStringLiteral("DELETE FROM entries"))) {
+        error_ = QStringLiteral("the history %1 cannot be emptied: %2").arg(store_.path(), q.lastError().text());
+        return false;
+    }
+    return true;
+}
