@@ -326,8 +326,8 @@ bool HistoryStore::prepare(QString& why)
                                   .arg(QLatin1String(kWhatToDo));
             return false;
         }
-        QSqlQuery wal(db);
-        wal.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        // Readers and one writer at a time, without readers waiting for the writer.
+        execAll(db, {"PRAGMA journal_mode=WAL"});
         while (current < kHistorySchemaVersion) {
             // Another process may be migrating too: the version is read again under the lock.
             std::optional<QSqlError> failed = execAll(db, {"BEGIN IMMEDIATE"});
