@@ -20,9 +20,9 @@ struct Terminal {
 };
 
 // Runs servoprog-cli's command line in this process against the simulation, which announces its
-// devices afresh as a newly started program would find them.
+// devices afresh as a newly started program would find them; with `history`, recording there.
 CliRun RunCli(SimController& controller, const QStringList& arguments, Terminal terminal = {},
-              const Cli::ServoDone& servoDone = {});
+              const Cli::ServoDone& servoDone = {}, HistoryStore* history = nullptr);
 
 // A simulated controller with one adapter (path sim:1) and a family-850 servo on it.
 struct OneServo {
