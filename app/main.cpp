@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -100,14 +101,16 @@ int main(int argc, char* argv[])
     QString historyError;
     std::unique_ptr<HistoryStore> history;
     // The History window's picture shows a history made for it, never the user's.
-    QTemporaryDir pictureHistory;
+    std::optional<QTemporaryDir> pictureHistory;
     const bool historyPicture = parser.isSet(options.historyScreenshot);
     if (historyPicture && !parser.isSet(options.simulate)) {
         std::fprintf(stderr, "servoprog: --history-screenshot needs --simulate\n");
         return 2;
     }
-    if (historyPicture)
-        history = std::make_unique<HistoryStore>(pictureHistory.filePath(QStringLiteral("history.sqlite")));
+    if (historyPicture) {
+        pictureHistory.emplace();
+        history = std::make_unique<HistoryStore>(pictureHistory->filePath(QStringLiteral("history.sqlite")));
+    }
     else if (HistoryWantedByEnvironment(&historyError))
         history = std::make_unique<HistoryStore>(HistoryStore::standardPath());
     else if (!historyError.isEmpty())

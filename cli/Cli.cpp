@@ -545,7 +545,7 @@ QString hexOf(const std::optional<ParamBlockBytes>& block)
 
 QString timeOf(const HistoryEntry& e)
 {
-    return e.time.toString(Qt::ISODate);
+    return TimeWord(e.time);
 }
 
 QString resultOf(const HistoryEntry& e)
@@ -615,38 +615,56 @@ int Cli::history()
         printJson({{QStringLiteral("entries"), list}});
         return exitcode::kOk;
     }
-    const auto fields = [](const HistoryEntry& e) {
-        return QStringList{QString::number(e.id), timeOf(e),           CommandWord(e.command), e.servo.name,
-                           resultOf(e),           FrontEndWord(e.frontEnd), e.adapter,     e.line};
+    // The fields of each row are made as they are written: a listing may hold 100,000 entries.
+    const auto fieldsOf = [](const HistoryEntry& e) {
+        return std::array<QString, 8>{QString::number(e.id), timeOf(e),          CommandWord(e.command),
+                                      e.servo.name,          resultOf(e),        FrontEndWord(e.frontEnd),
+                                      e.adapter,             e.line};
     };
+    const std::array<QString, 8> heading{QStringLiteral("ID"),     QStringLiteral("TIME (UTC)"),
+                                         QStringLiteral("COMMAND"), QStringLiteral("SERVO"),
+                                         QStringLiteral("RESULT"), QStringLiteral("FROM"),
+                                         QStringLiteral("ADAPTER"), QStringLiteral("MESSAGE")};
+    std::array<qsizetype, 8> widths{};
+    qsizetype length = 0;
+    const auto measure = [&widths, &length](const std::array<QString, 8>& fields) {
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            widths[i] = std::max(widths[i], fields[i].size());
+            length += fields[i].size() + 1;
+        }
+    };
+    measure(heading);
+    for (const HistoryEntry& e : *entries)
+        measure(fieldsOf(e));
     QString text;
     if (!console_.outIsTerminal) {
         // For scripts: tab-separated, no heading.
-        for (const HistoryEntry& e : *entries)
-            text += fields(e).join(QLatin1Char('\t')) + QLatin1Char('\n');
+        text.reserve(length);
+        for (const HistoryEntry& e : *entries) {
+            for (const QString& field : fieldsOf(e)) {
+                text += field;
+                text += QLatin1Char('\t');
+            }
+            text.back() = QLatin1Char('\n');
+        }
         console_.out(text);
         return exitcode::kOk;
     }
-    const QStringList heading{QStringLiteral("ID"),     QStringLiteral("TIME (UTC)"), QStringLiteral("COMMAND"),
-                              QStringLiteral("SERVO"),  QStringLiteral("RESULT"),     QStringLiteral("FROM"),
-                              QStringLiteral("ADAPTER"), QStringLiteral("MESSAGE")};
-    std::vector<qsizetype> widths;
-    for (const QString& h : heading)
-        widths.push_back(h.size());
-    for (const HistoryEntry& e : *entries) {
-        const QStringList f = fields(e);
-        for (qsizetype i = 0; i < f.size(); ++i)
-            widths[static_cast<std::size_t>(i)] = std::max(widths[static_cast<std::size_t>(i)], f[i].size());
-    }
-    const auto row = [&widths](const QStringList& f) {
-        QString line;
-        for (qsizetype i = 0; i + 1 < f.size(); ++i)
-            line += f[i].leftJustified(widths[static_cast<std::size_t>(i)]) + QStringLiteral("  ");
-        return line + f.constLast() + QLatin1Char('\n');
+    qsizetype rowWidth = 0;
+    for (const qsizetype w : widths)
+        rowWidth += w + 2;
+    text.reserve((static_cast<qsizetype>(entries->size()) + 1) * rowWidth + length);
+    const auto write = [&text, &widths](const std::array<QString, 8>& fields) {
+        for (std::size_t i = 0; i + 1 < fields.size(); ++i) {
+            text += fields[i];
+            text.resize(text.size() + widths[i] - fields[i].size() + 2, QLatin1Char(' '));
+        }
+        text += fields.back();
+        text += QLatin1Char('\n');
     };
-    text += row(heading);
+    write(heading);
     for (const HistoryEntry& e : *entries)
-        text += row(fields(e));
+        write(fieldsOf(e));
     console_.out(text);
     return exitcode::kOk;
 }

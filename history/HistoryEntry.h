@@ -20,6 +20,8 @@ std::optional<HistoryCommand> CommandFromWord(const QString& word);
 QString FrontEndWord(FrontEnd frontEnd);
 // Every command word, in the order above, for messages and help.
 QStringList CommandWords();
+// An entry's time as the history prints it: ISO 8601 in UTC to the second, 2026-03-01T12:00:00Z.
+QString TimeWord(const QDateTime& time);
 
 // The servo an operation was run on, as the session knew it then.
 struct HistoryServo {

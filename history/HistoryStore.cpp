@@ -4,11 +4,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QVariant>
 
+#include <utility>
+
+#include <sqlite3.h>
 #include <functional>
 
 namespace {
@@ -31,6 +35,15 @@ const char kEntryColumns[] =
     "package_name, package_sha256, ok, status_line";
 
 const char kWhatToDo[] = "set SERVOPROG_HISTORY=off to stop recording";
+
+QString lockedLine(const QString& path)
+{
+    return QStringLiteral("the history %1 stayed locked by another program for over %2 s; this operation was not "
+                          "recorded: close that program or %3")
+        .arg(path)
+        .arg(kHistoryBusyMs / 1000)
+        .arg(QLatin1String(kWhatToDo));
+}
 
 // Connection names are unique in the process, for every thread and store.
 QString newConnectionName()
@@ -128,16 +141,6 @@ QVariant blockValue(const std::optional<ParamBlockBytes>& block)
     return QByteArray(reinterpret_cast<const char*>(block->data()), kParamBlockSize);
 }
 
-std::optional<ParamBlockBytes> blockOf(const QVariant& value)
-{
-    const QByteArray bytes = value.toByteArray();
-    if (value.isNull() || bytes.size() != kParamBlockSize)
-        return std::nullopt;
-    ParamBlockBytes block{};
-    std::copy(bytes.begin(), bytes.end(), block.begin());
-    return block;
-}
-
 // Text columns hold no NULL: an empty text is bound as one.
 QVariant textValue(const QString& text)
 {
@@ -149,6 +152,23 @@ QString timeText(const QDateTime& time)
     return time.toUTC().toString(Qt::ISODateWithMs);
 }
 
+// Reads the text timeText wrote, by its fixed positions: QDateTime::fromString would take most
+// of the time of a long listing.
+QDateTime timeOfText(const char* text, int length)
+{
+    constexpr int kLength = 24; // 2026-03-01T12:00:00.000Z
+    if (length != kLength)
+        return QDateTime::fromString(QString::fromLatin1(text, length), Qt::ISODateWithMs).toUTC();
+    const auto number = [text](int from, int digits) {
+        int value = 0;
+        for (int i = from; i < from + digits; ++i)
+            value = value * 10 + (text[i] - '0');
+        return value;
+    };
+    return QDateTime(QDate(number(0, 4), number(5, 2), number(8, 2)),
+                     QTime(number(11, 2), number(14, 2), number(17, 2), number(20, 3)), Qt::UTC);
+}
+
 std::optional<FrontEnd> frontEndOfWord(const QString& word)
 {
     for (FrontEnd f : {FrontEnd::Window, FrontEnd::Cli, FrontEnd::Batch})
@@ -157,27 +177,109 @@ std::optional<FrontEnd> frontEndOfWord(const QString& word)
     return std::nullopt;
 }
 
-HistoryEntry entryOf(const QSqlQuery& q, bool withBlocks)
+// A prepared statement of SQLite's own interface, on a connection's handle: a listing of many
+// entries reads its values straight from SQLite, since Qt SQL's conversion of every value to a
+// QVariant took most of the time of a long listing.
+class Statement {
+public:
+    Statement(sqlite3* db, const QString& sql)
+        : db_(db)
+    {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(db_, text.constData(), static_cast<int>(text.size()), &statement_, nullptr) != SQLITE_OK)
+            statement_ = nullptr;
+    }
+    ~Statement() { sqlite3_finalize(statement_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool prepared() const { return statement_ != nullptr; }
+    void bind(int index, const QVariant& value)
+    {
+        if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong) {
+            sqlite3_bind_int64(statement_, index, value.toLongLong());
+        } else {
+            const QByteArray text = value.toString().toUtf8();
+            sqlite3_bind_text(statement_, index, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        }
+    }
+    // The next row; false at the end, or on an error (then error() is not empty).
+    bool next()
+    {
+        const int step = sqlite3_step(statement_);
+        if (step != SQLITE_ROW && step != SQLITE_DONE)
+            error_ = QString::fromUtf8(sqlite3_errmsg(db_));
+        return step == SQLITE_ROW;
+    }
+    qint64 integer(int column) const { return sqlite3_column_int64(statement_, column); }
+    QDateTime time(int column) const
+    {
+        return timeOfText(reinterpret_cast<const char*>(sqlite3_column_text(statement_, column)),
+                          sqlite3_column_bytes(statement_, column));
+    }
+    // A column's text; the same text as in the row before is shared with it, since the entries of
+    // a listing mostly repeat their adapter, servo and line.
+    QString text(int column)
+    {
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+        const QByteArrayView now(bytes, sqlite3_column_bytes(statement_, column));
+        if (static_cast<std::size_t>(column) >= last_.size())
+            last_.resize(static_cast<std::size_t>(column) + 1);
+        auto& [lastBytes, lastText] = last_[static_cast<std::size_t>(column)];
+        if (lastBytes != now) {
+            lastBytes = now.toByteArray();
+            lastText = QString::fromUtf8(now);
+        }
+        return lastText;
+    }
+    std::optional<ParamBlockBytes> block(int column) const
+    {
+        if (sqlite3_column_type(statement_, column) != SQLITE_BLOB || sqlite3_column_bytes(statement_, column) != kParamBlockSize)
+            return std::nullopt;
+        const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(statement_, column));
+        ParamBlockBytes block{};
+        std::copy(bytes, bytes + kParamBlockSize, block.begin());
+        return block;
+    }
+    QString error() const { return !error_.isEmpty() || statement_ != nullptr ? error_ : QString::fromUtf8(sqlite3_errmsg(db_)); }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* statement_ = nullptr;
+    QString error_;
+    std::vector<std::pair<QByteArray, QString>> last_;
+};
+
+HistoryEntry entryOf(Statement& row, bool withBlocks)
 {
     HistoryEntry e;
-    e.id = q.value(0).toLongLong();
-    e.time = QDateTime::fromString(q.value(1).toString(), Qt::ISODateWithMs).toUTC();
-    e.frontEnd = frontEndOfWord(q.value(2).toString()).value_or(FrontEnd::Window);
-    e.adapter = q.value(3).toString();
-    e.servo.family = familyOfNumber(q.value(4).toInt());
-    e.servo.name = q.value(5).toString();
-    e.servo.productionDate = q.value(6).toString();
-    e.servo.firmwareVersion = q.value(7).toString();
-    e.command = CommandFromWord(q.value(8).toString()).value_or(HistoryCommand::Read);
-    e.packageName = q.value(9).toString();
-    e.packageSha256 = q.value(10).toString().toLatin1();
-    e.ok = q.value(11).toBool();
-    e.line = q.value(12).toString();
+    e.id = row.integer(0);
+    e.time = row.time(1);
+    e.frontEnd = frontEndOfWord(row.text(2)).value_or(FrontEnd::Window);
+    e.adapter = row.text(3);
+    e.servo.family = familyOfNumber(static_cast<int>(row.integer(4)));
+    e.servo.name = row.text(5);
+    e.servo.productionDate = row.text(6);
+    e.servo.firmwareVersion = row.text(7);
+    e.command = CommandFromWord(row.text(8)).value_or(HistoryCommand::Read);
+    e.packageName = row.text(9);
+    e.packageSha256 = row.text(10).toLatin1();
+    e.ok = row.integer(11) != 0;
+    e.line = row.text(12);
     if (withBlocks) {
-        e.before = blockOf(q.value(13));
-        e.after = blockOf(q.value(14));
+        e.before = row.block(13);
+        e.after = row.block(14);
     }
     return e;
+}
+
+// The SQLite handle under a connection of Qt SQL's SQLite driver.
+sqlite3* handleOf(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
 }
 
 } // namespace
@@ -189,8 +291,10 @@ QString CommandWord(HistoryCommand command)
 
 QStringList CommandWords()
 {
-    return {QStringLiteral("read"),  QStringLiteral("write"),   QStringLiteral("default"),
-            QStringLiteral("flash"), QStringLiteral("program"), QStringLiteral("restore")};
+    // Made once: a listing looks a word up for every entry.
+    static const QStringList words{QStringLiteral("read"),  QStringLiteral("write"),   QStringLiteral("default"),
+                                   QStringLiteral("flash"), QStringLiteral("program"), QStringLiteral("restore")};
+    return words;
 }
 
 std::optional<HistoryCommand> CommandFromWord(const QString& word)
@@ -199,6 +303,27 @@ std::optional<HistoryCommand> CommandFromWord(const QString& word)
     if (i < 0)
         return std::nullopt;
     return static_cast<HistoryCommand>(i);
+}
+
+QString TimeWord(const QDateTime& time)
+{
+    // Written digit by digit: a listing prints one for every entry, and QDateTime::toString or a
+    // formatted print would take much of its time.
+    const QDateTime utc = time.toUTC();
+    const QDate d = utc.date();
+    const QTime t = utc.time();
+    char text[] = "0000-00-00T00:00:00Z";
+    const auto put = [&text](int at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            text[at + i] = static_cast<char>('0' + value % 10);
+    };
+    put(0, d.year(), 4);
+    put(5, d.month(), 2);
+    put(8, d.day(), 2);
+    put(11, t.hour(), 2);
+    put(14, t.minute(), 2);
+    put(17, t.second(), 2);
+    return QString::fromLatin1(text, sizeof text - 1);
 }
 
 QString FrontEndWord(FrontEnd frontEnd)
@@ -306,11 +431,13 @@ bool HistoryStore::prepare(QString& why)
             movedAside = true;
             continue;
         }
+        if (error && busy(*error)) {
+            why = lockedLine(path_);
+            return false;
+        }
         if (error) {
-            why = QStringLiteral("the history %1 cannot be opened: %2; make it writable or %3")
-                      .arg(path_, error->text(), QLatin1String(kWhatToDo));
-            if (!busy(*error))
-                unusable_ = why;
+            unusable_ = why = QStringLiteral("the history %1 cannot be opened: %2; make it writable or %3")
+                                  .arg(path_, error->text(), QLatin1String(kWhatToDo));
             return false;
         }
         version.next();
@@ -346,10 +473,12 @@ bool HistoryStore::prepare(QString& why)
             }
             if (failed) {
                 execAll(db, {"ROLLBACK"});
-                why = QStringLiteral("the history %1 cannot be set up: %2; make it writable or %3")
-                          .arg(path_, failed->text(), QLatin1String(kWhatToDo));
-                if (!busy(*failed))
-                    unusable_ = why;
+                if (busy(*failed)) {
+                    why = lockedLine(path_);
+                    return false;
+                }
+                unusable_ = why = QStringLiteral("the history %1 cannot be set up: %2; make it writable or %3")
+                                      .arg(path_, failed->text(), QLatin1String(kWhatToDo));
                 return false;
             }
             if (const std::optional<QSqlError> commit = execAll(db, {"COMMIT"})) {
@@ -399,9 +528,18 @@ void HistoryStore::trim()
     QSqlDatabase db = database.db();
     if (!db.open())
         return;
+    // Counted through the servo index, which is far smaller than the table with its blocks; the
+    // newest entry to go is then found from the oldest end.
+    QSqlQuery count(db);
+    if (!count.exec(QStringLiteral("SELECT count(*) FROM entries")) || !count.next())
+        return;
+    const qint64 excess = count.value(0).toLongLong() - keep_;
+    count = QSqlQuery();
+    if (excess <= 0)
+        return;
     QSqlQuery newestGone(db);
-    newestGone.prepare(QStringLiteral("SELECT id FROM entries ORDER BY id DESC LIMIT 1 OFFSET ?"));
-    newestGone.addBindValue(keep_);
+    newestGone.prepare(QStringLiteral("SELECT id FROM entries ORDER BY id LIMIT 1 OFFSET ?"));
+    newestGone.addBindValue(excess - 1);
     if (!newestGone.exec() || !newestGone.next())
         return;
     const qint64 last = newestGone.value(0).toLongLong();
@@ -472,13 +610,8 @@ bool HistoryConnection::add(HistoryEntry& entry)
         q.addBindValue(value);
     if (!q.exec()) {
         const QSqlError error = q.lastError();
-        error_ = busy(error)
-                     ? QStringLiteral("the history %1 stayed locked by another program for over %2 s; this operation was "
-                                      "not recorded: close that program or %3")
-                           .arg(store_.path())
-                           .arg(kHistoryBusyMs / 1000)
-                           .arg(QLatin1String(kWhatToDo))
-                     : QStringLiteral("this operation could not be recorded in the history %1: %2; free some space, "
+        error_ = busy(error) ? lockedLine(store_.path())
+                             : QStringLiteral("this operation could not be recorded in the history %1: %2; free some space, "
                                       "make the file writable or %3")
                            .arg(store_.path(), error.text(), QLatin1String(kWhatToDo));
         store_.reportTrouble(error_);
@@ -515,18 +648,23 @@ std::optional<std::vector<HistoryEntry>> HistoryConnection::list(const HistoryFi
         sql += QStringLiteral(" LIMIT ?");
         values << filter.limit;
     }
-    QSqlQuery q(QSqlDatabase::database(name_, false));
-    q.setForwardOnly(true);
-    q.prepare(sql);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        error_ = QStringLiteral("the history %1 cannot be read: %2").arg(store_.path(), q.lastError().text());
+    sqlite3* db = handleOf(QSqlDatabase::database(name_, false));
+    if (db == nullptr) {
+        error_ = QStringLiteral("the history %1 cannot be read: no SQLite connection").arg(store_.path());
         return std::nullopt;
     }
+    Statement rows(db, sql);
+    for (qsizetype i = 0; rows.prepared() && i < values.size(); ++i)
+        rows.bind(static_cast<int>(i + 1), values[i]);
     std::vector<HistoryEntry> entries;
-    while (q.next())
-        entries.push_back(entryOf(q, withBlocks));
+    // A long listing would otherwise copy its entries over and over as the vector grows.
+    entries.reserve(static_cast<std::size_t>(filter.limit > 0 ? std::min(filter.limit, kHistoryKeep) : 0));
+    while (rows.prepared() && rows.next())
+        entries.push_back(entryOf(rows, withBlocks));
+    if (!rows.error().isEmpty()) {
+        error_ = QStringLiteral("the history %1 cannot be read: %2").arg(store_.path(), rows.error());
+        return std::nullopt;
+    }
     return entries;
 }
 
@@ -535,17 +673,20 @@ std::optional<HistoryEntry> HistoryConnection::find(qint64 id)
     error_.clear();
     if (!open())
         return std::nullopt;
-    QSqlQuery q(QSqlDatabase::database(name_, false));
-    q.prepare(QStringLiteral("SELECT ") + QLatin1String(kEntryColumns) +
-              QStringLiteral(", block_before, block_after FROM entries WHERE id = ?"));
-    q.addBindValue(id);
-    if (!q.exec()) {
-        error_ = QStringLiteral("the history %1 cannot be read: %2").arg(store_.path(), q.lastError().text());
+    sqlite3* db = handleOf(QSqlDatabase::database(name_, false));
+    if (db == nullptr) {
+        error_ = QStringLiteral("the history %1 cannot be read: no SQLite connection").arg(store_.path());
         return std::nullopt;
     }
-    if (!q.next())
-        return std::nullopt;
-    return entryOf(q, true);
+    Statement row(db, QStringLiteral("SELECT ") + QLatin1String(kEntryColumns) +
+                          QStringLiteral(", block_before, block_after FROM entries WHERE id = ?"));
+    if (row.prepared())
+        row.bind(1, id);
+    if (row.prepared() && row.next())
+        return entryOf(row, true);
+    if (!row.error().isEmpty())
+        error_ = QStringLiteral("the history %1 cannot be read: %2").arg(store_.path(), row.error());
+    return std::nullopt;
 }
 
 std::optional<QStringList> HistoryConnection::servoNames()
