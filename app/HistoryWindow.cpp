@@ -62,6 +62,7 @@ HistoryWindow::HistoryWindow(HistoryStore& store, ServoSession& session, QWidget
     entryList_->setRootIsDecorated(false);
     entryList_->setHeaderLabels({QStringLiteral("Time"), QStringLiteral("Command"), QStringLiteral("Servo"),
                                  QStringLiteral("Result"), QStringLiteral("From")});
+    entryList_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     connect(entryList_, &QTreeWidget::currentItemChanged, this, &HistoryWindow::showSelected);
 
     comparison_ = new QTableWidget(0, 3, split);
