@@ -13,7 +13,6 @@
 #include <utility>
 
 #include <sqlite3.h>
-#include <functional>
 
 namespace {
 
@@ -23,12 +22,6 @@ constexpr char kFileName[] = "history.sqlite";
 constexpr int kTrimEvery = 256;
 // Old entries go in chunks, so that a long removal never holds the writers off for long.
 constexpr int kTrimChunk = 5000;
-
-// SQLite's primary result codes that matter here.
-constexpr int kSqliteBusy = 5;
-constexpr int kSqliteLocked = 6;
-constexpr int kSqliteCorrupt = 11;
-constexpr int kSqliteNotADatabase = 26;
 
 const char kEntryColumns[] =
     "id, time_utc, front_end, adapter, family, servo_name, production_date, firmware_version, command, "
@@ -52,6 +45,7 @@ QString newConnectionName()
     return QStringLiteral("servoprog-history-%1").arg(++next);
 }
 
+// SQLite's primary result code, which Qt SQL gives as the error's native code.
 int primaryCode(const QSqlError& error)
 {
     return error.nativeErrorCode().toInt() & 0xff;
@@ -60,13 +54,23 @@ int primaryCode(const QSqlError& error)
 bool busy(const QSqlError& error)
 {
     const int code = primaryCode(error);
-    return code == kSqliteBusy || code == kSqliteLocked;
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
 }
 
 bool damaged(const QSqlError& error)
 {
     const int code = primaryCode(error);
-    return code == kSqliteCorrupt || code == kSqliteNotADatabase;
+    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+}
+
+// A connection to the history at `path`, not yet open, that waits for a busy file as long as a
+// write may wait.
+QSqlDatabase addConnection(const QString& name, const QString& path)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kHistoryBusyMs));
+    return db;
 }
 
 // A QSqlDatabase added under a name of its own and removed with this object.
@@ -75,9 +79,7 @@ public:
     explicit Database(const QString& path)
         : name_(newConnectionName())
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kHistoryBusyMs));
+        addConnection(name_, path);
     }
     ~Database()
     {
@@ -576,10 +578,8 @@ bool HistoryConnection::open()
         return true;
     if (!store_.ensurePrepared(error_))
         return false;
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+    QSqlDatabase db = addConnection(name_, store_.path());
     opened_ = true;
-    db.setDatabaseName(store_.path());
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kHistoryBusyMs));
     if (!db.open()) {
         error_ = QStringLiteral("the history %1 cannot be opened: %2").arg(store_.path(), db.lastError().text());
         return false;

@@ -121,10 +121,10 @@ TEST_F(CliHistory, EveryCommandRecordsOneEntryWithTheBlocksBeforeAndAfter)
 
 TEST_F(CliHistory, RestorePutsBackTheRecordedBytes)
 {
-    const ParamBlockBytes original = one.servo().memory;
+    const ParamBlockBytes untouched = one.servo().memory;
     ASSERT_EQ(run({QStringLiteral("write"), travelFile(dir, 77)}).exitCode, exitcode::kOk);
     const ParamBlockBytes changed = one.servo().memory;
-    ASSERT_NE(changed, original);
+    ASSERT_NE(changed, untouched);
     const qint64 id = entries().front().id;
 
     // Off a terminal, only with --yes.
@@ -135,12 +135,12 @@ TEST_F(CliHistory, RestorePutsBackTheRecordedBytes)
     const CliRun restored = run({QStringLiteral("restore"), QString::number(id), QStringLiteral("--yes")});
     EXPECT_EQ(restored.exitCode, exitcode::kOk) << restored.err.toStdString();
     EXPECT_EQ(restored.out, QStringLiteral("verified\n"));
-    EXPECT_EQ(one.servo().memory, original);
+    EXPECT_EQ(one.servo().memory, untouched);
     const std::vector<HistoryEntry> now = entries();
     ASSERT_EQ(now.size(), 2U);
     EXPECT_EQ(now.front().command, HistoryCommand::Restore);
     EXPECT_EQ(now.front().before, changed);
-    EXPECT_EQ(now.front().after, original);
+    EXPECT_EQ(now.front().after, untouched);
 }
 
 TEST_F(CliHistory, RestoreRefusesAServoOfAnotherModel)
