@@ -634,8 +634,25 @@ int Cli::history()
         }
     };
     measure(heading);
-    for (const HistoryEntry& e : *entries)
-        measure(fieldsOf(e));
+    // Measured without making the fields: every time has the same length, and a number's is its
+    // count of digits.
+    const qsizetype timeLength = entries->empty() ? 0 : timeOf(entries->front()).size();
+    const auto digits = [](qint64 n) {
+        qsizetype count = 1;
+        for (; n >= 10; n /= 10)
+            ++count;
+        return count;
+    };
+    for (const HistoryEntry& e : *entries) {
+        const std::array<qsizetype, 8> sizes{digits(e.id),                 timeLength,
+                                             CommandWord(e.command).size(), e.servo.name.size(),
+                                             resultOf(e).size(),           FrontEndWord(e.frontEnd).size(),
+                                             e.adapter.size(),             e.line.size()};
+        for (std::size_t i = 0; i < sizes.size(); ++i) {
+            widths[i] = std::max(widths[i], sizes[i]);
+            length += sizes[i] + 1;
+        }
+    }
     QString text;
     if (!console_.outIsTerminal) {
         // For scripts: tab-separated, no heading.

@@ -252,9 +252,9 @@ private:
     std::vector<std::pair<QByteArray, QString>> last_;
 };
 
-HistoryEntry entryOf(Statement& row, bool withBlocks)
+// Fills an entry in place: a listing of many holds them in a vector that is not to be copied into.
+void readEntry(Statement& row, bool withBlocks, HistoryEntry& e)
 {
-    HistoryEntry e;
     e.id = row.integer(0);
     e.time = row.time(1);
     e.frontEnd = frontEndOfWord(row.text(2)).value_or(FrontEnd::Window);
@@ -272,7 +272,6 @@ HistoryEntry entryOf(Statement& row, bool withBlocks)
         e.before = row.block(13);
         e.after = row.block(14);
     }
-    return e;
 }
 
 // The SQLite handle under a connection of Qt SQL's SQLite driver.
@@ -660,7 +659,7 @@ std::optional<std::vector<HistoryEntry>> HistoryConnection::list(const HistoryFi
     // A long listing would otherwise copy its entries over and over as the vector grows.
     entries.reserve(static_cast<std::size_t>(filter.limit > 0 ? std::min(filter.limit, kHistoryKeep) : 0));
     while (rows.prepared() && rows.next())
-        entries.push_back(entryOf(rows, withBlocks));
+        readEntry(rows, withBlocks, entries.emplace_back());
     if (!rows.error().isEmpty()) {
         error_ = QStringLiteral("the history %1 cannot be read: %2").arg(store_.path(), rows.error());
         return std::nullopt;
@@ -682,8 +681,11 @@ std::optional<HistoryEntry> HistoryConnection::find(qint64 id)
                           QStringLiteral(", block_before, block_after FROM entries WHERE id = ?"));
     if (row.prepared())
         row.bind(1, id);
-    if (row.prepared() && row.next())
-        return entryOf(row, true);
+    if (row.prepared() && row.next()) {
+        HistoryEntry entry;
+        readEntry(row, true, entry);
+        return entry;
+    }
     if (!row.error().isEmpty())
         error_ = QStringLiteral("the history %1 cannot be read: %2").arg(store_.path(), row.error());
     return std::nullopt;
