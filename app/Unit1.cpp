@@ -1,5 +1,6 @@
 #include "app/Unit1.h"
 
+#include "app/HistoryWindow.h"
 #include "app/WindowPrompts.h"
 #include "cipher/XAes.h"
 #include "firmware/Unit2.h"
@@ -67,8 +68,41 @@ TForm1::TForm1(HidDeviceController& jv1, QWidget* parent)
     FormCreate();
 }
 
+TForm1::TForm1(HidDeviceController& jv1, HistoryStore& history, QWidget* parent)
+    : TForm1(jv1, parent)
+{
+    history_ = &history;
+    session_.recordInto(history, FrontEnd::Window);
+    // A notice beside the window, not a line in the status log, and not modal: the log's lines
+    // are the servo's, and a recording that failed must not stop the user's work.
+    connect(history_, &HistoryStore::troubleReported, this, [this](const QString& line) {
+        auto* notice = new QMessageBox(QMessageBox::Warning, QStringLiteral("History"),
+                                       QStringLiteral("This operation was done on the servo, but ") + line + QLatin1Char('.'),
+                                       QMessageBox::Ok, this);
+        notice->setObjectName(QStringLiteral("historyNotice"));
+        notice->setWindowModality(Qt::NonModal);
+        notice->setAttribute(Qt::WA_DeleteOnClose);
+        notice->show();
+    });
+    connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_H), this), &QShortcut::activated, this, &TForm1::showHistory);
+}
+
 // The adapter is given back by the session as it is: nothing is sent to it.
 TForm1::~TForm1() = default;
+
+void TForm1::showHistory()
+{
+    guarded(this, [this] {
+        if (history_ == nullptr)
+            return;
+        if (historyWindow_ == nullptr) {
+            historyWindow_ = new HistoryWindow(*history_, session_, this);
+            historyWindow_->placeBeside(*this);
+        }
+        historyWindow_->show();
+        historyWindow_->raise();
+    });
+}
 
 void TForm1::buildMainPage()
 {

@@ -12,6 +12,8 @@
 #include <optional>
 
 class ClickArea;
+class HistoryStore;
+class HistoryWindow;
 class CornerButton;
 class Picture;
 class QFileDialog;
@@ -38,6 +40,10 @@ class TForm1 : public QWidget {
     Q_OBJECT
 public:
     explicit TForm1(HidDeviceController& jv1, QWidget* parent = nullptr);
+    // The same window recording every command in `history`, with the History window on Alt+H.
+    // Trouble with the history is told once, in a notice beside the window: the status log keeps
+    // the servo's lines only.
+    TForm1(HidDeviceController& jv1, HistoryStore& history, QWidget* parent = nullptr);
     ~TForm1() override;
 
     // The controls, by their object names.
@@ -79,6 +85,10 @@ public:
 
     // Shows exactly one of the link indicators, at left 16.
     void ShowLinkState(bool connected);
+    // Opens the History window (Alt+H); nothing when the window keeps no history.
+    void showHistory();
+    // The History window, once it was opened.
+    HistoryWindow* historyWindow() const { return historyWindow_; }
 
 public slots:
     // Commands of the command column.
@@ -128,4 +138,6 @@ private:
     TForm2* form2_ = nullptr;
     TXAes* xs1 = nullptr;
     WindowMover* mover_ = nullptr;
+    HistoryStore* history_ = nullptr;
+    HistoryWindow* historyWindow_ = nullptr;
 };

@@ -1,5 +1,7 @@
+#include "app/HistoryWindow.h"
 #include "app/SimulatorPanel.h"
 #include "app/Unit1.h"
+#include "history/HistoryStore.h"
 #include "link/HidapiController.h"
 #include "sim/SimController.h"
 #include "widgets/Guarded.h"
@@ -11,10 +13,14 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QStandardPaths>
+#include <QScreen>
+#include <QSlider>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -29,6 +35,12 @@ struct Options {
     QCommandLineOption screenshot{QStringLiteral("screenshot"),
                                   QStringLiteral("Save a picture of the window as PNG to <file> and exit."),
                                   QStringLiteral("file")};
+    QCommandLineOption historyScreenshot{
+        QStringLiteral("history-screenshot"),
+        QStringLiteral("With --simulate: READ, WRITE a changed travel and open the History window, on a history of its "
+                       "own, then save a picture of the screen around both windows as PNG to <file> and exit. Needs a "
+                       "display that can be read back, such as Xvfb."),
+        QStringLiteral("file")};
     QCommandLineOption quitAfterShow{QStringLiteral("quit-after-show"),
                                      QStringLiteral("Exit as soon as the window has been shown (for start-up timing).")};
 
@@ -38,7 +50,7 @@ struct Options {
             QStringLiteral("Programs digital RC servos through a USB HID programming adapter."));
         parser.addHelpOption();
         parser.addVersionOption();
-        parser.addOptions({simulate, screenshot, quitAfterShow});
+        parser.addOptions({simulate, screenshot, historyScreenshot, quitAfterShow});
     }
 };
 
@@ -88,6 +100,26 @@ int main(int argc, char* argv[])
     // One look on every desktop: the window's colours are made for this style.
     QApplication::setStyle(QStringLiteral("Fusion"));
 
+    // The history is off for the whole run when SERVOPROG_HISTORY says so (or says nonsense,
+    // which the command line tool refuses and the window reports below).
+    QString historyError;
+    std::unique_ptr<HistoryStore> history;
+    // The History window's picture shows a history made for it, never the user's.
+    std::optional<QTemporaryDir> pictureHistory;
+    const bool historyPicture = parser.isSet(options.historyScreenshot);
+    if (historyPicture && !parser.isSet(options.simulate)) {
+        std::fprintf(stderr, "servoprog: --history-screenshot needs --simulate\n");
+        return 2;
+    }
+    if (historyPicture) {
+        pictureHistory.emplace();
+        history = std::make_unique<HistoryStore>(pictureHistory->filePath(QStringLiteral("history.sqlite")));
+    }
+    else if (HistoryWantedByEnvironment(&historyError))
+        history = std::make_unique<HistoryStore>(HistoryStore::standardPath());
+    else if (!historyError.isEmpty())
+        std::fprintf(stderr, "servoprog: %s; nothing is recorded\n", qPrintable(historyError));
+
     std::unique_ptr<HidDeviceController> controller;
     std::unique_ptr<TForm1> window;
     std::unique_ptr<SimulatorPanel> panel;
@@ -103,9 +135,9 @@ int main(int argc, char* argv[])
         } else {
             controller = std::make_unique<HidapiController>();
         }
-        window = std::make_unique<TForm1>(*controller);
+        window = history ? std::make_unique<TForm1>(*controller, *history) : std::make_unique<TForm1>(*controller);
         // A picture of the window is taken without the panel.
-        if (sim != nullptr && !parser.isSet(options.screenshot))
+        if (sim != nullptr && !parser.isSet(options.screenshot) && !historyPicture)
             panel = std::make_unique<SimulatorPanel>(*sim, adapter);
     });
     // The exception display has said why.
@@ -130,6 +162,25 @@ int main(int argc, char* argv[])
     const InstanceSlot slot(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
     if (slot.index() > 0)
         MoveOnScreen(*window, window->pos() + QPoint(slot.index(), slot.index()) * InstanceSlot::kOffset);
+    if (historyPicture) {
+        const QString file = parser.value(options.historyScreenshot);
+        QTimer::singleShot(kScreenshotDelayMs, window.get(), [&window] {
+            window->imgReadClick();
+            window->controls().rztrAngle->setValue(150);
+            window->img5Click();
+            window->showHistory();
+        });
+        QTimer::singleShot(2 * kScreenshotDelayMs, window.get(), [&window, &status, file] {
+            const QRect both = window->frameGeometry().united(window->historyWindow()->frameGeometry());
+            const QPixmap picture =
+                window->screen()->grabWindow(0, both.x(), both.y(), both.width(), both.height());
+            if (!picture.save(file, "PNG")) {
+                std::fprintf(stderr, "servoprog: cannot write %s\n", qPrintable(file));
+                status = 1;
+            }
+            QApplication::quit();
+        });
+    }
     window->show();
     if (panel) {
         panel->placeBeside(*window);

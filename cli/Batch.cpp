@@ -30,13 +30,14 @@ struct Batch::Lane {
 
 BatchWorker::BatchWorker(HidDevice* device, settings::SettingsSource source, QString fileName,
                          std::atomic<int>& claims, int limit, const std::atomic<bool>& closed,
-                         ReportExchange::SleepFn sleep)
+                         HistoryStore* history, ReportExchange::SleepFn sleep)
     : device_(device)
     , source_(std::move(source))
     , fileName_(std::move(fileName))
     , claims_(claims)
     , limit_(limit)
     , closed_(closed)
+    , history_(history)
     , sleep_(std::move(sleep))
 {
 }
@@ -51,6 +52,9 @@ void BatchWorker::start()
     session_ = std::make_unique<ServoSession>(*lent_);
     if (sleep_)
         session_->setSleep(sleep_);
+    // The session's history connection is made on this thread too, at the first entry.
+    if (history_ != nullptr)
+        session_->recordInto(*history_, FrontEnd::Batch);
     timer_ = new QTimer(this);
     timer_->setInterval(kPollIntervalMs);
     connect(timer_, &QTimer::timeout, this, &BatchWorker::tick);
@@ -102,7 +106,9 @@ ServoResult BatchWorker::programServo()
     result.version = info.version;
     if (session_->servoBlock())
         result.date = settings::IsoProductionDate(*session_->servoBlock());
+    ServoSession::Operation operation(*session_, HistoryCommand::Program);
     const WriteOutcome outcome = WriteVerified(*session_, source_, fileName_);
+    operation.finish(outcome.commandResult());
     result.exitCode = outcome.exitCode;
     result.error = outcome.error;
     result.details = outcome.details;
@@ -110,12 +116,13 @@ ServoResult BatchWorker::programServo()
 }
 
 Batch::Batch(Cli& cli, HidDeviceController& controller, const Options& options, settings::SettingsSource source,
-             Cli::ServoDone servoDone)
+             Cli::ServoDone servoDone, HistoryStore* history)
     : cli_(cli)
     , controller_(controller)
     , options_(options)
     , source_(std::move(source))
     , servoDone_(std::move(servoDone))
+    , history_(history)
 {
 }
 
@@ -182,7 +189,7 @@ void Batch::arrived(HidDevice* device)
     lane->device = taken;
     lane->thread = new QThread;
     lane->worker = new BatchWorker(taken, source_, options_.operands.at(0), claims_, options_.count, closed_,
-                                   cli_.sleep());
+                                   history_, cli_.sleep());
     lane->worker->moveToThread(lane->thread);
     connect(lane->worker, &BatchWorker::servoDone, this, &Batch::done);
     connect(lane->worker, &BatchWorker::adapterNotReady, this, [this](const QString& path) {

@@ -36,9 +36,10 @@ class BatchWorker : public QObject {
 public:
     // `claims` counts the servos taken on by all workers; past `limit` (when above 0), or once
     // `closed` is set, a servo is left alone. `fileName` names the settings in messages.
-    // `sleep`, when given, replaces the protocol's pauses (see ServoSession::setSleep).
+    // With `history`, each servo programmed is recorded there. `sleep`, when given, replaces the
+    // protocol's pauses (see ServoSession::setSleep).
     BatchWorker(HidDevice* device, settings::SettingsSource source, QString fileName, std::atomic<int>& claims,
-                int limit, const std::atomic<bool>& closed, ReportExchange::SleepFn sleep = {});
+                int limit, const std::atomic<bool>& closed, HistoryStore* history, ReportExchange::SleepFn sleep = {});
     ~BatchWorker() override;
 
     void start();
@@ -59,6 +60,7 @@ private:
     std::atomic<int>& claims_;
     int limit_;
     const std::atomic<bool>& closed_;
+    HistoryStore* history_;
     ReportExchange::SleepFn sleep_;
     std::unique_ptr<LentController> lent_;
     std::unique_ptr<ServoSession> session_;
@@ -72,7 +74,7 @@ class Batch : public QObject {
     Q_OBJECT
 public:
     Batch(Cli& cli, HidDeviceController& controller, const Options& options, settings::SettingsSource source,
-          Cli::ServoDone servoDone);
+          Cli::ServoDone servoDone, HistoryStore* history);
     ~Batch() override;
 
     int run();
@@ -90,6 +92,7 @@ private:
     const Options& options_;
     settings::SettingsSource source_;
     Cli::ServoDone servoDone_;
+    HistoryStore* history_;
     std::vector<std::unique_ptr<Lane>> lanes_;
     std::atomic<int> claims_{0};
     std::atomic<bool> closed_{false};

@@ -17,6 +17,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <vector>
@@ -106,12 +107,18 @@ private:
 
 } // namespace
 
-Cli::Cli(Options options, HidDeviceController& controller, Console& console, ServoDone servoDone)
+Cli::Cli(Options options, HidDeviceController& controller, Console& console, ServoDone servoDone,
+         HistoryStore* history)
     : options_(std::move(options))
     , controller_(controller)
     , console_(console)
     , servoDone_(std::move(servoDone))
+    , history_(history)
 {
+    if (history_ != nullptr)
+        QObject::connect(history_, &HistoryStore::troubleReported, &notices_, [this](const QString& line) {
+            console_.err(QStringLiteral("servoprog-cli: ") + line + QLatin1Char('\n'));
+        });
 }
 
 int Cli::run()
@@ -121,8 +128,11 @@ int Cli::run()
         {QStringLiteral("read"), &Cli::read},       {QStringLiteral("write"), &Cli::write},
         {QStringLiteral("default"), &Cli::restoreDefaults}, {QStringLiteral("diff"), &Cli::diff},
         {QStringLiteral("flash"), &Cli::flash},     {QStringLiteral("program"), &Cli::program},
+        {QStringLiteral("history"), &Cli::history}, {QStringLiteral("restore"), &Cli::restore},
     };
-    return (this->*commands.at(options_.command))();
+    const int status = (this->*commands.at(options_.command))();
+    QCoreApplication::sendPostedEvents(&notices_, QEvent::MetaCall);
+    return status;
 }
 
 void Cli::print(const QString& line)
@@ -224,7 +234,7 @@ int Cli::list()
 
 int Cli::info()
 {
-    ServoLink link(controller_, options_.adapterPath, sleep_);
+    ServoLink link(controller_, options_.adapterPath, recording(), sleep_);
     if (const int code = connectServo(link))
         return code;
     const ServoInfo info = link.session().info();
@@ -245,7 +255,7 @@ int Cli::info()
 
 int Cli::read()
 {
-    ServoLink link(controller_, options_.adapterPath, sleep_);
+    ServoLink link(controller_, options_.adapterPath, recording(), sleep_);
     if (const int code = connectServo(link))
         return code;
     ServoSession& session = link.session();
@@ -299,10 +309,12 @@ int Cli::write()
     } catch (const SettingsError& e) {
         return fail(exitcode::kBadInput, QString::fromStdString(e.what()));
     }
-    ServoLink link(controller_, options_.adapterPath, sleep_);
+    ServoLink link(controller_, options_.adapterPath, recording(), sleep_);
     if (const int code = connectServo(link))
         return code;
+    ServoSession::Operation operation(link.session(), HistoryCommand::Write);
     const WriteOutcome outcome = WriteVerified(link.session(), source, path);
+    operation.finish(outcome.commandResult());
     if (outcome.exitCode != exitcode::kOk)
         return fail(outcome.exitCode, outcome.error, outcome.details);
     if (options_.json)
@@ -314,7 +326,7 @@ int Cli::write()
 
 int Cli::restoreDefaults()
 {
-    ServoLink link(controller_, options_.adapterPath, sleep_);
+    ServoLink link(controller_, options_.adapterPath, recording(), sleep_);
     if (const int code = connectServo(link))
         return code;
     ServoSession& session = link.session();
@@ -352,7 +364,7 @@ int Cli::diff()
     }
     std::optional<ServoLink> link;
     if (options_.operands.contains(kServo)) {
-        link.emplace(controller_, options_.adapterPath, sleep_);
+        link.emplace(controller_, options_.adapterPath, recording(), sleep_);
         if (const int code = connectServo(*link))
             return code;
         const CommandResult result = link->session().read();
@@ -426,7 +438,7 @@ int Cli::flash()
         return fail(exitcode::kBadInput, QString::fromStdString(e.what()));
     }
 
-    ServoLink link(controller_, options_.adapterPath, sleep_);
+    ServoLink link(controller_, options_.adapterPath, recording(), sleep_);
     link.stopWaitingWhen(stopped);
     ServoSession& session = link.session();
     const QDeadlineTimer deadline(static_cast<qint64>(options_.timeoutSeconds * 1000));
@@ -440,8 +452,11 @@ int Cli::flash()
 
     QString backup;
     if (!options_.noBackup) {
-        if (servoFound != exitcode::kOk || !session.servoBlock())
+        if (servoFound != exitcode::kOk || !session.servoBlock()) {
+            // Part of the update, whose history entry keeps this block as the one before it.
+            ServoSession::Operation partOfFlash(session, std::nullopt);
             session.read();
+        }
         if (stopped())
             return stoppedBeforeUpdate();
         if (servoFound != exitcode::kOk || !session.servoBlock())
@@ -515,6 +530,317 @@ int Cli::program()
     } catch (const SettingsError& e) {
         return fail(exitcode::kBadInput, QString::fromStdString(e.what()));
     }
-    Batch batch(*this, controller_, options_, source, servoDone_);
+    Batch batch(*this, controller_, options_, source, servoDone_, recording());
     return batch.run();
+}
+
+namespace {
+
+QString hexOf(const std::optional<ParamBlockBytes>& block)
+{
+    if (!block)
+        return {};
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(block->data()), kParamBlockSize).toHex());
+}
+
+QString timeOf(const HistoryEntry& e)
+{
+    return TimeWord(e.time);
+}
+
+QString resultOf(const HistoryEntry& e)
+{
+    return e.ok ? QStringLiteral("ok") : QStringLiteral("failed");
+}
+
+QJsonObject entryJson(const HistoryEntry& e)
+{
+    return {{QStringLiteral("id"), e.id},
+            {QStringLiteral("time"), timeOf(e)},
+            {QStringLiteral("front_end"), FrontEndWord(e.frontEnd)},
+            {QStringLiteral("adapter"), e.adapter},
+            {QStringLiteral("family"), FamilyNumber(e.servo.family)},
+            {QStringLiteral("name"), e.servo.name},
+            {QStringLiteral("production_date"), e.servo.productionDate},
+            {QStringLiteral("firmware_version"), e.servo.firmwareVersion},
+            {QStringLiteral("command"), CommandWord(e.command)},
+            {QStringLiteral("result"), resultOf(e)},
+            {QStringLiteral("line"), e.line},
+            {QStringLiteral("package"), e.packageName},
+            {QStringLiteral("package_sha256"), QString::fromLatin1(e.packageSha256)}};
+}
+
+// One CSV field, quoted where its text needs it.
+QString csvField(const QString& text)
+{
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')) &&
+        !text.contains(QLatin1Char('\r')))
+        return text;
+    return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+} // namespace
+
+int Cli::history()
+{
+    if (history_ == nullptr)
+        return fail(exitcode::kBadInput, QStringLiteral("no history is kept"));
+    HistoryConnection connection(*history_);
+    const QString action = options_.operands.value(0);
+    if (action == QLatin1String("show"))
+        return showEntry(connection);
+    if (action == QLatin1String("export"))
+        return exportEntries(connection);
+    if (options_.forget) {
+        if (!confirm(QStringLiteral("Forget every operation in the history %1?").arg(history_->path()),
+                     QStringLiteral("the history was not emptied")))
+            return exitcode::kBadInput;
+        if (!connection.forget())
+            return fail(exitcode::kBadInput, connection.error());
+        if (options_.json)
+            printJson({{QStringLiteral("result"), QStringLiteral("forgotten")}});
+        else
+            print(QStringLiteral("the history is empty"));
+        return exitcode::kOk;
+    }
+
+    const std::optional<std::vector<HistoryEntry>> entries =
+        connection.list({options_.servo, options_.since, options_.historyCommand, options_.limit}, false);
+    if (!entries)
+        return fail(exitcode::kBadInput, connection.error());
+    if (options_.json) {
+        QJsonArray list;
+        for (const HistoryEntry& e : *entries)
+            list.append(entryJson(e));
+        printJson({{QStringLiteral("entries"), list}});
+        return exitcode::kOk;
+    }
+    // The fields of each row are made as they are written: a listing may hold 100,000 entries.
+    const auto fieldsOf = [](const HistoryEntry& e) {
+        return std::array<QString, 8>{QString::number(e.id), timeOf(e),          CommandWord(e.command),
+                                      e.servo.name,          resultOf(e),        FrontEndWord(e.frontEnd),
+                                      e.adapter,             e.line};
+    };
+    const std::array<QString, 8> heading{QStringLiteral("ID"),     QStringLiteral("TIME (UTC)"),
+                                         QStringLiteral("COMMAND"), QStringLiteral("SERVO"),
+                                         QStringLiteral("RESULT"), QStringLiteral("FROM"),
+                                         QStringLiteral("ADAPTER"), QStringLiteral("MESSAGE")};
+    std::array<qsizetype, 8> widths{};
+    qsizetype length = 0;
+    const auto measure = [&widths, &length](const std::array<QString, 8>& fields) {
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            widths[i] = std::max(widths[i], fields[i].size());
+            length += fields[i].size() + 1;
+        }
+    };
+    measure(heading);
+    // Measured without making the fields: every time has the same length, and a number's is its
+    // count of digits.
+    const qsizetype timeLength = entries->empty() ? 0 : timeOf(entries->front()).size();
+    const auto digits = [](qint64 n) {
+        qsizetype count = 1;
+        for (; n >= 10; n /= 10)
+            ++count;
+        return count;
+    };
+    for (const HistoryEntry& e : *entries) {
+        const std::array<qsizetype, 8> sizes{digits(e.id),                 timeLength,
+                                             CommandWord(e.command).size(), e.servo.name.size(),
+                                             resultOf(e).size(),           FrontEndWord(e.frontEnd).size(),
+                                             e.adapter.size(),             e.line.size()};
+        for (std::size_t i = 0; i < sizes.size(); ++i) {
+            widths[i] = std::max(widths[i], sizes[i]);
+            length += sizes[i] + 1;
+        }
+    }
+    QString text;
+    if (!console_.outIsTerminal) {
+        // For scripts: tab-separated, no heading.
+        text.reserve(length);
+        for (const HistoryEntry& e : *entries) {
+            for (const QString& field : fieldsOf(e)) {
+                text += field;
+                text += QLatin1Char('\t');
+            }
+            text.back() = QLatin1Char('\n');
+        }
+        console_.out(text);
+        return exitcode::kOk;
+    }
+    qsizetype rowWidth = 0;
+    for (const qsizetype w : widths)
+        rowWidth += w + 2;
+    text.reserve((static_cast<qsizetype>(entries->size()) + 1) * rowWidth + length);
+    const auto write = [&text, &widths](const std::array<QString, 8>& fields) {
+        for (std::size_t i = 0; i + 1 < fields.size(); ++i) {
+            text += fields[i];
+            text.resize(text.size() + widths[i] - fields[i].size() + 2, QLatin1Char(' '));
+        }
+        text += fields.back();
+        text += QLatin1Char('\n');
+    };
+    write(heading);
+    for (const HistoryEntry& e : *entries)
+        write(fieldsOf(e));
+    console_.out(text);
+    return exitcode::kOk;
+}
+
+int Cli::showEntry(HistoryConnection& connection)
+{
+    const std::optional<HistoryEntry> found = connection.find(options_.entryId);
+    if (!found)
+        return fail(exitcode::kBadInput, connection.error().isEmpty()
+                                             ? QStringLiteral("there is no history entry %1").arg(options_.entryId)
+                                             : connection.error());
+    const HistoryEntry& e = *found;
+    const Family family = e.servo.family;
+    QStringList lines;
+    if (e.before && e.after) {
+        if (Show(family, *e.before).hasPage()) {
+            for (const SettingChange& change : Differences(Show(family, *e.before), Show(family, *e.after)))
+                lines << ChangeLine(change);
+        } else {
+            lines = ByteChangeLines(*e.before, *e.after);
+        }
+    }
+    if (options_.json) {
+        QJsonObject o = entryJson(e);
+        o.insert(QStringLiteral("before"), hexOf(e.before));
+        o.insert(QStringLiteral("after"), hexOf(e.after));
+        o.insert(QStringLiteral("differences"), QJsonArray::fromStringList(lines));
+        printJson(o);
+        return exitcode::kOk;
+    }
+    const int width = 16;
+    print(padded(QStringLiteral("entry"), QString::number(e.id), width));
+    print(padded(QStringLiteral("time"), timeOf(e), width));
+    print(padded(QStringLiteral("from"), FrontEndWord(e.frontEnd) + QStringLiteral(", adapter ") + e.adapter, width));
+    print(padded(QStringLiteral("family"), QString::number(FamilyNumber(family)), width));
+    print(padded(QStringLiteral("name"), e.servo.name, width));
+    print(padded(QStringLiteral("production date"), e.servo.productionDate, width));
+    print(padded(QStringLiteral("firmware version"), e.servo.firmwareVersion, width));
+    print(padded(QStringLiteral("command"), CommandWord(e.command), width));
+    print(padded(QStringLiteral("result"), resultOf(e) + QStringLiteral(": ") + e.line, width));
+    if (!e.packageName.isEmpty())
+        print(padded(QStringLiteral("package"),
+                     e.packageName + QStringLiteral(" (SHA-256 ") + QString::fromLatin1(e.packageSha256) + QLatin1Char(')'),
+                     width));
+    if (e.before && e.after) {
+        print(QStringLiteral("settings before -> after:"));
+        if (lines.isEmpty())
+            print(QStringLiteral("    (no setting changed)"));
+        for (const QString& line : lines)
+            print(QStringLiteral("    ") + line);
+    } else if (e.before) {
+        print(e.command == HistoryCommand::Read ? QStringLiteral("settings read:") : QStringLiteral("settings before:"));
+        const std::vector<SettingItem> items = Items(Show(family, *e.before));
+        for (const SettingItem& it : items)
+            print(QStringLiteral("    ") + padded(it.key, it.shown, width));
+        if (items.empty())
+            print(QStringLiteral("    ") + padded(QStringLiteral("raw"), hexOf(e.before), width));
+    } else {
+        print(QStringLiteral("no block was recorded"));
+    }
+    return exitcode::kOk;
+}
+
+int Cli::exportEntries(HistoryConnection& connection)
+{
+    const std::optional<std::vector<HistoryEntry>> entries = connection.list({}, true);
+    if (!entries)
+        return fail(exitcode::kBadInput, connection.error());
+    // The file is replaced only once it is complete.
+    QSaveFile file(options_.csv);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return fail(exitcode::kBadInput, QStringLiteral("%1 cannot be written: %2").arg(options_.csv, file.errorString()));
+    QString text = QStringLiteral("id,time_utc,front_end,adapter,family,servo_name,production_date,firmware_version,"
+                                  "command,result,status_line,package_name,package_sha256,block_before,block_after\n");
+    // Oldest first, as a log is read.
+    for (auto it = entries->rbegin(); it != entries->rend(); ++it) {
+        const HistoryEntry& e = *it;
+        const QStringList fields{QString::number(e.id),
+                                 timeOf(e),
+                                 FrontEndWord(e.frontEnd),
+                                 e.adapter,
+                                 QString::number(FamilyNumber(e.servo.family)),
+                                 e.servo.name,
+                                 e.servo.productionDate,
+                                 e.servo.firmwareVersion,
+                                 CommandWord(e.command),
+                                 resultOf(e),
+                                 e.line,
+                                 e.packageName,
+                                 QString::fromLatin1(e.packageSha256),
+                                 hexOf(e.before),
+                                 hexOf(e.after)};
+        QStringList quoted;
+        for (const QString& f : fields)
+            quoted << csvField(f);
+        text += quoted.join(QLatin1Char(',')) + QLatin1Char('\n');
+    }
+    file.write(text.toUtf8());
+    if (!file.commit())
+        return fail(exitcode::kBadInput, QStringLiteral("%1 cannot be written: %2").arg(options_.csv, file.errorString()));
+    if (options_.json)
+        printJson({{QStringLiteral("written"), options_.csv}, {QStringLiteral("entries"), static_cast<qint64>(entries->size())}});
+    else
+        print(QStringLiteral("%1 entries written to %2").arg(entries->size()).arg(options_.csv));
+    return exitcode::kOk;
+}
+
+int Cli::restore()
+{
+    if (history_ == nullptr)
+        return fail(exitcode::kBadInput, QStringLiteral("no history is kept"));
+    std::optional<HistoryEntry> found;
+    {
+        HistoryConnection connection(*history_);
+        found = connection.find(options_.entryId);
+        if (!found)
+            return fail(exitcode::kBadInput, connection.error().isEmpty()
+                                                 ? QStringLiteral("there is no history entry %1").arg(options_.entryId)
+                                                 : connection.error());
+    }
+    const HistoryEntry& entry = *found;
+    if (!entry.before)
+        return fail(exitcode::kBadInput, QStringLiteral("history entry %1 recorded no block before its %2")
+                                             .arg(entry.id)
+                                             .arg(CommandWord(entry.command)));
+    if (!Show(entry.servo.family, *entry.before).hasPage())
+        return fail(exitcode::kBadInput, QStringLiteral("history entry %1 is of a family-%2 servo, which has no settings "
+                                                        "to write")
+                                             .arg(entry.id)
+                                             .arg(FamilyNumber(entry.servo.family)));
+    ServoLink link(controller_, options_.adapterPath, recording(), sleep_);
+    if (const int code = connectServo(link))
+        return code;
+    ServoSession& session = link.session();
+    const QString name = session.info().name.trimmed();
+    if (session.family() != entry.servo.family || name != entry.servo.name)
+        return fail(exitcode::kBadInput,
+                    QStringLiteral("the servo on the adapter is %1 of family %2, history entry %3 is of %4 of family %5: "
+                                   "nothing was written")
+                        .arg(name)
+                        .arg(FamilyNumber(session.family()))
+                        .arg(entry.id)
+                        .arg(entry.servo.name)
+                        .arg(FamilyNumber(entry.servo.family)));
+    if (!confirm(QStringLiteral("Write the settings servo %1 had before history entry %2 (%3, %4) back to it?")
+                     .arg(name)
+                     .arg(entry.id)
+                     .arg(CommandWord(entry.command), timeOf(entry)),
+                 QStringLiteral("nothing was restored")))
+        return exitcode::kBadInput;
+    ServoSession::Operation operation(session, HistoryCommand::Restore);
+    const WriteOutcome outcome =
+        WriteVerified(session, {entry.servo.family, *entry.before}, QStringLiteral("history entry %1").arg(entry.id));
+    operation.finish(outcome.commandResult());
+    if (outcome.exitCode != exitcode::kOk)
+        return fail(outcome.exitCode, outcome.error, outcome.details);
+    if (options_.json)
+        printJson({{QStringLiteral("result"), QStringLiteral("verified")}});
+    else
+        print(QStringLiteral("verified"));
+    return exitcode::kOk;
 }

@@ -2,10 +2,12 @@
 
 #include "cli/Console.h"
 #include "cli/Options.h"
+#include "history/HistoryStore.h"
 #include "link/HidDevice.h"
 #include "link/ReportExchange.h"
 
 #include <QJsonObject>
+#include <QObject>
 
 #include <functional>
 
@@ -19,7 +21,10 @@ public:
     // Called with an adapter's path each time `program` is done with the servo on it.
     using ServoDone = std::function<void(const QString& adapterPath)>;
 
-    Cli(Options options, HidDeviceController& controller, Console& console, ServoDone servoDone = {});
+    // `history` is where operations are recorded (unless the options turn that off) and what the
+    // history subcommands read; without one, nothing is recorded.
+    Cli(Options options, HidDeviceController& controller, Console& console, ServoDone servoDone = {},
+        HistoryStore* history = nullptr);
 
     // Runs the subcommand and gives the exit status.
     int run();
@@ -44,8 +49,14 @@ private:
     int diff();
     int flash();
     int program();
+    int history();
+    int showEntry(HistoryConnection& connection);
+    int exportEntries(HistoryConnection& connection);
+    int restore();
 
     int connectServo(ServoLink& link);
+    // Where the sessions record, or nothing when recording is off.
+    HistoryStore* recording() const { return options_.noHistory ? nullptr : history_; }
     bool confirm(const QString& question, const QString& refusal);
 
     Options options_;
@@ -53,4 +64,7 @@ private:
     Console& console_;
     ServoDone servoDone_;
     ReportExchange::SleepFn sleep_;
+    HistoryStore* history_;
+    // The history's trouble is printed on the main thread, also when a batch worker met it.
+    QObject notices_;
 };

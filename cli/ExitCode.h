@@ -5,7 +5,7 @@ namespace exitcode {
 
 inline constexpr int kOk = 0;
 inline constexpr int kDiffers = 1;    // diff found differences
-inline constexpr int kBadInput = 2;   // usage, bad input file, or a confirmation refused
+inline constexpr int kBadInput = 2;   // usage, bad input file or history, a confirmation refused, restore refused
 inline constexpr int kNoAdapter = 3;  // no adapter, or it cannot be opened
 inline constexpr int kNoServo = 4;    // no servo within the timeout
 inline constexpr int kFailed = 5;     // a command failed on the wire

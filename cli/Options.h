@@ -1,5 +1,6 @@
 #pragma once
 
+#include "history/HistoryEntry.h"
 #include "link/ServoIdentity.h"
 
 #include <QString>
@@ -24,6 +25,16 @@ struct Options {
     bool noBackup = false;
     int count = 0;      // program --count; 0 runs until interrupted
     std::optional<Family> family; // diff --family
+
+    bool noHistory = false; // recording off
+    // history: the listing's filters, export's file and --forget
+    QString servo;
+    std::optional<QDateTime> since;
+    std::optional<HistoryCommand> historyCommand;
+    int limit = 100;
+    QString csv;
+    bool forget = false;
+    qint64 entryId = 0; // history show, restore
 };
 
 // What the command line asks for: options to run with, or a text to print and an exit status

@@ -38,13 +38,16 @@ int ExitCodeOf(const CommandResult& result)
     return result.status == CommandStatus::NoServo ? exitcode::kNoServo : exitcode::kFailed;
 }
 
-ServoLink::ServoLink(HidDeviceController& controller, QString adapterPath, ReportExchange::SleepFn sleep)
+ServoLink::ServoLink(HidDeviceController& controller, QString adapterPath, HistoryStore* history,
+                     ReportExchange::SleepFn sleep)
     : controller_(controller)
     , wantedPath_(std::move(adapterPath))
     , session_(lent_)
 {
     if (sleep)
         session_.setSleep(std::move(sleep));
+    if (history != nullptr)
+        session_.recordInto(*history, FrontEnd::Cli);
     // A device object lives only until the handlers of its removal have returned.
     connect(&controller_, &HidDeviceController::arrival, this, &ServoLink::arrived, Qt::DirectConnection);
     connect(&controller_, &HidDeviceController::deviceUnplug, this, &ServoLink::removed, Qt::DirectConnection);
@@ -135,7 +138,9 @@ int ServoLink::waitForServo(QDeadlineTimer deadline, double seconds)
     }
     if (session_.servoPresent())
         return exitcode::kOk;
-    // The poll does not report family-760 servos; READ identifies them.
+    // The poll does not report family-760 servos; READ identifies them. That READ only looks for
+    // the servo, and is no operation of its own in the history.
+    ServoSession::Operation unrecorded(session_, std::nullopt);
     if (session_.read().ok() && session_.family() == Family::Legacy760)
         return exitcode::kOk;
     error_ = QStringLiteral("no servo on the adapter") + within(seconds);

@@ -17,8 +17,10 @@ bool WaitUntil(const std::function<bool()>& done, QDeadlineTimer deadline);
 class ServoLink : public QObject {
     Q_OBJECT
 public:
-    // `sleep`, when given, replaces the protocol's pauses (see ServoSession::setSleep).
-    ServoLink(HidDeviceController& controller, QString adapterPath, ReportExchange::SleepFn sleep = {});
+    // With `history`, the session records its commands there. `sleep`, when given, replaces the
+    // protocol's pauses (see ServoSession::setSleep).
+    ServoLink(HidDeviceController& controller, QString adapterPath, HistoryStore* history = nullptr,
+              ReportExchange::SleepFn sleep = {});
     ~ServoLink() override;
 
     // Ends the waits below early, with exitcode::kInterrupted, once `stop` holds.

@@ -5,6 +5,13 @@
 
 using namespace settings;
 
+CommandResult WriteOutcome::commandResult() const
+{
+    if (exitCode == exitcode::kOk)
+        return {CommandStatus::Done, QStringLiteral("verified")};
+    return {CommandStatus::Failed, error};
+}
+
 WriteOutcome WriteVerified(ServoSession& session, const SettingsSource& source, const QString& fileName)
 {
     const Family family = session.family();

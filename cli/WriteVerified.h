@@ -10,6 +10,9 @@ struct WriteOutcome {
     int exitCode = 0;
     QString error;       // one line; empty on success
     QStringList details; // what differs after a failed verification, one line each
+
+    // As the history records it: "verified", or the error.
+    CommandResult commandResult() const;
 };
 
 // Writes the settings of `source` the way WRITE does (the servo's block read afresh, the settings

@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 #include "cli/ExitCode.h"
 #include "common/AppInfo.h"
+#include "history/HistoryStore.h"
 #include "link/HidapiController.h"
 #include "sim/SimController.h"
 #include "sim/SimOperator.h"
@@ -28,7 +29,15 @@ int main(int argc, char* argv[])
         (commandLine.textIsError ? console.err : console.out)(commandLine.text);
         return commandLine.exitCode;
     }
-    const Options& options = *commandLine.options;
+    Options options = *commandLine.options;
+    QString historyError;
+    if (!HistoryWantedByEnvironment(&historyError)) {
+        if (!historyError.isEmpty()) {
+            console.err(QStringLiteral("servoprog-cli: ") + historyError + QLatin1Char('\n'));
+            return exitcode::kBadInput;
+        }
+        options.noHistory = true;
+    }
 
     std::unique_ptr<HidDeviceController> controller;
     std::unique_ptr<SimOperator> simOperator;
@@ -58,6 +67,7 @@ int main(int argc, char* argv[])
     } else {
         controller = std::make_unique<HidapiController>();
     }
-    Cli cli(options, *controller, console, servoDone);
+    HistoryStore history(HistoryStore::standardPath());
+    Cli cli(options, *controller, console, servoDone, &history);
     return cli.run();
 }

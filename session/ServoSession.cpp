@@ -3,6 +3,7 @@
 #include "link/Protocol.h"
 #include "link/ServoIdentity.h"
 #include "params/ConfigFile.h"
+#include "params/SettingsFile.h"
 
 namespace {
 
@@ -39,12 +40,24 @@ public:
     {
     }
 
-    void addLine(const QString& line) override { emit session_.lineAdded(line); }
+    void addLine(const QString& line) override
+    {
+        lastLine_ = line;
+        emit session_.lineAdded(line);
+    }
     void replaceLastLine(const QString& line) override { emit session_.lastLineReplaced(line); }
     void repaintLog() override { emit session_.logRepaintWanted(); }
-    QString choosePackage() override { return prompts_.choosePackage(); }
+    QString choosePackage() override
+    {
+        const QString path = prompts_.choosePackage();
+        if (session_.recorder_)
+            session_.recorder_->packageChosen(path);
+        return path;
+    }
     bool confirm(const QString& question) override { return prompts_.confirm(question); }
     bool stopRequested() override { return prompts_.stopRequested(); }
+    // The update's last status-log line but the progress.
+    const QString& lastLine() const { return lastLine_; }
     void runRead() override { session_.read(); }
     void startPoll() override { emit session_.pollTimerWanted(true); }
     void stopPoll() override { emit session_.pollTimerWanted(false); }
@@ -52,6 +65,7 @@ public:
 private:
     ServoSession& session_;
     UpdatePrompts& prompts_;
+    QString lastLine_;
 };
 
 ServoSession::ServoSession(HidDeviceController& controller, QObject* parent)
@@ -64,6 +78,50 @@ ServoSession::~ServoSession()
 {
     if (exchange_.Adapter != nullptr)
         controller_.checkIn(exchange_.Adapter);
+}
+
+void ServoSession::recordInto(HistoryStore& store, FrontEnd frontEnd)
+{
+    recorder_ = std::make_unique<HistoryRecorder>(store, frontEnd);
+}
+
+ServoSession::Operation::Operation(ServoSession& session, std::optional<HistoryCommand> command)
+    : session_(session)
+{
+    if (session_.recorder_)
+        session_.recorder_->begin(command, session_.exchange_.Adapter != nullptr ? session_.exchange_.Adapter->devicePath()
+                                                                                 : QString(),
+                                  session_.historyServo());
+}
+
+ServoSession::Operation::~Operation()
+{
+    if (session_.recorder_)
+        session_.recorder_->end();
+}
+
+CommandResult ServoSession::Operation::finish(const CommandResult& result)
+{
+    if (session_.recorder_)
+        session_.recorder_->result(result.ok(), result.status != CommandStatus::NotReady, result.line);
+    return result;
+}
+
+HistoryServo ServoSession::historyServo() const
+{
+    return {servo_.ServoFamily, info_.name.trimmed(), servoBlock_ ? settings::IsoProductionDate(*servoBlock_) : QString(),
+            info_.version};
+}
+
+HistoryServo ServoSession::historyServo(const ParamBlockBytes& block) const
+{
+    return {servo_.ServoFamily, ServoNameOf(block).trimmed(), settings::IsoProductionDate(block), info_.version};
+}
+
+void ServoSession::recordBlock(const ParamBlockBytes& block)
+{
+    if (recorder_)
+        recorder_->blockSeen(block, historyServo(block));
 }
 
 ServoInfo ServoSession::info() const
@@ -194,6 +252,12 @@ void ServoSession::showPluggedInServo(const PollOutcome& outcome)
 
 CommandResult ServoSession::read()
 {
+    Operation operation(*this, HistoryCommand::Read);
+    return operation.finish(readServo());
+}
+
+CommandResult ServoSession::readServo()
+{
     if (!exchange_.AdapterReady || servo_.PollBusy)
         return report(CommandStatus::NotReady, QStringLiteral("Error 01:Please check connect of module!"));
     IdentityReply id{};
@@ -223,6 +287,7 @@ CommandResult ServoSession::read()
         return report(CommandStatus::Failed, QStringLiteral("Error 03:Can't read parameter!"));
     servoBlock_ = block;
     info_.productionDate = ProductionDateOf(block);
+    recordBlock(block);
     if (!hasSettingsPage(family))
         return {CommandStatus::Done, {}};
 
@@ -238,6 +303,12 @@ CommandResult ServoSession::read()
 
 CommandResult ServoSession::write(const BlockStore& store)
 {
+    Operation operation(*this, HistoryCommand::Write);
+    return operation.finish(writeServo(store));
+}
+
+CommandResult ServoSession::writeServo(const BlockStore& store)
+{
     if (!exchange_.AdapterReady || servo_.ServoFamily == Family::None || servo_.PollBusy)
         return report(CommandStatus::NotReady, QStringLiteral("Error 05:Please check connect or module"));
     // The block is read afresh so that every byte the editor does not own goes back as the servo
@@ -245,6 +316,7 @@ CommandResult ServoSession::write(const BlockStore& store)
     ParamBlockBytes fresh{};
     if (!exchange_.ReadServoBlock(proto::kCmdReadBlock, 0, fresh.data(), kParamBlockSize))
         return report(CommandStatus::Failed, QStringLiteral("Error 04:Can't read parameter!"));
+    recordBlock(fresh);
     // The page shows one servo's settings; a servo plugged in since, while nothing watched, may be
     // of another model whose bytes mean other things. It is shown instead, and nothing is written.
     const QString shownName = servoBlock_ ? ServoNameOf(*servoBlock_) : servo_.ServoName;
@@ -259,13 +331,28 @@ CommandResult ServoSession::write(const BlockStore& store)
         store(servo_.ServoFamily, block_);
     if (!exchange_.WriteServoBlock(proto::kCmdWriteBlock, 0, block_.data(), kParamBlockSize))
         return report(CommandStatus::Failed, QStringLiteral("Error 06:Can't write parameter!"));
+    if (recorder_)
+        recorder_->changeSent(block_);
     return report(CommandStatus::Done, QStringLiteral("Success write parameter!"));
 }
 
 CommandResult ServoSession::restoreDefaults()
 {
+    Operation operation(*this, HistoryCommand::Default);
+    return operation.finish(restoreServoDefaults());
+}
+
+CommandResult ServoSession::restoreServoDefaults()
+{
     if (!exchange_.AdapterReady || servo_.PollBusy)
         return {CommandStatus::NotReady, {}};
+    if (recorder_) {
+        // The settings about to be replaced, for the record; DEFAULT goes ahead without them.
+        ParamBlockBytes before{};
+        if (exchange_.ReadServoBlock(proto::kCmdReadBlock, 0, before.data(), kParamBlockSize))
+            recordBlock(before);
+        exchange_.Sleep(proto::kBlockPauseMs);
+    }
     std::uint8_t done = 0;
     const bool answered = exchange_.ReadServoBlock(proto::kCmdRestoreDefaults, 0, &done, 1);
     if (answered && done == proto::kDefaultsDone)
@@ -290,6 +377,39 @@ void ServoSession::saveConfig(const QString& path, const BlockStore& store)
 
 bool ServoSession::updateFirmware(TXAes& cipher, UpdatePrompts& prompts)
 {
+    Operation operation(*this, HistoryCommand::Flash);
+    const bool reachable = exchange_.AdapterReady && !servo_.PollBusy;
+    // The block the servo held when last seen is what the update may replace.
+    if (servoBlock_)
+        recordBlock(*servoBlock_);
     UpdateHostAdapter host(*this, prompts);
-    return update_.run(exchange_, servo_, cipher, host);
+    bool updated = false;
+    try {
+        updated = update_.run(exchange_, servo_, cipher, host);
+    } catch (const firmware::PackageError& e) {
+        operation.finish({CommandStatus::Failed, QString::fromStdString(e.what())});
+        throw;
+    }
+    operation.finish({!reachable ? CommandStatus::NotReady
+                      : updated  ? CommandStatus::Done
+                                 : CommandStatus::Failed,
+                      host.lastLine()});
+    return updated;
+}
+
+std::optional<QString> ServoSession::showRecordedBlock(const HistoryServo& servo, const ParamBlockBytes& block)
+{
+    if (!hasSettingsPage(servo.family))
+        return QStringLiteral("servos of family %1 have no settings page").arg(FamilyNumber(servo.family));
+    const bool shown = servo_.ServoFamily != Family::None;
+    if (shown && (servo_.ServoFamily != servo.family || servo_.ServoName.trimmed() != servo.name))
+        return QStringLiteral("the servo on the adapter is %1 (family %2), the entry is of %3 (family %4): READ that "
+                              "servo's own entries")
+            .arg(servo_.ServoName.trimmed())
+            .arg(FamilyNumber(servo_.ServoFamily))
+            .arg(servo.name)
+            .arg(FamilyNumber(servo.family));
+    block_ = block;
+    emit blockShown(servo.family, block_);
+    return std::nullopt;
 }

@@ -4,6 +4,7 @@
 #include "link/HidDevice.h"
 #include "link/ReportExchange.h"
 #include "params/ParamBlock.h"
+#include "session/HistoryRecorder.h"
 #include "session/ServoPoll.h"
 #include "session/ServoState.h"
 
@@ -11,6 +12,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class TXAes;
@@ -83,6 +85,27 @@ public:
     // Gives a held adapter back as it is: nothing is sent to it.
     ~ServoSession() override;
 
+    // Records every command from now on in `store` as one entry, as run from `frontEnd`. To have
+    // the block before its change, DEFAULT then reads the block first. Call on the thread that
+    // runs the commands; the store must outlive the session.
+    void recordInto(HistoryStore& store, FrontEnd frontEnd);
+
+    // A command of a front end made of several of the session's commands (a verified write, a
+    // restore, a batch's programming), recorded as one entry: the commands run while it lives add
+    // to it, and its result is the one given to finish() (a command left without one is recorded
+    // as failed). With no command, nothing run while it lives is recorded.
+    class Operation {
+    public:
+        Operation(ServoSession& session, std::optional<HistoryCommand> command);
+        ~Operation();
+        Operation(const Operation&) = delete;
+        Operation& operator=(const Operation&) = delete;
+        CommandResult finish(const CommandResult& result);
+
+    private:
+        ServoSession& session_;
+    };
+
     // The controller's notifications; call them directly from its signals.
     void deviceArrived(HidDevice* device);
     void deviceRemoved(HidDevice* device);
@@ -124,6 +147,11 @@ public:
     // Replaces the protocol's pauses, so that benchmarks can take them apart from host work.
     void setSleep(ReportExchange::SleepFn sleep) { exchange_.setSleep(std::move(sleep)); }
 
+    // Shows a block recorded earlier on the page of its family, as OPEN shows a file, for the
+    // user to WRITE as usual. Refused, with the reason, while a servo of another model than
+    // `servo` is shown; nothing is sent to the servo.
+    std::optional<QString> showRecordedBlock(const HistoryServo& servo, const ParamBlockBytes& block);
+
 signals:
     // The status log.
     void lineAdded(const QString& line);
@@ -153,6 +181,13 @@ private:
     void resetIdentity();
     void showPluggedInServo(const PollOutcome& outcome);
     CommandResult report(CommandStatus status, const QString& line);
+    CommandResult readServo();
+    CommandResult writeServo(const BlockStore& store);
+    CommandResult restoreServoDefaults();
+    // The servo as known now, and as a block names it.
+    HistoryServo historyServo() const;
+    HistoryServo historyServo(const ParamBlockBytes& block) const;
+    void recordBlock(const ParamBlockBytes& block);
 
     HidDeviceController& controller_;
     ReportExchange exchange_;
@@ -163,4 +198,5 @@ private:
     ParamBlockBytes block_{};
     std::optional<ParamBlockBytes> servoBlock_;
     firmware::FirmwareUpdate update_;
+    std::unique_ptr<HistoryRecorder> recorder_;
 };

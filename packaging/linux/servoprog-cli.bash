@@ -6,7 +6,15 @@ _servoprog_cli()
     _init_completion -s || return
 
     case $prev in
-        --adapters | --timeout | --count)
+        --adapters | --timeout | --count | --servo | --since | --limit)
+            return
+            ;;
+        --command)
+            COMPREPLY=($(compgen -W "read write default flash program restore" -- "$cur"))
+            return
+            ;;
+        --csv)
+            _filedir csv
             return
             ;;
         --family)
@@ -34,7 +42,8 @@ _servoprog_cli()
     local i command="" operands=0
     for ((i = 1; i < cword; i++)); do
         case ${words[i]} in
-            --adapters | --adapter | --timeout | --count | -o | --backup | --family) ((i++)) ;;
+            --adapters | --adapter | --timeout | --count | -o | --backup | --family | --servo | --since | \
+                --command | --limit | --csv) ((i++)) ;;
             -*) ;;
             *)
                 if [[ -z $command ]]; then
@@ -47,13 +56,15 @@ _servoprog_cli()
     done
 
     if [[ $cur == -* ]]; then
-        local options="--simulate --adapters --adapter --json --timeout --help --version"
+        local options="--simulate --adapters --adapter --json --timeout --no-history --help --version"
         case $command in
             read) options+=" -o" ;;
             default) options+=" --yes" ;;
             flash) options+=" --yes --backup --no-backup" ;;
             program) options+=" --count" ;;
             diff) options+=" --family" ;;
+            history) options+=" --servo --since --command --limit --csv --forget --yes" ;;
+            restore) options+=" --yes" ;;
         esac
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
         return
@@ -61,7 +72,10 @@ _servoprog_cli()
 
     case $command in
         "")
-            COMPREPLY=($(compgen -W "list info read write default diff flash program" -- "$cur"))
+            COMPREPLY=($(compgen -W "list info read write default diff flash program history restore" -- "$cur"))
+            ;;
+        history)
+            ((operands == 0)) && COMPREPLY=($(compgen -W "show export" -- "$cur"))
             ;;
         write | program)
             ((operands == 0)) && _filedir '@(svo|json)'

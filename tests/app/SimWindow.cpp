@@ -1,13 +1,14 @@
 #include "tests/app/SimWindow.h"
 
 #include "app/StatusLog.h"
+#include "history/HistoryStore.h"
 
 #include <QApplication>
 #include <QTimer>
 
 TForm1& SimWindow::start()
 {
-    form_ = std::make_unique<TForm1>(jv1);
+    form_ = history != nullptr ? std::make_unique<TForm1>(jv1, *history) : std::make_unique<TForm1>(jv1);
     settle();
     return *form_;
 }

@@ -12,6 +12,8 @@
 class SimWindow {
 public:
     SimController jv1;
+    // Set before start() for a window that records there.
+    HistoryStore* history = nullptr;
 
     // Creates the window and lets the controller announce the devices already present.
     TForm1& start();

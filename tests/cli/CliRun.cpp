@@ -3,7 +3,7 @@
 #include "cli/Options.h"
 
 CliRun RunCli(SimController& controller, const QStringList& arguments, Terminal terminal,
-              const Cli::ServoDone& servoDone, const ReportExchange::SleepFn& sleep)
+              const Cli::ServoDone& servoDone, HistoryStore* history, const ReportExchange::SleepFn& sleep)
 {
     CliRun run;
     controller.announcePresent();
@@ -22,7 +22,7 @@ CliRun RunCli(SimController& controller, const QStringList& arguments, Terminal 
         return terminal.typed.takeFirst();
     };
     console.inIsTerminal = console.outIsTerminal = terminal.isTerminal;
-    Cli cli(*commandLine.options, controller, console, servoDone);
+    Cli cli(*commandLine.options, controller, console, servoDone, history);
     cli.setSleep(sleep);
     run.exitCode = cli.run();
     return run;

@@ -20,10 +20,11 @@ struct Terminal {
 };
 
 // Runs servoprog-cli's command line in this process against the simulation, which announces its
-// devices afresh as a newly started program would find them. `sleep`, when given, replaces the
-// protocol's pauses.
+// devices afresh as a newly started program would find them; with `history`, recording there.
+// `sleep`, when given, replaces the protocol's pauses.
 CliRun RunCli(SimController& controller, const QStringList& arguments, Terminal terminal = {},
-              const Cli::ServoDone& servoDone = {}, const ReportExchange::SleepFn& sleep = {});
+              const Cli::ServoDone& servoDone = {}, HistoryStore* history = nullptr,
+              const ReportExchange::SleepFn& sleep = {});
 
 // A simulated controller with one adapter (path sim:1) and a family-850 servo on it.
 struct OneServo {

@@ -30,16 +30,16 @@ trap 'rm -rf "$PWD"' EXIT
 touch a.svo b.json c.sfw notes.txt
 mkdir folder
 
-global="--adapter --adapters --help --json --simulate --timeout --version"
+global="--adapter --adapters --help --json --no-history --simulate --timeout --version"
 cases=(
-    "servoprog-cli |default diff flash info list program read write"
-    "servoprog-cli r|read"
+    "servoprog-cli |default diff flash history info list program read restore write"
+    "servoprog-cli r|read restore"
     "servoprog-cli --json d|default diff"
-    "servoprog-cli --timeout 3 --simulate |default diff flash info list program read write"
+    "servoprog-cli --timeout 3 --simulate |default diff flash history info list program read restore write"
     "servoprog-cli --|$global"
     "servoprog-cli read -|$global -o"
     "servoprog-cli default --|$global --yes"
-    "servoprog-cli flash --|--adapter --adapters --backup --help --json --no-backup --simulate --timeout --version --yes"
+    "servoprog-cli flash --|--adapter --adapters --backup --help --json --no-backup --no-history --simulate --timeout --version --yes"
     "servoprog-cli program --c|--count"
     "servoprog-cli read -o |a.svo b.json folder"
     "servoprog-cli write |a.svo b.json folder"
@@ -58,6 +58,12 @@ cases=(
     "servoprog-cli flash c.sfw --backup=|a.svo folder"
     "servoprog-cli --adapter=/dev/nothing-here|"
     "servoprog-cli list |"
+    "servoprog-cli history |export show"
+    "servoprog-cli history show |"
+    "servoprog-cli history --command |default flash program read restore write"
+    "servoprog-cli history --servo SP --c|--command --csv"
+    "servoprog-cli history export --csv |folder"
+    "servoprog-cli restore --|$global --yes"
 )
 
 passed=0

@@ -251,7 +251,7 @@ void CliUser::command(const QStringList& part)
     // Without an adapter the batch gives up by itself after its timeout.
     if (kind == QLatin1String("program") && adapter_ != nullptr)
         stop.start(!servoComes ? kStopNoServoMs : unplugArmed_ ? kStopUnpluggedMs : kStopStuckMs);
-    const CliRun run = RunCli(sim_, arguments, terminal, {}, [](int) {});
+    const CliRun run = RunCli(sim_, arguments, terminal, {}, nullptr, [](int) {});
     stop.stop();
     QCoreApplication::processEvents();
 

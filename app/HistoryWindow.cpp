@@ -1,0 +1,201 @@
+#include "app/HistoryWindow.h"
+
+#include "params/SettingsFile.h"
+#include "session/ServoSession.h"
+#include "widgets/Placement.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <set>
+
+using namespace settings;
+
+namespace {
+
+enum Column { Time, Command, Servo, Result, From };
+
+// A changed setting stands out on the dark pages' light counterpart as on any theme.
+const QColor kChangedBackground(255, 224, 130);
+
+QTableWidgetItem* cell(const QString& text, bool changed)
+{
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    if (changed) {
+        QFont bold = item->font();
+        bold.setBold(true);
+        item->setFont(bold);
+        item->setBackground(kChangedBackground);
+        item->setForeground(Qt::black);
+    }
+    return item;
+}
+
+} // namespace
+
+HistoryWindow::HistoryWindow(HistoryStore& store, ServoSession& session, QWidget* parent)
+    : QWidget(parent, Qt::Tool)
+    , connection_(store)
+    , session_(session)
+{
+    setObjectName(QStringLiteral("historyWindow"));
+    setWindowTitle(QStringLiteral("History"));
+    resize(640, 560);
+    auto* layout = new QVBoxLayout(this);
+
+    servoFilter_ = new QComboBox(this);
+    servoFilter_->setObjectName(QStringLiteral("servoFilter"));
+    servoFilter_->setAccessibleName(QStringLiteral("Servo"));
+    connect(servoFilter_, &QComboBox::currentIndexChanged, this, &HistoryWindow::refresh);
+    layout->addWidget(servoFilter_);
+
+    auto* split = new QSplitter(Qt::Vertical, this);
+    entryList_ = new QTreeWidget(split);
+    entryList_->setObjectName(QStringLiteral("entryList"));
+    entryList_->setRootIsDecorated(false);
+    entryList_->setHeaderLabels({QStringLiteral("Time"), QStringLiteral("Command"), QStringLiteral("Servo"),
+                                 QStringLiteral("Result"), QStringLiteral("From")});
+    entryList_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    connect(entryList_, &QTreeWidget::currentItemChanged, this, &HistoryWindow::showSelected);
+
+    comparison_ = new QTableWidget(0, 3, split);
+    comparison_->setObjectName(QStringLiteral("comparison"));
+    comparison_->setHorizontalHeaderLabels({QStringLiteral("Setting"), QStringLiteral("Before"), QStringLiteral("After")});
+    comparison_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    comparison_->verticalHeader()->hide();
+    comparison_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    layout->addWidget(split, 1);
+
+    message_ = new QLabel(this);
+    message_->setObjectName(QStringLiteral("historyMessage"));
+    message_->setWordWrap(true);
+    layout->addWidget(message_);
+
+    loadButton_ = new QPushButton(QStringLiteral("Load into editor"), this);
+    loadButton_->setObjectName(QStringLiteral("loadButton"));
+    loadButton_->setToolTip(QStringLiteral("Shows the settings from before this entry's change on the page; WRITE puts "
+                                           "them on the servo"));
+    loadButton_->setEnabled(false);
+    connect(loadButton_, &QPushButton::clicked, this, &HistoryWindow::loadIntoEditor);
+    layout->addWidget(loadButton_);
+
+    connect(&store, &HistoryStore::entryRecorded, this, [this] {
+        if (isVisible())
+            refresh();
+    });
+}
+
+void HistoryWindow::placeBeside(const QWidget& window)
+{
+    MoveOnScreen(*this, window.frameGeometry().topRight() + QPoint(8, 0));
+}
+
+void HistoryWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    refresh();
+}
+
+void HistoryWindow::refreshServos()
+{
+    const std::optional<QStringList> names = connection_.servoNames();
+    const QString chosen = servoFilter_->currentData().toString();
+    const QSignalBlocker quiet(servoFilter_);
+    servoFilter_->clear();
+    servoFilter_->addItem(QStringLiteral("All servos"), QString());
+    for (const QString& name : names.value_or(QStringList()))
+        servoFilter_->addItem(name, name);
+    servoFilter_->setCurrentIndex(std::max(0, servoFilter_->findData(chosen)));
+}
+
+void HistoryWindow::refresh()
+{
+    refreshServos();
+    const qint64 current = selected() != nullptr ? selected()->id : 0;
+    HistoryFilter filter;
+    filter.servo = servoFilter_->currentData().toString();
+    filter.limit = kShownEntries;
+    const std::optional<std::vector<HistoryEntry>> entries = connection_.list(filter, true);
+    const QSignalBlocker quiet(entryList_);
+    entryList_->clear();
+    entries_ = entries.value_or(std::vector<HistoryEntry>());
+    message_->setText(entries ? QString() : connection_.error());
+    for (const HistoryEntry& e : entries_) {
+        auto* item = new QTreeWidgetItem(entryList_);
+        item->setText(Time, e.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        item->setText(Command, CommandWord(e.command));
+        item->setText(Servo, e.servo.name);
+        item->setText(Result, e.ok ? QStringLiteral("ok") : QStringLiteral("failed: ") + e.line);
+        item->setText(From, FrontEndWord(e.frontEnd));
+        item->setData(Time, Qt::UserRole, e.id);
+        if (e.id == current)
+            entryList_->setCurrentItem(item);
+    }
+    if (entryList_->currentItem() == nullptr && entryList_->topLevelItemCount() > 0)
+        entryList_->setCurrentItem(entryList_->topLevelItem(0));
+    showSelected();
+}
+
+const HistoryEntry* HistoryWindow::selected() const
+{
+    QTreeWidgetItem* item = entryList_->currentItem();
+    if (item == nullptr)
+        return nullptr;
+    const int row = entryList_->indexOfTopLevelItem(item);
+    return row >= 0 && static_cast<std::size_t>(row) < entries_.size() ? &entries_[static_cast<std::size_t>(row)]
+                                                                       : nullptr;
+}
+
+void HistoryWindow::showSelected()
+{
+    comparison_->setRowCount(0);
+    const HistoryEntry* e = selected();
+    loadButton_->setEnabled(e != nullptr && e->before && Show(e->servo.family, *e->before).hasPage());
+    if (e == nullptr || !e->before)
+        return;
+    const std::vector<SettingItem> before = Items(Show(e->servo.family, *e->before));
+    const std::vector<SettingItem> after =
+        e->after ? Items(Show(e->servo.family, *e->after)) : std::vector<SettingItem>();
+    std::set<QString> changed;
+    if (e->after)
+        for (const SettingChange& change : Differences(Show(e->servo.family, *e->before), Show(e->servo.family, *e->after)))
+            changed.insert(change.key);
+    // Page order: the settings before, then those in force only after.
+    std::vector<QString> keys;
+    for (const SettingItem& it : before)
+        keys.push_back(it.key);
+    for (const SettingItem& it : after)
+        if (std::find(keys.begin(), keys.end(), it.key) == keys.end())
+            keys.push_back(it.key);
+    const auto shown = [](const std::vector<SettingItem>& items, const QString& key) {
+        const auto it = std::find_if(items.begin(), items.end(), [&key](const SettingItem& i) { return i.key == key; });
+        return it != items.end() ? it->shown : QStringLiteral("-");
+    };
+    for (const QString& key : keys) {
+        const int row = comparison_->rowCount();
+        const bool differs = changed.count(key) > 0;
+        comparison_->insertRow(row);
+        comparison_->setItem(row, 0, cell(key, differs));
+        comparison_->setItem(row, 1, cell(shown(before, key), differs));
+        comparison_->setItem(row, 2, cell(e->after ? shown(after, key) : QString(), differs));
+    }
+}
+
+void HistoryWindow::loadIntoEditor()
+{
+    const HistoryEntry* e = selected();
+    if (e == nullptr || !e->before)
+        return;
+    const std::optional<QString> refused = session_.showRecordedBlock(e->servo, *e->before);
+    message_->setText(refused ? QStringLiteral("Not loaded: ") + *refused
+                              : QStringLiteral("The settings from before entry %1 are on the page: WRITE puts them on "
+                                               "the servo.")
+                                    .arg(e->id));
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "history/HistoryStore.h"
+
+#include <QWidget>
+
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+class QTreeWidget;
+class ServoSession;
+
+// The history of operations on servos, a tool window beside the main window (Alt+H): the entries
+// newest first, filtered by servo, and for the selected entry its settings before and after, as
+// the pages show them, with the changed ones marked. "Load into editor" shows the settings the
+// entry had before its change on the page, through the session, for the user to WRITE; the window
+// itself never writes to a servo.
+class HistoryWindow : public QWidget {
+    Q_OBJECT
+public:
+    // The newest entries the list holds; the command line lists them all.
+    static constexpr int kShownEntries = 1000;
+
+    HistoryWindow(HistoryStore& store, ServoSession& session, QWidget* parent = nullptr);
+
+    // Places the window just right of `window`, or where it fits on that screen.
+    void placeBeside(const QWidget& window);
+    // Reads the entries again; done whenever one is added while the window is shown.
+    void refresh();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void refreshServos();
+    void showSelected();
+    void loadIntoEditor();
+    const HistoryEntry* selected() const;
+
+    HistoryConnection connection_;
+    ServoSession& session_;
+    QComboBox* servoFilter_ = nullptr;
+    QTreeWidget* entryList_ = nullptr;
+    QTableWidget* comparison_ = nullptr;
+    QPushButton* loadButton_ = nullptr;
+    QLabel* message_ = nullptr;
+    std::vector<HistoryEntry> entries_; // with their blocks, in the list's order
+};

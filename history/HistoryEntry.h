@@ -1,0 +1,58 @@
+#pragma once
+
+#include "link/ServoIdentity.h"
+#include "params/ParamBlock.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+// The commands whose operations the history keeps.
+enum class HistoryCommand { Read, Write, Default, Flash, Program, Restore };
+// Where an operation was started.
+enum class FrontEnd { Window, Cli, Batch };
+
+// The words the history stores and prints for them.
+QString CommandWord(HistoryCommand command);
+std::optional<HistoryCommand> CommandFromWord(const QString& word);
+QString FrontEndWord(FrontEnd frontEnd);
+// Every command word, in the order above, for messages and help.
+QStringList CommandWords();
+// An entry's time as the history prints it: ISO 8601 in UTC to the second, 2026-03-01T12:00:00Z.
+QString TimeWord(const QDateTime& time);
+
+// The servo an operation was run on, as the session knew it then.
+struct HistoryServo {
+    Family family = Family::None;
+    QString name; // trimmed
+    QString productionDate;
+    QString firmwareVersion;
+};
+
+// One operation on a servo.
+struct HistoryEntry {
+    qint64 id = 0; // given by the store
+    QDateTime time; // UTC
+    FrontEnd frontEnd = FrontEnd::Window;
+    QString adapter;
+    HistoryServo servo;
+    HistoryCommand command = HistoryCommand::Read;
+    // As read just before the change (for a READ, the block it saw) and as read back after it,
+    // where the command reads back; the window's WRITE does not, and keeps the block it wrote.
+    std::optional<ParamBlockBytes> before;
+    std::optional<ParamBlockBytes> after;
+    QString packageName;      // firmware updates: the package's file name
+    QByteArray packageSha256; // and the SHA-256 of its text, in hexadecimal
+    bool ok = false;
+    QString line; // the status-log line, or the front end's message, that the command ended with
+};
+
+// Which entries to list, newest first.
+struct HistoryFilter {
+    QString servo; // exact name; empty for every servo
+    std::optional<QDateTime> since;
+    std::optional<HistoryCommand> command;
+    int limit = 0; // 0 for no limit
+};

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "history/HistoryEntry.h"
+
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+// How many entries the history keeps; older ones are removed in the background.
+inline constexpr int kHistoryKeep = 100000;
+// How long a write waits for a database another connection holds before it gives up.
+inline constexpr int kHistoryBusyMs = 2000;
+// The schema the store writes; older files are migrated when first opened.
+inline constexpr int kHistorySchemaVersion = 2;
+// The environment variable that turns recording off for the window and servoprog-cli.
+inline constexpr char kHistoryVariable[] = "SERVOPROG_HISTORY";
+
+// Whether SERVOPROG_HISTORY lets operations be recorded: "on", "off" or unset (on). Any other
+// value sets `error` to a one-line message.
+bool HistoryWantedByEnvironment(QString* error);
+
+// The local history of operations on servos: one SQLite file, shared by every thread and process
+// that records or reads. The store only knows where the file is and prepares it (creates it,
+// migrates an older schema, moves a damaged file aside) the first time a connection opens; the
+// work is done through HistoryConnection, one per thread. Trouble is told once per store through
+// troubleReported, as one line that says why and what to do; recording never throws.
+class HistoryStore : public QObject {
+    Q_OBJECT
+public:
+    // history.sqlite in the data folder of the window and servoprog-cli.
+    static QString standardPath();
+
+    explicit HistoryStore(QString path, int keep = kHistoryKeep, QObject* parent = nullptr);
+    // Waits for a removal of old entries under way.
+    ~HistoryStore() override;
+
+    const QString& path() const { return path_; }
+    // Tells `line` through troubleReported, unless a line was told before.
+    void reportTrouble(const QString& line);
+    // Counts an added entry; now and then starts removing the entries beyond the newest `keep`.
+    void entryAdded();
+    // Waits until no removal of old entries is under way.
+    void waitForTrim();
+
+signals:
+    void troubleReported(const QString& line);
+    // An entry was added, from any thread.
+    void entryRecorded();
+
+private:
+    friend class HistoryConnection;
+    // Prepares the file once; false with `why` when it cannot be used.
+    bool ensurePrepared(QString& why);
+    bool prepare(QString& why);
+    void startTrim();
+    void trim();
+
+    QString path_;
+    int keep_;
+    QMutex prepareMutex_;
+    bool prepared_ = false;
+    QString unusable_; // why the file cannot be used, once preparing failed for good
+    std::atomic<bool> told_{false};
+    std::atomic<int> added_{0};
+    std::mutex trimMutex_;
+    std::thread trimThread_;
+    std::atomic<bool> trimming_{false};
+};
+
+// One thread's connection to the history. Opens on first use; every call answers on the calling
+// thread, which must be the one that made the connection.
+class HistoryConnection {
+public:
+    explicit HistoryConnection(HistoryStore& store);
+    ~HistoryConnection();
+    HistoryConnection(const HistoryConnection&) = delete;
+    HistoryConnection& operator=(const HistoryConnection&) = delete;
+
+    // Adds the entry and sets its id; false when it was not recorded (the store has told why).
+    bool add(HistoryEntry& entry);
+    // Entries, newest first; the blocks only `withBlocks`. Nothing when the history cannot be read
+    // (error() says why).
+    std::optional<std::vector<HistoryEntry>> list(const HistoryFilter& filter, bool withBlocks);
+    // The entry with this id; nothing with an empty error() when there is none.
+    std::optional<HistoryEntry> find(qint64 id);
+    // The names of the servos that have entries, in order.
+    std::optional<QStringList> servoNames();
+    // Removes every entry.
+    bool forget();
+
+    const QString& error() const { return error_; }
+
+private:
+    bool open();
+
+    HistoryStore& store_;
+    QString name_;
+    bool opened_ = false;
+    QString error_;
+};

@@ -1,0 +1,92 @@
+#include "session/HistoryRecorder.h"
+
+#include "firmware/Package.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+
+HistoryRecorder::HistoryRecorder(HistoryStore& store, FrontEnd frontEnd)
+    : store_(store)
+    , frontEnd_(frontEnd)
+{
+}
+
+HistoryRecorder::~HistoryRecorder() = default;
+
+void HistoryRecorder::begin(std::optional<HistoryCommand> command, const QString& adapter, const HistoryServo& servo)
+{
+    if (depth_++ > 0)
+        return;
+    pending_.reset();
+    changed_ = false;
+    reachedServo_ = true;
+    if (!command)
+        return;
+    HistoryEntry entry;
+    entry.time = QDateTime::currentDateTimeUtc();
+    entry.frontEnd = frontEnd_;
+    entry.adapter = adapter;
+    entry.servo = servo;
+    entry.command = *command;
+    // A command that ends without a result was cut short.
+    entry.ok = false;
+    pending_ = entry;
+}
+
+void HistoryRecorder::end()
+{
+    if (--depth_ > 0 || !pending_)
+        return;
+    HistoryEntry entry = std::move(*pending_);
+    pending_.reset();
+    if (!reachedServo_)
+        return;
+    // The connection is made on the thread that runs the session's commands.
+    if (!connection_)
+        connection_ = std::make_unique<HistoryConnection>(store_);
+    connection_->add(entry);
+}
+
+void HistoryRecorder::blockSeen(const ParamBlockBytes& block, const HistoryServo& servo)
+{
+    if (!pending_)
+        return;
+    if (changed_) {
+        pending_->after = block;
+    } else if (!pending_->before) {
+        pending_->before = block;
+        pending_->servo = servo;
+    }
+}
+
+void HistoryRecorder::changeSent(const ParamBlockBytes& sent)
+{
+    if (!pending_)
+        return;
+    changed_ = true;
+    pending_->after = sent;
+}
+
+void HistoryRecorder::packageChosen(const QString& path)
+{
+    if (!pending_ || path.isEmpty())
+        return;
+    pending_->packageName = QFileInfo(path).fileName();
+    // The package check refuses what is larger; such a file is not read here either.
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || file.size() > firmware::kMaxPackageBytes || !file.open(QIODevice::ReadOnly))
+        return;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (hash.addData(&file))
+        pending_->packageSha256 = hash.result().toHex();
+}
+
+void HistoryRecorder::result(bool ok, bool reachedServo, const QString& line)
+{
+    if (!pending_)
+        return;
+    pending_->ok = ok;
+    pending_->line = line;
+    reachedServo_ = reachedServo;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "history/HistoryStore.h"
+
+#include <memory>
+#include <optional>
+
+// What a session records of the command it runs, written as one history entry when the outermost
+// command ends: a command run inside another (a verified write's READ, an update's READ) adds to
+// the entry of the outer one. Recording never stops a command: an entry that cannot be written
+// is told about once, by the store.
+class HistoryRecorder {
+public:
+    HistoryRecorder(HistoryStore& store, FrontEnd frontEnd);
+    ~HistoryRecorder();
+
+    // Starts a command on the servo `servo` as the session knows it; nullopt starts one of which
+    // nothing is recorded, nor of the commands inside it.
+    void begin(std::optional<HistoryCommand> command, const QString& adapter, const HistoryServo& servo);
+    // Ends a command; the outermost writes the entry, unless its result said that nothing
+    // reached a servo.
+    void end();
+
+    // A block as the servo holds it: until the change is sent, the block before it (which also
+    // names the servo), then the block after it.
+    void blockSeen(const ParamBlockBytes& block, const HistoryServo& servo);
+    // The change went out; `sent` stands for the block after it until one is read back.
+    void changeSent(const ParamBlockBytes& sent);
+    // The firmware package an update was given.
+    void packageChosen(const QString& path);
+    // The result so far; the outermost command's is the one kept.
+    void result(bool ok, bool reachedServo, const QString& line);
+
+private:
+    HistoryStore& store_;
+    FrontEnd frontEnd_;
+    std::unique_ptr<HistoryConnection> connection_;
+    int depth_ = 0;
+    std::optional<HistoryEntry> pending_;
+    bool changed_ = false;
+    bool reachedServo_ = true;
+};
