@@ -312,16 +312,7 @@ int Cli::write()
     ServoLink link(controller_, options_.adapterPath, recording(), sleep_);
     if (const int code = connectServo(link))
         return code;
-    ServoSession::Operation operation(link.session(), HistoryCommand::Write);
-    const WriteOutcome outcome = WriteVerified(link.session(), source, path);
-    operation.finish(outcome.commandResult());
-    if (outcome.exitCode != exitcode::kOk)
-        return fail(outcome.exitCode, outcome.error, outcome.details);
-    if (options_.json)
-        printJson({{QStringLiteral("result"), QStringLiteral("verified")}});
-    else
-        print(QStringLiteral("verified"));
-    return exitcode::kOk;
+    return writeRecorded(link.session(), HistoryCommand::Write, source, path);
 }
 
 int Cli::restoreDefaults()
@@ -832,9 +823,15 @@ int Cli::restore()
                      .arg(CommandWord(entry.command), timeOf(entry)),
                  QStringLiteral("nothing was restored")))
         return exitcode::kBadInput;
-    ServoSession::Operation operation(session, HistoryCommand::Restore);
-    const WriteOutcome outcome =
-        WriteVerified(session, {entry.servo.family, *entry.before}, QStringLiteral("history entry %1").arg(entry.id));
+    return writeRecorded(session, HistoryCommand::Restore, {entry.servo.family, *entry.before},
+                         QStringLiteral("history entry %1").arg(entry.id));
+}
+
+int Cli::writeRecorded(ServoSession& session, HistoryCommand command, const SettingsSource& source,
+                       const QString& name)
+{
+    ServoSession::Operation operation(session, command);
+    const WriteOutcome outcome = WriteVerified(session, source, name);
     operation.finish(outcome.commandResult());
     if (outcome.exitCode != exitcode::kOk)
         return fail(outcome.exitCode, outcome.error, outcome.details);

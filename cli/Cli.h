@@ -12,6 +12,10 @@
 #include <functional>
 
 class ServoLink;
+class ServoSession;
+namespace settings {
+struct SettingsSource;
+}
 
 // servoprog-cli's subcommands on a HID controller, talking through a console. The adapters, the
 // servo sessions and every protocol step are the window's; this class only chooses, waits,
@@ -55,6 +59,9 @@ private:
     int restore();
 
     int connectServo(ServoLink& link);
+    // Writes the settings as `write` does, verified, recorded as `command`; prints the result.
+    int writeRecorded(ServoSession& session, HistoryCommand command, const settings::SettingsSource& source,
+                      const QString& name);
     // Where the sessions record, or nothing when recording is off.
     HistoryStore* recording() const { return options_.noHistory ? nullptr : history_; }
     bool confirm(const QString& question, const QString& refusal);
