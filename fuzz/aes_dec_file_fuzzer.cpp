@@ -1,6 +1,6 @@
 // The container reader on arbitrary bytes, in memory: whatever the source holds, the result is
 // one of the documented ones, the plaintext is what that result promises, and the package reader
-// accepts exactly the containers that decrypt whole to some text.
+// accepts exactly the containers that decrypt whole to a text the package check passes.
 
 #include "cipher/XAes.h"
 #include "firmware/Package.h"
@@ -46,10 +46,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const QStringList expected = result == 1 ? firmware::SplitPackageText(plain) : QStringList();
+    bool usable = !expected.isEmpty();
     try {
-        check(firmware::PackageLinesOf(xs, source, name) == expected && !expected.isEmpty());
+        if (usable)
+            firmware::CheckPackageLines(expected);
+    } catch (const firmware::PackageError&) {
+        usable = false;
+    }
+    try {
+        check(firmware::PackageLinesOf(xs, source, name) == expected && usable);
     } catch (const firmware::PackageError& e) {
-        check(expected.isEmpty() && e.line() == -1);
+        // Only a text that decrypted whole can be refused for one of its lines.
+        check(!usable && (result == 1 || e.line() == -1));
     }
     return 0;
 }
