@@ -5,17 +5,17 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-StatusLog::StatusLog(QPlainTextEdit& memo)
-    : memo_(memo)
+StatusLog::StatusLog(QPlainTextEdit& view)
+    : view_(view)
 {
-    memo_.setUndoRedoEnabled(false);
+    view_.setUndoRedoEnabled(false);
     // Tab moves on to the next control, as everywhere else in the window.
-    memo_.setTabChangesFocus(true);
+    view_.setTabChangesFocus(true);
 }
 
 void StatusLog::add(const QString& line)
 {
-    QTextDocument* doc = memo_.document();
+    QTextDocument* doc = view_.document();
     QTextCursor cursor(doc);
     cursor.movePosition(QTextCursor::End);
     if (!doc->isEmpty())
@@ -26,13 +26,13 @@ void StatusLog::add(const QString& line)
 
 void StatusLog::clear()
 {
-    memo_.clear();
+    view_.clear();
     changed_ = true;
 }
 
 void StatusLog::replaceLast(const QString& line)
 {
-    QTextDocument* doc = memo_.document();
+    QTextDocument* doc = view_.document();
     if (doc->isEmpty()) {
         add(line);
         return;
@@ -52,12 +52,12 @@ void StatusLog::refresh()
     if (!changed_)
         return;
     changed_ = false;
-    memo_.repaint();
+    view_.repaint();
 }
 
 int StatusLog::count() const
 {
-    const QTextDocument* doc = memo_.document();
+    const QTextDocument* doc = view_.document();
     return doc->isEmpty() ? 0 : doc->blockCount();
 }
 
@@ -66,7 +66,7 @@ QStringList StatusLog::lines() const
     QStringList result;
     if (count() == 0)
         return result;
-    for (QTextBlock b = memo_.document()->firstBlock(); b.isValid(); b = b.next())
+    for (QTextBlock b = view_.document()->firstBlock(); b.isValid(); b = b.next())
         result << b.text();
     return result;
 }
@@ -74,9 +74,9 @@ QStringList StatusLog::lines() const
 void StatusLog::showEnd()
 {
     changed_ = true;
-    // As a memo does: the caret goes to the end of the new line, which scrolls it into view.
-    QTextCursor end = memo_.textCursor();
+    // The caret goes to the end of the new line, which scrolls it into view.
+    QTextCursor end = view_.textCursor();
     end.movePosition(QTextCursor::End);
-    memo_.setTextCursor(end);
-    memo_.ensureCursorVisible();
+    view_.setTextCursor(end);
+    view_.ensureCursorVisible();
 }

@@ -5,12 +5,12 @@
 
 class QPlainTextEdit;
 
-// The status log: the lines of a memo, where every message of the system is one line. Its four
+// The status log: the lines of a text view, where every message of the system is one line. Its four
 // operations touch only the end of the document, so they cost the same however long the log is.
 class StatusLog {
 public:
-    // Takes over `memo` as the log; the memo keeps no undo history, which would grow with the log.
-    explicit StatusLog(QPlainTextEdit& memo);
+    // Takes over `view` as the log; the view keeps no undo history, which would grow with the log.
+    explicit StatusLog(QPlainTextEdit& view);
 
     // Appends `line` as the new last line and brings it into view.
     void add(const QString& line);
@@ -18,7 +18,7 @@ public:
     void clear();
     // Replaces the last line with `line` (on an empty log: appends it) and brings it into view.
     void replaceLast(const QString& line);
-    // Repaints the memo at once if its text changed since the last refresh, for callers that do not
+    // Repaints the view at once if its text changed since the last refresh, for callers that do not
     // return to the event loop for a while.
     void refresh();
 
@@ -28,6 +28,6 @@ public:
 private:
     void showEnd();
 
-    QPlainTextEdit& memo_;
+    QPlainTextEdit& view_;
     bool changed_ = true;
 };

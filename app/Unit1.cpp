@@ -65,7 +65,7 @@ TForm1::TForm1(HidDeviceController& jv1, QWidget* parent)
     buildComponents();
     bindSession();
     bindKeyboard();
-    FormCreate();
+    applyStartupState();
 }
 
 TForm1::TForm1(HidDeviceController& jv1, HistoryStore& history, QWidget* parent)
@@ -272,15 +272,15 @@ void TForm1::bindSession()
             [this](Family family, const ParamBlockBytes& block) { pages_->showBlock(family, block); });
 }
 
-void TForm1::FormCreate()
+void TForm1::applyStartupState()
 {
     ui_.rzpnl1->setAutoFillBackground(true);
     QPalette panel = ui_.rzpnl1->palette();
     panel.setColor(QPalette::Window, kPanelColour);
     ui_.rzpnl1->setPalette(panel);
-    QPalette memo = ui_.cxm1->palette();
-    memo.setColor(QPalette::Base, kLogColour);
-    ui_.cxm1->setPalette(memo);
+    QPalette logPalette = ui_.cxm1->palette();
+    logPalette.setColor(QPalette::Base, kLogColour);
+    ui_.cxm1->setPalette(logPalette);
 
     rztrPPMChange();
     rztrAngleChange();

@@ -128,7 +128,7 @@ private:
     void buildComponents();
     void bindSession();
     void bindKeyboard();
-    void FormCreate();
+    void applyStartupState();
 
     HidDeviceController& jv1_;
     Controls ui_;
