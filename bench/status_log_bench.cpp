@@ -1,5 +1,5 @@
 // The cost of the status log's append and replace-last-line on a log of 100 and of 100 000
-// lines, on a shown memo of the window's size.
+// lines, on a shown logView of the window's size.
 #include "app/StatusLog.h"
 
 #include <QApplication>
@@ -13,8 +13,8 @@ namespace {
 struct ShownLog {
     explicit ShownLog(int lines)
     {
-        memo.resize(697, 129);
-        memo.show();
+        logView.resize(697, 129);
+        logView.show();
         for (int i = 0; i < lines; ++i)
             log.add(QStringLiteral("Update %1%").arg(i % 100));
         QCoreApplication::processEvents();
@@ -23,15 +23,15 @@ struct ShownLog {
     // Takes the last line away again, so that every iteration sees the same length.
     void dropLastLine()
     {
-        QTextCursor cursor(memo.document());
+        QTextCursor cursor(logView.document());
         cursor.movePosition(QTextCursor::End);
         cursor.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
         cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
     }
 
-    QPlainTextEdit memo;
-    StatusLog log{memo};
+    QPlainTextEdit logView;
+    StatusLog log{logView};
 };
 
 void appendLine(benchmark::State& state)

@@ -65,10 +65,10 @@ void updateFrames(benchmark::State& state)
     TXAes xs1;
     firmware::PackFile(xs1, plain, package);
 
-    QPlainTextEdit memo;
-    memo.resize(697, 129);
-    memo.show();
-    StatusLog log(memo);
+    QPlainTextEdit logView;
+    logView.resize(697, 129);
+    logView.show();
+    StatusLog log(logView);
     BenchHost host(log, package);
 
     SimAdapter adapter(kAdapterVendorId, kAdapterProductId, QStringLiteral("USB Servo Programmer 2.0"));

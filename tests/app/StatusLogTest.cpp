@@ -23,7 +23,7 @@ protected:
     SimController jv1;
     TForm1 form{jv1};
     StatusLog& log = form.statusLog();
-    QPlainTextEdit* memo = control<QPlainTextEdit>(form, "cxm1");
+    QPlainTextEdit* logView = control<QPlainTextEdit>(form, "cxm1");
 };
 
 TEST_F(Log, FourOperations)
@@ -34,11 +34,11 @@ TEST_F(Log, FourOperations)
     EXPECT_EQ(log.lines(), QStringList({VersionLine(), "Servo plug-in!", "Update 10%"}));
     log.replaceLast(QStringLiteral("Update 20%"));
     EXPECT_EQ(log.lines(), QStringList({VersionLine(), "Servo plug-in!", "Update 20%"}));
-    EXPECT_EQ(memo->toPlainText(), VersionLine() + "\nServo plug-in!\nUpdate 20%");
+    EXPECT_EQ(logView->toPlainText(), VersionLine() + "\nServo plug-in!\nUpdate 20%");
 
     log.clear();
     EXPECT_EQ(log.count(), 0);
-    EXPECT_TRUE(memo->toPlainText().isEmpty());
+    EXPECT_TRUE(logView->toPlainText().isEmpty());
     // On an empty log the replacement has no line to take the place of: it becomes the only one.
     log.replaceLast(QStringLiteral("Info:"));
     log.add(QStringLiteral("Adapter plug-in!"));
@@ -55,12 +55,12 @@ TEST_F(Log, KeepsEveryLineAndShowsTheNewest)
     EXPECT_EQ(log.lines().last(), QString::number(kLines));
 
     // The user has scrolled up to read: a new line and a replaced line are brought into view.
-    QScrollBar* bar = memo->verticalScrollBar();
+    QScrollBar* bar = logView->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
     const auto lastLineShown = [this] {
-        QTextCursor end(memo->document());
+        QTextCursor end(logView->document());
         end.movePosition(QTextCursor::End);
-        return memo->viewport()->rect().contains(memo->cursorRect(end));
+        return logView->viewport()->rect().contains(logView->cursorRect(end));
     };
     bar->setValue(0);
     ASSERT_FALSE(lastLineShown());
@@ -90,7 +90,7 @@ protected:
 TEST_F(Log, RefreshRepaintsAtOnce)
 {
     PaintCounter counter;
-    memo->viewport()->installEventFilter(&counter);
+    logView->viewport()->installEventFilter(&counter);
     log.add(QStringLiteral("Update 50%"));
     EXPECT_EQ(counter.paints, 0); // an append alone waits for the event loop
     log.refresh();
@@ -101,7 +101,7 @@ TEST_F(Log, RefreshRepaintsAtOnce)
 TEST_F(Log, RefreshPaintsOnlyWhatChanged)
 {
     PaintCounter counter;
-    memo->viewport()->installEventFilter(&counter);
+    logView->viewport()->installEventFilter(&counter);
     const auto paintsOf = [&](const std::function<void()>& change) {
         counter.paints = 0;
         change();

@@ -492,11 +492,11 @@ TEST_F(VirtualAdapter, PermissionMessagesFitTheCaseAndTheRuleOpensTheNode)
     applyRules(node);
 }
 
-// The status log of a main window, by the memo's name.
+// The status log of a main window, by the logView's name.
 QString statusLog(const TForm1& window)
 {
-    const auto* memo = window.findChild<QPlainTextEdit*>(QStringLiteral("cxm1"));
-    return memo != nullptr ? memo->toPlainText() : QString();
+    const auto* logView = window.findChild<QPlainTextEdit*>(QStringLiteral("cxm1"));
+    return logView != nullptr ? logView->toPlainText() : QString();
 }
 
 // What the window shows, control by control: each named widget's visibility and its text, value or
@@ -519,8 +519,8 @@ QStringList shown(const TForm1& window)
             value = spin->text();
         else if (const auto* list = qobject_cast<const QComboBox*>(w))
             value = list->currentText();
-        else if (const auto* memo = qobject_cast<const QPlainTextEdit*>(w))
-            value = memo->toPlainText();
+        else if (const auto* logView = qobject_cast<const QPlainTextEdit*>(w))
+            value = logView->toPlainText();
         else if (const auto* pages = qobject_cast<const QStackedWidget*>(w))
             value = QString::number(pages->currentIndex());
         state << QStringLiteral("%1 %2 %3: %4")
