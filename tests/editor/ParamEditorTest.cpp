@@ -317,11 +317,11 @@ TEST(ParamEditor, ShowOverloadProtection)
 TEST(ParamEditor, ShowThenStoreKeepsTheBlock)
 {
     EditorPages p;
-    const ParamBlockBytes original = consistentBlock();
-    p.editor.ShowServoParams(original);
-    ParamBlockBytes block = original;
+    const ParamBlockBytes untouched = consistentBlock();
+    p.editor.ShowServoParams(untouched);
+    ParamBlockBytes block = untouched;
     p.editor.StoreServoParams(block);
-    EXPECT_EQ(block, original);
+    EXPECT_EQ(block, untouched);
 
     // A block the editor would write differently keeps every byte it does not own.
     ParamBlockBytes odd = patternBlock();

@@ -81,20 +81,20 @@ TEST(ParamBlock, PpmRangePositionFromUpperLimit)
 
 TEST(ParamBlock, DriveSetsLoadAllFieldsAndPutOnlyPwmAndDamping)
 {
-    const ParamBlockBytes original = patternBlock();
-    DriveSetTable sets = LoadDriveSets(original);
+    const ParamBlockBytes untouched = patternBlock();
+    DriveSetTable sets = LoadDriveSets(untouched);
     for (std::size_t i = 0; i < sets.size(); ++i) {
         const blk::DriveSetOffsets& at = blk::kDriveSets[i];
-        EXPECT_EQ(sets[i].reservedWord, GetWord(original, at.reservedWord));
-        EXPECT_EQ(sets[i].damping, GetWord(original, at.damping));
-        EXPECT_EQ(sets[i].pwm, original[at.pwm]);
-        EXPECT_EQ(sets[i].reservedByte, original[at.reservedByte]);
+        EXPECT_EQ(sets[i].reservedWord, GetWord(untouched, at.reservedWord));
+        EXPECT_EQ(sets[i].damping, GetWord(untouched, at.damping));
+        EXPECT_EQ(sets[i].pwm, untouched[at.pwm]);
+        EXPECT_EQ(sets[i].reservedByte, untouched[at.reservedByte]);
         sets[i].reservedWord = 0;
         sets[i].reservedByte = 0;
         sets[i].pwm = static_cast<std::uint8_t>(200 + i);
         sets[i].damping = 0x10000 + 0x0100 * static_cast<int>(i) + 1; // low 16 bits are written
     }
-    ParamBlockBytes block = original;
+    ParamBlockBytes block = untouched;
     PutDriveSetPwmAndDamping(block, sets);
 
     std::set<int> written;
@@ -107,7 +107,7 @@ TEST(ParamBlock, DriveSetsLoadAllFieldsAndPutOnlyPwmAndDamping)
     EXPECT_EQ(written, (std::set<int>{10, 11, 15, 17, 18, 19, 39, 40, 41, 42, 43, 44}));
     for (int i = 0; i < kParamBlockSize; ++i) {
         if (!written.contains(i)) {
-            EXPECT_EQ(block[i], original[i]) << "byte " << i;
+            EXPECT_EQ(block[i], untouched[i]) << "byte " << i;
         }
     }
 }
