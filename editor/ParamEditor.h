@@ -45,17 +45,17 @@ struct CompactPageControls {
     QLabel* lbl12 = nullptr;
 };
 
-// Converts parameter blocks to control settings and back, and keeps the slider labels and the
-// narrow-band / SANWA SSR / overload rules. It does not connect any signal: the window binds
+// Moves the settings model's values (params/Settings) between a block and the page controls, and
+// keeps the slider labels and the narrow-band / SANWA SSR / overload rules. It does not connect any signal: the window binds
 // each control's change to the matching handler here, so that program changes run them too.
 class ParamEditor {
 public:
     ParamEditor(const ServoPageControls& servo, const CompactPageControls& compact);
 
     void ShowServoParams(const ParamBlockBytes& block);
-    void StoreServoParams(ParamBlockBytes& block);
+    void StoreServoParams(ParamBlockBytes& block) const;
     void ShowCompactParams(const ParamBlockBytes& block);
-    void StoreCompactParams(ParamBlockBytes& block);
+    void StoreCompactParams(ParamBlockBytes& block) const;
 
     void rztrPPMChange();
     void rztrAngleChange();
@@ -69,14 +69,9 @@ public:
     void ckSSRClick();
     void ckOLproClick();
 
-    // The working table of the four drive sets, as the last show or store of the parameter
-    // page loaded it from its block.
-    const DriveSetTable& driveSets() const { return DriveSets; }
-
 private:
     void setOverloadEditsEnabled(bool enabled);
 
     ServoPageControls s_;
     CompactPageControls c_;
-    DriveSetTable DriveSets{};
 };

@@ -1,6 +1,7 @@
 #include "editor/ParamPages.h"
 
 #include "editor/SpinEdit.h"
+#include "params/Settings.h"
 #include "widgets/Picture.h"
 #include "widgets/Theme.h"
 
@@ -11,6 +12,7 @@
 #include <QSlider>
 #include <QStackedWidget>
 
+using namespace settings;
 using namespace theme;
 
 namespace {
@@ -37,27 +39,27 @@ void buildServoPage(QStackedWidget& stack, ParamPageControls& ui)
                     "img4", QRect(0, 0, 761, 353));
 
     ui.lbl2 = makeLabel(page, "lbl2", QRect(48, 56, 160, 20), QStringLiteral("Travel Range:"));
-    ui.rztrAngle = makeSlider(page, "rztrAngle", QRect(208, 56, 132, 25), 1, 255, 22);
+    ui.rztrAngle = makeSlider(page, "rztrAngle", QRect(208, 56, 132, 25), kTravelMin, kTravelMax, 22);
     ui.lbl6 = makeLabel(page, "lbl6", QRect(48, 85, 160, 20), QStringLiteral("Servo Neutral:"));
-    ui.rztrNeutral = makeSlider(page, "rztrNeutral", QRect(208, 85, 132, 25), -127, 127, 0);
+    ui.rztrNeutral = makeSlider(page, "rztrNeutral", QRect(208, 85, 132, 25), kNeutralMin, kNeutralMax, 0);
     ui.lbl4 = makeLabel(page, "lbl4", QRect(48, 115, 160, 20), QStringLiteral("Damping Factor: "));
-    ui.rztrDamping = makeSlider(page, "rztrDamping", QRect(208, 113, 132, 25), 50, 600, 50);
+    ui.rztrDamping = makeSlider(page, "rztrDamping", QRect(208, 113, 132, 25), kDampingMin, kDampingMax, 50);
     ui.lbl3 = makeLabel(page, "lbl3", QRect(48, 144, 160, 20), QStringLiteral("PWM Power:"));
-    ui.rztrPWM = makeSlider(page, "rztrPWM", QRect(208, 142, 132, 25), 100, 255, 100);
+    ui.rztrPWM = makeSlider(page, "rztrPWM", QRect(208, 142, 132, 25), kPwmCodeMin, kPwmCodeMax, 100);
     ui.lbl5 = makeLabel(page, "lbl5", QRect(48, 173, 160, 20), QStringLiteral("Sensitivity : "));
-    ui.rztrSensi = makeSlider(page, "rztrSensi", QRect(208, 171, 132, 25), 0, 3, 1);
+    ui.rztrSensi = makeSlider(page, "rztrSensi", QRect(208, 171, 132, 25), 0, kSensitivityLevels - 1, 1);
     ui.ckSoftStart = makeCheckBox(page, "ckSoftStart", QRect(48, 208, 115, 17), QStringLiteral("Soft Start"));
     ui.ckInv = makeCheckBox(page, "ckInv", QRect(48, 232, 115, 17), QStringLiteral("Inversion"));
     ui.ckNB = makeCheckBox(page, "ckNB", QRect(48, 256, 115, 17), QStringLiteral("Narrow Band"));
     ui.ckSSR = makeCheckBox(page, "ckSSR", QRect(48, 280, 115, 17), QStringLiteral("SANWA SSR"));
     ui.lbl1 = makeLabel(page, "lbl1", QRect(280, 8, 200, 20), QStringLiteral("PPM Range:"));
     ui.lbl1->hide();
-    ui.rztrPPM = makeSlider(page, "rztrPPM", QRect(352, 4, 100, 25), 0, 2, 0);
+    ui.rztrPPM = makeSlider(page, "rztrPPM", QRect(352, 4, 100, 25), 0, kPpmRanges - 1, 0);
     ui.rztrPPM->hide();
     ui.lbl7 = makeLabel(page, "lbl7", QRect(376, 64, 200, 20), QStringLiteral("Lose PPM Protection"));
     ui.cbbLostPPM = place(new QComboBox(page), "cbbLostPPM", QRect(376, 80, 177, 23));
-    ui.cbbLostPPM->addItems(
-        {QStringLiteral("Release"), QStringLiteral("Keep Position"), QStringLiteral("Go Neutral Position")});
+    for (const QString& item : LostPpmTexts())
+        ui.cbbLostPPM->addItem(item);
     ui.cbbLostPPM->setFont(arialBold(12));
 
     ui.cxgrpbx2 = place(new QGroupBox(QStringLiteral("  Servo Information  "), page), "cxgrpbx2",
@@ -99,9 +101,9 @@ void buildCompactPage(QStackedWidget& stack, ParamPageControls& ui)
     const QFont font = arialBold(13);
 
     ui.lbl13 = makeLabel(page, "lbl13", QRect(64, 53, 160, 18), QStringLiteral("PWM Power:"));
-    ui.rztr3 = makeSlider(page, "rztr3", QRect(224, 49, 153, 32), 100, 255, 100);
+    ui.rztr3 = makeSlider(page, "rztr3", QRect(224, 49, 153, 32), kPwmCodeMin, kPwmCodeMax, 100);
     ui.lbl12 = makeLabel(page, "lbl12", QRect(64, 88, 160, 18), QStringLiteral("ProPTL:"));
-    ui.rztr2 = makeSlider(page, "rztr2", QRect(224, 80, 153, 25), 0, 255, 60);
+    ui.rztr2 = makeSlider(page, "rztr2", QRect(224, 80, 153, 25), 0, kProtectionCodeMax, 60);
     ui.ck1 = makeCheckBox(page, "ck1", QRect(64, 136, 115, 17), QStringLiteral("Inversion"));
     ui.cxgrpbx4 = place(new QGroupBox(QStringLiteral("Servo Information"), page), "cxgrpbx4",
                         QRect(64, 168, 185, 81));

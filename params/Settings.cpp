@@ -1,9 +1,61 @@
 #include "params/Settings.h"
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 
 namespace settings {
+
+const std::array<QString, kSensitivityLevels>& SensitivityTexts()
+{
+    static const std::array<QString, kSensitivityLevels> texts{
+        QStringLiteral("Ultra High"), QStringLiteral("High"), QStringLiteral("Midium"), QStringLiteral("Low")};
+    return texts;
+}
+
+const std::array<QString, kPpmRanges>& PpmRangeTexts()
+{
+    static const std::array<QString, kPpmRanges> texts{
+        QStringLiteral("500~2500 us"), QStringLiteral("900~2100 us"), QStringLiteral("1100~1900 us")};
+    return texts;
+}
+
+const std::array<QString, kLostPpmItems>& LostPpmTexts()
+{
+    static const std::array<QString, kLostPpmItems> texts{
+        QStringLiteral("Release"), QStringLiteral("Keep Position"), QStringLiteral("Go Neutral Position")};
+    return texts;
+}
+
+QString NarrowBandRangeText()
+{
+    return QStringLiteral("450~1050 us");
+}
+
+QString SsrRangeText()
+{
+    return QStringLiteral("130~470 us");
+}
+
+double PwmPowerPercent(int code)
+{
+    return std::round(code * 100.0 / 255.0 * 10.0) / 10.0;
+}
+
+int PwmCodeOfPercent(double percent)
+{
+    return static_cast<int>(std::lround(percent * 255.0 / 100.0));
+}
+
+double ProtectionSeconds(int code)
+{
+    return code / 10.0;
+}
+
+int ProtectionCodeOfSeconds(double seconds)
+{
+    return static_cast<int>(std::lround(seconds * 10));
+}
 
 bool FullSettings::sameInForce(const FullSettings& other) const
 {

@@ -3,13 +3,16 @@
 #include "link/ServoIdentity.h"
 #include "params/ParamBlock.h"
 
+#include <QString>
+
 #include <array>
 #include <optional>
 
-// The values the parameter pages show for a block, without any widget: what a freshly built
-// family-850 page or family-855 page holds after showing the block, and the block that storing
-// those values writes. The conversions, limits and rules are the editor's, so that a block read
-// from a file and written by a script ends up as the window would write it.
+// The settings model: the values the parameter pages show for a block, what each value is called
+// and how it is converted, and the block that storing those values writes. The window's editor
+// only moves these values between its widgets and the model, and the settings format and the
+// command line read and write the same values, so a block read from a file and written by a
+// script ends up as the window would write it.
 namespace settings {
 
 // Slider and edit limits of the pages.
@@ -26,6 +29,23 @@ inline constexpr int kPpmRanges = 3;
 inline constexpr int kLostPpmItems = 3;
 inline constexpr int kProtectionCodeMax = 255;
 
+// What the pages and the settings format call each position of the sensitivity slider, the PPM
+// range slider and the lost-PPM list.
+const std::array<QString, kSensitivityLevels>& SensitivityTexts();
+const std::array<QString, kPpmRanges>& PpmRangeTexts();
+const std::array<QString, kLostPpmItems>& LostPpmTexts();
+// The pulse ranges of the two presets that replace the PPM range slider.
+QString NarrowBandRangeText();
+QString SsrRangeText();
+
+// The PWM power the pages show for a PWM code: code x 100 / 255 with one decimal; and the code
+// whose shown percent is nearest to a percent.
+double PwmPowerPercent(int code);
+int PwmCodeOfPercent(double percent);
+// The compact page's protection time: a code counts tenths of a second.
+double ProtectionSeconds(int code);
+int ProtectionCodeOfSeconds(double seconds);
+
 // One overload level as its two edits hold it.
 struct OverloadLevel {
     double seconds = 0;
@@ -35,7 +55,7 @@ struct OverloadLevel {
 };
 
 // The parameter page (family 850). Slider values are positions: pwmCode is the PWM code,
-// sensitivity 0 "Ultra High" to 3 "Low", lostPpm the item of the lost-PPM list.
+// sensitivity an index of SensitivityTexts(), lostPpm one of LostPpmTexts().
 struct FullSettings {
     int travel = kTravelMin;
     int neutral = 0;

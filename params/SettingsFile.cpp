@@ -22,20 +22,13 @@ namespace settings {
 
 namespace {
 
-const std::array<QString, kSensitivityLevels> kSensitivityTexts{
-    QStringLiteral("Ultra High"), QStringLiteral("High"), QStringLiteral("Midium"), QStringLiteral("Low")};
-const std::array<QString, kPpmRanges> kPpmRangeTexts{
-    QStringLiteral("500~2500 us"), QStringLiteral("900~2100 us"), QStringLiteral("1100~1900 us")};
-const std::array<QString, kLostPpmItems> kLostPpmTexts{
-    QStringLiteral("Release"), QStringLiteral("Keep Position"), QStringLiteral("Go Neutral Position")};
-
 // What the overload edits can hold: every value a block's codes show, which reaches below and
 // above what the user may type (29 to 100 %, 0 to 10.5 s).
 constexpr double kLevelPercentMax = 100.0;
 constexpr double kLevelSecondsMax = 26.01; // time code 255
-constexpr double kPwmPercentMin = 39.2;    // PWM code 100 as the label shows it
-constexpr double kPwmPercentMax = 100.0;
-constexpr double kProtectionSecondsMax = 25.5;
+const double kPwmPercentMin = PwmPowerPercent(kPwmCodeMin);
+const double kPwmPercentMax = PwmPowerPercent(kPwmCodeMax);
+const double kProtectionSecondsMax = ProtectionSeconds(kProtectionCodeMax);
 
 double rounded(double value, int decimals)
 {
@@ -46,17 +39,6 @@ double rounded(double value, int decimals)
 QString fixed(double value, int decimals)
 {
     return QString::number(value, 'f', decimals);
-}
-
-// The PWM label's value: code x 100 / 255 with one decimal.
-double pwmPercent(int code)
-{
-    return rounded(code * 100.0 / 255.0, 1);
-}
-
-int pwmCodeOf(double percent)
-{
-    return static_cast<int>(std::lround(percent * 255.0 / 100.0));
 }
 
 SettingItem item(const QString& key, const QJsonValue& value, const QString& shown)
@@ -187,8 +169,8 @@ FullSettings readFull(const Reader& r, const QJsonObject& o, const QString& at)
     s.travel = r.wholeNumber(o, at, QStringLiteral("travel"), kTravelMin, kTravelMax);
     s.neutral = r.wholeNumber(o, at, QStringLiteral("neutral"), kNeutralMin, kNeutralMax);
     s.damping = r.wholeNumber(o, at, QStringLiteral("damping"), kDampingMin, kDampingMax);
-    s.pwmCode = pwmCodeOf(r.number(o, at, QStringLiteral("pwm_power_percent"), kPwmPercentMin, kPwmPercentMax));
-    s.sensitivity = r.choice(o, at, QStringLiteral("sensitivity"), kSensitivityTexts);
+    s.pwmCode = PwmCodeOfPercent(r.number(o, at, QStringLiteral("pwm_power_percent"), kPwmPercentMin, kPwmPercentMax));
+    s.sensitivity = r.choice(o, at, QStringLiteral("sensitivity"), SensitivityTexts());
     s.softStart = r.boolean(o, at, QStringLiteral("soft_start"));
     s.inversion = r.boolean(o, at, QStringLiteral("inversion"));
     s.narrowBand = r.boolean(o, at, QStringLiteral("narrow_band"));
@@ -196,8 +178,8 @@ FullSettings readFull(const Reader& r, const QJsonObject& o, const QString& at)
     if (s.narrowBand && s.sanwaSsr)
         r.fail(at + QStringLiteral("sanwa_ssr"), QStringLiteral("cannot be on together with narrow_band"));
     if (s.ppmRangeInForce() || o.contains(QStringLiteral("ppm_range")))
-        s.ppmRange = r.choice(o, at, QStringLiteral("ppm_range"), kPpmRangeTexts);
-    s.lostPpm = r.choice(o, at, QStringLiteral("lost_ppm"), kLostPpmTexts);
+        s.ppmRange = r.choice(o, at, QStringLiteral("ppm_range"), PpmRangeTexts());
+    s.lostPpm = r.choice(o, at, QStringLiteral("lost_ppm"), LostPpmTexts());
 
     const QString overloadPrefix = at + QStringLiteral("overload_protection.");
     const QJsonObject overload = r.object(o, at, QStringLiteral("overload_protection"));
@@ -228,9 +210,9 @@ CompactSettings readCompact(const Reader& r, const QJsonObject& o, const QString
                     {QStringLiteral("pwm_power_percent"), QStringLiteral("protection_time_seconds"),
                      QStringLiteral("inversion")});
     CompactSettings s;
-    s.pwmCode = pwmCodeOf(r.number(o, at, QStringLiteral("pwm_power_percent"), kPwmPercentMin, kPwmPercentMax));
-    s.protectionCode = static_cast<int>(std::lround(
-        r.number(o, at, QStringLiteral("protection_time_seconds"), 0, kProtectionSecondsMax) * 10));
+    s.pwmCode = PwmCodeOfPercent(r.number(o, at, QStringLiteral("pwm_power_percent"), kPwmPercentMin, kPwmPercentMax));
+    s.protectionCode =
+        ProtectionCodeOfSeconds(r.number(o, at, QStringLiteral("protection_time_seconds"), 0, kProtectionSecondsMax));
     s.inversion = r.boolean(o, at, QStringLiteral("inversion"));
     return s;
 }
@@ -379,9 +361,9 @@ std::vector<SettingItem> Items(const Settings& values)
     std::vector<SettingItem> items;
     if (values.family == Family::Compact855) {
         const CompactSettings& c = values.compact;
-        const double percent = pwmPercent(c.pwmCode);
+        const double percent = PwmPowerPercent(c.pwmCode);
         items.push_back(item(QStringLiteral("pwm_power_percent"), percent, fixed(percent, 1) + QStringLiteral(" %")));
-        const double seconds = c.protectionCode / 10.0;
+        const double seconds = ProtectionSeconds(c.protectionCode);
         items.push_back(
             item(QStringLiteral("protection_time_seconds"), seconds, fixed(seconds, 1) + QStringLiteral(" s")));
         items.push_back(boolItem(QStringLiteral("inversion"), c.inversion));
@@ -393,16 +375,16 @@ std::vector<SettingItem> Items(const Settings& values)
     items.push_back(item(QStringLiteral("travel"), s.travel, QString::number(s.travel)));
     items.push_back(item(QStringLiteral("neutral"), s.neutral, QString::number(s.neutral)));
     items.push_back(item(QStringLiteral("damping"), s.damping, QString::number(s.damping)));
-    const double percent = pwmPercent(s.pwmCode);
+    const double percent = PwmPowerPercent(s.pwmCode);
     items.push_back(item(QStringLiteral("pwm_power_percent"), percent, fixed(percent, 1) + QStringLiteral(" %")));
-    items.push_back(textItem(QStringLiteral("sensitivity"), kSensitivityTexts[static_cast<std::size_t>(s.sensitivity)]));
+    items.push_back(textItem(QStringLiteral("sensitivity"), SensitivityTexts()[static_cast<std::size_t>(s.sensitivity)]));
     items.push_back(boolItem(QStringLiteral("soft_start"), s.softStart));
     items.push_back(boolItem(QStringLiteral("inversion"), s.inversion));
     items.push_back(boolItem(QStringLiteral("narrow_band"), s.narrowBand));
     items.push_back(boolItem(QStringLiteral("sanwa_ssr"), s.sanwaSsr));
     if (s.ppmRangeInForce())
-        items.push_back(textItem(QStringLiteral("ppm_range"), kPpmRangeTexts[static_cast<std::size_t>(s.ppmRange)]));
-    items.push_back(textItem(QStringLiteral("lost_ppm"), kLostPpmTexts[static_cast<std::size_t>(s.lostPpm)]));
+        items.push_back(textItem(QStringLiteral("ppm_range"), PpmRangeTexts()[static_cast<std::size_t>(s.ppmRange)]));
+    items.push_back(textItem(QStringLiteral("lost_ppm"), LostPpmTexts()[static_cast<std::size_t>(s.lostPpm)]));
     items.push_back(boolItem(QStringLiteral("overload_protection.enabled"), s.overloadProtection));
     if (!s.overloadProtection)
         return items;

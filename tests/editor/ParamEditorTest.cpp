@@ -473,9 +473,6 @@ TEST(ParamEditor, StorePwmAndDampingInAllDriveSets)
         EXPECT_EQ(block[15], c.pwm3);
         for (const int at : {10, 39, 41, 43})
             EXPECT_EQ(GetWord(block, at), c.damping) << at;
-        for (const DriveSet& set : p.editor.driveSets())
-            EXPECT_EQ(set.damping, c.damping);
-        EXPECT_EQ(p.editor.driveSets()[3].pwm, c.pwm3);
     }
     EditorPages p;
     p.s.rztrDamping->setValue(600);
