@@ -34,7 +34,7 @@ QString VersionLine();
 // The main window: the composition root and the view. It builds the controls, binds their events
 // to the handlers below, which call the servo session, and shows what the session reports.
 //
-// Every handler body runs inside guarded() (app/Guarded.h), so that no exception crosses the
+// Every handler body runs inside guarded() (widgets/Guarded.h), so that no exception crosses the
 // event loop: write new handlers as `guarded(this, [&] { ... });`.
 class TForm1 : public QWidget {
     Q_OBJECT
