@@ -1,9 +1,10 @@
 #pragma once
 
+#include "params/SettingItems.h"
 #include "params/Settings.h"
 
 #include <QByteArray>
-#include <QJsonValue>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -65,28 +66,7 @@ void CheckConfigSettings(const ParamBlockBytes& block, Family family, const QStr
 void SaveSettingsFile(const QString& path, Family family, const ParamBlockBytes& block,
                       const ServoDescription& servo);
 
-// One setting as a reader sees it: its key (nested keys joined by "."), its JSON value and the
-// text the window shows for it.
-struct SettingItem {
-    QString key;
-    QJsonValue value;
-    QString shown;
-};
-
-// The settings in force, in page order: the PPM range only without narrow band and SANWA SSR,
-// the overload levels only with overload protection.
-std::vector<SettingItem> Items(const Settings& values);
-
-// "key: a -> b" lines of the settings in force on either side that differ; "-" stands for a
-// setting in force on one side only.
-struct SettingChange {
-    QString key;
-    std::optional<SettingItem> before;
-    std::optional<SettingItem> after;
-};
-std::vector<SettingChange> Differences(const Settings& a, const Settings& b);
-QString ChangeLine(const SettingChange& change);
-// "byte N: a -> b" lines of the bytes that differ, for blocks that no page shows.
-QStringList ByteChangeLines(const ParamBlockBytes& a, const ParamBlockBytes& b);
+// The "settings" object of a settings document for these values.
+QJsonObject SettingsObject(const Settings& values);
 
 } // namespace settings

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "params/Settings.h"
+
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+// The settings of a block as a reader sees them, one by one, and what differs between two blocks.
+namespace settings {
+
+// One setting: its key (nested keys joined by "."), its JSON value, the text the window shows
+// for it, and where a settings document keeps it.
+struct SettingItem {
+    QString key;
+    QJsonValue value;
+    QString shown;
+    enum class Place { Top, Overload, Level };
+    Place place = Place::Top; // in "settings", in its "overload_protection", or in one of its levels
+    int level = 0;            // the overload level, for Place::Level
+    QString name;             // its key inside that object
+};
+
+// The settings in force, in page order: the PPM range only without narrow band and SANWA SSR,
+// the overload levels only with overload protection.
+std::vector<SettingItem> Items(const Settings& values);
+
+// "key: a -> b" lines of the settings in force on either side that differ; "-" stands for a
+// setting in force on one side only.
+struct SettingChange {
+    QString key;
+    std::optional<SettingItem> before;
+    std::optional<SettingItem> after;
+};
+std::vector<SettingChange> Differences(const Settings& a, const Settings& b);
+QString ChangeLine(const SettingChange& change);
+// "byte N: a -> b" lines of the bytes that differ, for blocks that no page shows.
+QStringList ByteChangeLines(const ParamBlockBytes& a, const ParamBlockBytes& b);
+
+} // namespace settings

@@ -1,0 +1,300 @@
+#include "params/SettingsFile.h"
+
+#include "common/HexDigit.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <array>
+#include <cmath>
+
+// Reading and checking the JSON settings format, and checking configuration blocks with the same
+// rules.
+namespace settings {
+
+namespace {
+
+// What the overload edits can hold: every value a block's codes show, which reaches below and
+// above what the user may type (29 to 100 %, 0 to 10.5 s).
+constexpr double kLevelPercentMax = 100.0;
+constexpr double kLevelSecondsMax = 26.01; // time code 255
+const double kPwmPercentMin = PwmPowerPercent(kPwmCodeMin);
+const double kPwmPercentMax = PwmPowerPercent(kPwmCodeMax);
+const double kProtectionSecondsMax = ProtectionSeconds(kProtectionCodeMax);
+
+QString quoted(const QString& text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// Reads and checks the values of one JSON document; every fault names the document and the key.
+class Reader {
+public:
+    explicit Reader(QString name)
+        : name_(std::move(name))
+    {
+    }
+
+    [[noreturn]] void fail(const QString& key, const QString& what) const
+    {
+        throw SettingsError(QStringLiteral("%1: %2: %3").arg(name_, key, what));
+    }
+
+    QJsonValue required(const QJsonObject& object, const QString& prefix, const QString& key,
+                        const QString& expected) const
+    {
+        const QJsonValue value = object.value(key);
+        if (value.isUndefined())
+            fail(prefix + key, QStringLiteral("missing (%1)").arg(expected));
+        return value;
+    }
+
+    void onlyKnownKeys(const QJsonObject& object, const QString& prefix, const QStringList& known) const
+    {
+        for (const QString& key : object.keys()) {
+            if (!known.contains(key))
+                fail(prefix + key, QStringLiteral("unknown key (known: %1)").arg(known.join(QStringLiteral(", "))));
+        }
+    }
+
+    QJsonObject object(const QJsonObject& parent, const QString& prefix, const QString& key) const
+    {
+        const QJsonValue value = required(parent, prefix, key, QStringLiteral("an object"));
+        if (!value.isObject())
+            fail(prefix + key, QStringLiteral("must be an object"));
+        return value.toObject();
+    }
+
+    int wholeNumber(const QJsonObject& parent, const QString& prefix, const QString& key, int min, int max) const
+    {
+        const QString expected = QStringLiteral("a whole number from %1 to %2").arg(min).arg(max);
+        const QJsonValue value = required(parent, prefix, key, expected);
+        const double number = value.toDouble();
+        if (!value.isDouble() || number != std::floor(number))
+            fail(prefix + key, QStringLiteral("must be %1").arg(expected));
+        if (number < min || number > max)
+            fail(prefix + key, QStringLiteral("%1 is outside the allowed range %2 to %3")
+                                   .arg(QString::number(number)).arg(min).arg(max));
+        return static_cast<int>(number);
+    }
+
+    double number(const QJsonObject& parent, const QString& prefix, const QString& key, double min,
+                  double max) const
+    {
+        const QString range = QStringLiteral("%1 to %2").arg(QString::number(min), QString::number(max));
+        const QJsonValue value = required(parent, prefix, key, QStringLiteral("a number from ") + range);
+        if (!value.isDouble())
+            fail(prefix + key, QStringLiteral("must be a number from ") + range);
+        const double number = value.toDouble();
+        if (number < min || number > max)
+            fail(prefix + key,
+                 QStringLiteral("%1 is outside the allowed range %2").arg(QString::number(number), range));
+        return number;
+    }
+
+    bool boolean(const QJsonObject& parent, const QString& prefix, const QString& key) const
+    {
+        const QJsonValue value = required(parent, prefix, key, QStringLiteral("true or false"));
+        if (!value.isBool())
+            fail(prefix + key, QStringLiteral("must be true or false"));
+        return value.toBool();
+    }
+
+    template <std::size_t N>
+    int choice(const QJsonObject& parent, const QString& prefix, const QString& key,
+               const std::array<QString, N>& texts) const
+    {
+        QStringList allowed;
+        for (const QString& text : texts)
+            allowed << quoted(text);
+        const QString expected = QStringLiteral("one of ") + allowed.join(QStringLiteral(", "));
+        const QJsonValue value = required(parent, prefix, key, expected);
+        for (std::size_t i = 0; i < N; ++i) {
+            if (value.isString() && value.toString().compare(texts[i], Qt::CaseInsensitive) == 0)
+                return static_cast<int>(i);
+        }
+        const QString given = value.isString() ? quoted(value.toString()) : QStringLiteral("the value");
+        fail(prefix + key, QStringLiteral("%1 is not %2").arg(given, expected));
+    }
+
+private:
+    QString name_;
+};
+
+const QString kSettings = QStringLiteral("settings.");
+
+// `at` goes before every key in messages: "settings." in a document, nothing for a block.
+FullSettings readFull(const Reader& r, const QJsonObject& o, const QString& at)
+{
+    r.onlyKnownKeys(o, at,
+                    {QStringLiteral("travel"), QStringLiteral("neutral"), QStringLiteral("damping"),
+                     QStringLiteral("pwm_power_percent"), QStringLiteral("sensitivity"), QStringLiteral("soft_start"),
+                     QStringLiteral("inversion"), QStringLiteral("narrow_band"), QStringLiteral("sanwa_ssr"),
+                     QStringLiteral("ppm_range"), QStringLiteral("lost_ppm"), QStringLiteral("overload_protection")});
+    FullSettings s;
+    s.travel = r.wholeNumber(o, at, QStringLiteral("travel"), kTravelMin, kTravelMax);
+    s.neutral = r.wholeNumber(o, at, QStringLiteral("neutral"), kNeutralMin, kNeutralMax);
+    s.damping = r.wholeNumber(o, at, QStringLiteral("damping"), kDampingMin, kDampingMax);
+    s.pwmCode = PwmCodeOfPercent(r.number(o, at, QStringLiteral("pwm_power_percent"), kPwmPercentMin, kPwmPercentMax));
+    s.sensitivity = r.choice(o, at, QStringLiteral("sensitivity"), SensitivityTexts());
+    s.softStart = r.boolean(o, at, QStringLiteral("soft_start"));
+    s.inversion = r.boolean(o, at, QStringLiteral("inversion"));
+    s.narrowBand = r.boolean(o, at, QStringLiteral("narrow_band"));
+    s.sanwaSsr = r.boolean(o, at, QStringLiteral("sanwa_ssr"));
+    if (s.narrowBand && s.sanwaSsr)
+        r.fail(at + QStringLiteral("sanwa_ssr"), QStringLiteral("cannot be on together with narrow_band"));
+    if (s.ppmRangeInForce() || o.contains(QStringLiteral("ppm_range")))
+        s.ppmRange = r.choice(o, at, QStringLiteral("ppm_range"), PpmRangeTexts());
+    s.lostPpm = r.choice(o, at, QStringLiteral("lost_ppm"), LostPpmTexts());
+
+    const QString overloadPrefix = at + QStringLiteral("overload_protection.");
+    const QJsonObject overload = r.object(o, at, QStringLiteral("overload_protection"));
+    r.onlyKnownKeys(overload, overloadPrefix, {QStringLiteral("enabled"), QStringLiteral("levels")});
+    s.overloadProtection = r.boolean(overload, overloadPrefix, QStringLiteral("enabled"));
+    if (!s.overloadProtection && !overload.contains(QStringLiteral("levels")))
+        return s;
+    const QJsonValue levels = r.required(overload, overloadPrefix, QStringLiteral("levels"),
+                                         QStringLiteral("three levels"));
+    if (!levels.isArray() || levels.toArray().size() != static_cast<qsizetype>(s.levels.size()))
+        r.fail(overloadPrefix + QStringLiteral("levels"), QStringLiteral("must be a list of three levels"));
+    for (std::size_t i = 0; i < s.levels.size(); ++i) {
+        const QString prefix = overloadPrefix + QStringLiteral("levels[%1].").arg(i);
+        const QJsonValue level = levels.toArray().at(static_cast<qsizetype>(i));
+        if (!level.isObject())
+            r.fail(prefix.chopped(1), QStringLiteral("must be an object with seconds and power_percent"));
+        const QJsonObject lo = level.toObject();
+        r.onlyKnownKeys(lo, prefix, {QStringLiteral("seconds"), QStringLiteral("power_percent")});
+        s.levels[i].seconds = r.number(lo, prefix, QStringLiteral("seconds"), 0, kLevelSecondsMax);
+        s.levels[i].powerPercent = r.number(lo, prefix, QStringLiteral("power_percent"), 0, kLevelPercentMax);
+    }
+    return s;
+}
+
+CompactSettings readCompact(const Reader& r, const QJsonObject& o, const QString& at)
+{
+    r.onlyKnownKeys(o, at,
+                    {QStringLiteral("pwm_power_percent"), QStringLiteral("protection_time_seconds"),
+                     QStringLiteral("inversion")});
+    CompactSettings s;
+    s.pwmCode = PwmCodeOfPercent(r.number(o, at, QStringLiteral("pwm_power_percent"), kPwmPercentMin, kPwmPercentMax));
+    s.protectionCode =
+        ProtectionCodeOfSeconds(r.number(o, at, QStringLiteral("protection_time_seconds"), 0, kProtectionSecondsMax));
+    s.inversion = r.boolean(o, at, QStringLiteral("inversion"));
+    return s;
+}
+
+ParamBlockBytes blockOfHex(const Reader& r, const QJsonValue& value)
+{
+    const QString text = value.toString();
+    const QString expected = QStringLiteral("must be %1 hexadecimal digits (the %2 bytes of the block)")
+                                 .arg(2 * kParamBlockSize)
+                                 .arg(kParamBlockSize);
+    if (!value.isString() || text.size() != 2 * kParamBlockSize)
+        r.fail(QStringLiteral("raw"), expected);
+    ParamBlockBytes block{};
+    for (int i = 0; i < kParamBlockSize; ++i) {
+        const int high = HexDigitValue(text[2 * i].unicode());
+        const int low = HexDigitValue(text[2 * i + 1].unicode());
+        if (high < 0 || low < 0)
+            r.fail(QStringLiteral("raw"), expected);
+        block[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(high * 16 + low);
+    }
+    return block;
+}
+
+Family familyOfNumber(const Reader& r, const QJsonObject& servo)
+{
+    const QJsonValue value = r.required(servo, QStringLiteral("servo."), QStringLiteral("family"),
+                                        QStringLiteral("850, 855 or 760"));
+    for (Family f : {Family::Full850, Family::Compact855, Family::Legacy760}) {
+        if (value.isDouble() && value.toDouble() == FamilyNumber(f))
+            return f;
+    }
+    r.fail(QStringLiteral("servo.family"), QStringLiteral("unknown family %1 (known: 850, 855, 760)")
+                                               .arg(value.isDouble() ? QString::number(value.toDouble())
+                                                                     : QStringLiteral("value")));
+}
+
+} // namespace
+
+SettingsSource FromJson(const QByteArray& json, const QString& name)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError)
+        throw SettingsError(
+            QStringLiteral("%1: not valid JSON: %2 at offset %3").arg(name, error.errorString()).arg(error.offset));
+    if (!document.isObject())
+        throw SettingsError(QStringLiteral("%1: not a settings document (a JSON object)").arg(name));
+    const Reader r(name);
+    const QJsonObject root = document.object();
+    r.onlyKnownKeys(root, {},
+                    {QStringLiteral("format"), QStringLiteral("version"), QStringLiteral("servo"),
+                     QStringLiteral("settings"), QStringLiteral("raw")});
+    if (root.value(QStringLiteral("format")) != QLatin1String(kFormatName))
+        r.fail(QStringLiteral("format"), QStringLiteral("must be \"%1\"").arg(QLatin1String(kFormatName)));
+    if (root.value(QStringLiteral("version")) != kFormatVersion)
+        r.fail(QStringLiteral("version"), QStringLiteral("must be %1").arg(kFormatVersion));
+    const QJsonObject servo = r.object(root, {}, QStringLiteral("servo"));
+    r.onlyKnownKeys(servo, QStringLiteral("servo."),
+                    {QStringLiteral("family"), QStringLiteral("name"), QStringLiteral("production_date"),
+                     QStringLiteral("firmware_version")});
+
+    SettingsSource source;
+    source.family = familyOfNumber(r, servo);
+    const bool hasRaw = root.contains(QStringLiteral("raw"));
+    if (hasRaw)
+        source.block = blockOfHex(r, root.value(QStringLiteral("raw")));
+    if (!root.contains(QStringLiteral("settings"))) {
+        if (!hasRaw)
+            r.fail(QStringLiteral("settings"), QStringLiteral("missing, and there is no raw block either"));
+        return source;
+    }
+    Settings values;
+    values.family = *source.family;
+    if (!values.hasPage())
+        r.fail(QStringLiteral("settings"), QStringLiteral("family 760 has no settings; give raw only"));
+    const QJsonObject o = r.object(root, {}, QStringLiteral("settings"));
+    if (values.family == Family::Full850)
+        values.full = readFull(r, o, kSettings);
+    else
+        values.compact = readCompact(r, o, kSettings);
+    // Settings that say what the raw block already shows leave it exactly as it is, so that a
+    // configuration file converted to JSON and back keeps every byte.
+    ParamBlockBytes stored = source.block;
+    Store(values, stored);
+    if (!hasRaw || !Show(values.family, stored).sameInForce(Show(values.family, source.block)))
+        source.block = stored;
+    return source;
+}
+
+void CheckConfigName(const ParamBlockBytes& block, const QString& name)
+{
+    bool ended = false;
+    for (int i = 0; i < blk::kNameLength; ++i) {
+        const std::uint8_t c = block[static_cast<std::size_t>(blk::kName + i)];
+        if (c == 0) {
+            ended = true;
+            continue;
+        }
+        const QString at = QStringLiteral("%1: name: byte %2 is 0x%3").arg(name).arg(blk::kName + i).arg(c, 2, 16, QLatin1Char('0'));
+        if (ended)
+            throw SettingsError(at + QStringLiteral(" after the zero that ends the name; the rest of the field must be zero"));
+        if (c < 0x20 || c > 0x7E)
+            throw SettingsError(at + QStringLiteral(", not a printable ASCII character; a name is text, then zero bytes"));
+    }
+}
+
+void CheckConfigSettings(const ParamBlockBytes& block, Family family, const QString& name)
+{
+    // The block's values go through the very checks a settings document's values go through.
+    const Settings values = BlockValues(family, block);
+    const Reader r(name);
+    if (family == Family::Full850)
+        readFull(r, SettingsObject(values), {});
+    else if (family == Family::Compact855)
+        readCompact(r, SettingsObject(values), {});
+}
+
+} // namespace settings
