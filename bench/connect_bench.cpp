@@ -2,6 +2,7 @@
 // latency: the pauses the protocol requires are counted, not slept, so what the clock measures
 // is the host's own work.
 #include "app/Unit1.h"
+#include "common/StatusLines.h"
 #include "sim/SimController.h"
 
 #include <QApplication>
@@ -32,7 +33,7 @@ int main(int argc, char* argv[])
         form.tmr1Timer();                  // the poll that finds the servo and shows its block
         const auto end = std::chrono::steady_clock::now();
 
-        if (form.statusLog().lines().value(2) != QStringLiteral("Servo plug-in!")) {
+        if (form.statusLog().lines().value(2) != lines::kServoPlugIn) {
             std::fprintf(stderr, "the servo was not shown\n");
             return 1;
         }

@@ -8,6 +8,7 @@
 
 #include "app/Unit1.h"
 #include "cipher/XAes.h"
+#include "common/StatusLines.h"
 #include "firmware/Package.h"
 #include "firmware/Unit2.h"
 #include "sim/SimController.h"
@@ -140,7 +141,7 @@ int main(int argc, char* argv[])
                 if (chance(25)) {
                     ++updates;
                     form.imgUPFClick();
-                    succeeded += form.statusLog().lines().endsWith(QStringLiteral("Success Update!")) ? 1 : 0;
+                    succeeded += form.statusLog().lines().endsWith(lines::kUpdateDone) ? 1 : 0;
                 }
                 break;
             case 4:

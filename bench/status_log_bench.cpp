@@ -1,6 +1,7 @@
 // The cost of the status log's append and replace-last-line on a log of 100 and of 100 000
 // lines, on a shown logView of the window's size.
 #include "app/StatusLog.h"
+#include "common/StatusLines.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -37,7 +38,7 @@ struct ShownLog {
 void appendLine(benchmark::State& state)
 {
     ShownLog shown(static_cast<int>(state.range(0)));
-    const QString line = QStringLiteral("Success write parameter!");
+    const QString line = lines::kWriteDone;
     for (auto _ : state) {
         shown.log.add(line);
         state.PauseTiming();

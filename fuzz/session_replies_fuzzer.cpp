@@ -4,6 +4,7 @@
 // write goes out only for WRITE, a factory restore only for DEFAULT, and a programming frame only
 // from an update whose checks have passed.
 
+#include "common/StatusLines.h"
 #include "fuzz/ReplyScript.h"
 #include "link/Protocol.h"
 
@@ -91,37 +92,11 @@ constexpr int budgetMs(Op op)
 // Every status-log line the session and the update can produce.
 bool knownLine(const QString& line)
 {
-    static const QSet<QString> fixed{
-        QStringLiteral("Initial read parameter!"),
-        QStringLiteral("Adapter plug-in!"),
-        QStringLiteral("Adapter remove!"),
-        QStringLiteral("Servo plug-in!"),
-        QStringLiteral("Servo remove!"),
-        QStringLiteral("Error 01:Please check connect of module!"),
-        QStringLiteral("Error 02:Please check connect of module!"),
-        QStringLiteral("Error 03:Can't read parameter!"),
-        QStringLiteral("Success read parameter!"),
-        QStringLiteral("Error 04:Can't read parameter!"),
-        QStringLiteral("Error 05:Please check connect or module"),
-        QStringLiteral("Error 06:Can't write parameter!"),
-        QStringLiteral("Success write parameter!"),
-        QStringLiteral("Error 07:Another servo is connected, please READ first."),
-        QStringLiteral("Success to default!"),
-        QStringLiteral("Error! Can't set default!"),
-        QStringLiteral("Error :Please check connect of module!"),
-        QStringLiteral("Boot Version:ERROR!"),
-        QStringLiteral("Boot Version is too old, Can't update.Please use v1.1 software to update."),
-        QStringLiteral("Error Update-01 please check connect."),
-        QStringLiteral("Error 1030:Firmware is incorrect."),
-        QStringLiteral("Error 1031:Firmware is incorrect."),
-        QStringLiteral("Error 1032:Firmware upgrade is terminated."),
-        QStringLiteral("Update....Don't Remove device!"),
-        QStringLiteral("Error Update-02 Erase error."),
-        QStringLiteral("Error Update-02 Write error."),
-        QStringLiteral("Error Update,please check connect."),
-        QStringLiteral("Success Update!"),
-        QStringLiteral("Info:") + QLatin1String(kProductName),
-    };
+    static const QSet<QString> fixed = [] {
+        QSet<QString> set(lines::kFixed.begin(), lines::kFixed.end());
+        set.insert(lines::AdapterInfo(QLatin1String(kProductName)));
+        return set;
+    }();
     static const QRegularExpression formed(QStringLiteral("\\A(?:Boot Version:(?s:.{4})|-->0x[0-9a-f]{2} at [0-9]+ line)\\z"));
     return fixed.contains(line) || formed.match(line).hasMatch();
 }

@@ -3,6 +3,7 @@
 // log alone. Real SQLite files in temporary folders.
 #include "app/HistoryWindow.h"
 #include "cipher/XAes.h"
+#include "common/StatusLines.h"
 #include "history/HistoryStore.h"
 #include "link/Protocol.h"
 #include "tests/app/SimWindow.h"
@@ -86,15 +87,15 @@ TEST_F(WindowHistory, EachCommandRecordsOneEntryAndLogsWhatItAlwaysDid)
     };
     const Row rows[] = {
         {"READ", [](WindowScene& t) { t.click("vgcrnrbtnCornerButton1"); }, HistoryCommand::Read,
-         QStringLiteral("Success read parameter!"), false},
+         lines::kReadDone, false},
         {"WRITE",
          [](WindowScene& t) {
              t.sim.form().controls().rztrAngle->setValue(77);
              t.click("vgcrnrbtnCornerButton2");
          },
-         HistoryCommand::Write, QStringLiteral("Success write parameter!"), true},
+         HistoryCommand::Write, lines::kWriteDone, true},
         {"DEFAULT", [](WindowScene& t) { t.click("vgcrnrbtnCornerButton9"); }, HistoryCommand::Default,
-         QStringLiteral("Success to default!"), false},
+         lines::kDefaultDone, false},
         {"UPF",
          [](WindowScene& t) {
              TXAes xs1;
@@ -102,7 +103,7 @@ TEST_F(WindowHistory, EachCommandRecordsOneEntryAndLogsWhatItAlwaysDid)
              packText(xs1, fileBytes(QStringLiteral(SERVOPROG_DEMO_TEXT)), package);
              withModals([&t] { t.click("vgcrnrbtnCornerButton5"); }, {chooseFile(package)});
          },
-         HistoryCommand::Flash, QStringLiteral("Success Update!"), false},
+         HistoryCommand::Flash, lines::kUpdateDone, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -203,7 +204,7 @@ TEST_F(WindowHistory, TroubleIsANoticeBesideTheWindowOnceAndTheLogIsUntouched)
     sim.form().statusLog().clear();
     click("vgcrnrbtnCornerButton1");
     click("vgcrnrbtnCornerButton1");
-    EXPECT_EQ(sim.log(), (QStringList{QStringLiteral("Success read parameter!"), QStringLiteral("Success read parameter!")}));
+    EXPECT_EQ(sim.log(), (QStringList{lines::kReadDone, lines::kReadDone}));
     const QList<QMessageBox*> notices = sim.form().findChildren<QMessageBox*>(QStringLiteral("historyNotice"));
     ASSERT_EQ(notices.size(), 1);
     EXPECT_TRUE(notices[0]->isVisible());

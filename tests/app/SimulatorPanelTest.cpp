@@ -1,5 +1,6 @@
 #include "app/SimulatorPanel.h"
 #include "app/Unit1.h"
+#include "common/StatusLines.h"
 #include "link/Protocol.h"
 #include "sim/SimController.h"
 #include "tests/app/SimWindow.h"
@@ -40,18 +41,18 @@ protected:
 
 TEST_F(Panel, UnplugsAndReplugsTheAdapterAndTheServo)
 {
-    EXPECT_EQ(lastLine(), QStringLiteral("Servo plug-in!"));
+    EXPECT_EQ(lastLine(), lines::kServoPlugIn);
     click("servoButton");
     form().tmr1Timer();
-    EXPECT_EQ(lastLine(), QStringLiteral("Servo remove!"));
+    EXPECT_EQ(lastLine(), lines::kServoRemove);
     EXPECT_EQ(control<QPushButton>(panel, "servoButton")->text(), QStringLiteral("Attach servo"));
     click("servoButton");
     form().tmr1Timer();
-    EXPECT_EQ(lastLine(), QStringLiteral("Servo plug-in!"));
+    EXPECT_EQ(lastLine(), lines::kServoPlugIn);
 
     click("adapterButton");
     SimWindow::settle();
-    EXPECT_EQ(lastLine(), QStringLiteral("Adapter remove!"));
+    EXPECT_EQ(lastLine(), lines::kAdapterRemove);
     EXPECT_EQ(control<QPushButton>(panel, "adapterButton")->text(), QStringLiteral("Plug adapter in"));
     click("adapterButton");
     SimWindow::settle();
@@ -69,16 +70,16 @@ TEST_F(Panel, ARemovedServoKeepsItsMemory)
     form().tmr1Timer();
     click("servoButton");
     form().tmr1Timer();
-    EXPECT_EQ(lastLine(), QStringLiteral("Servo plug-in!"));
+    EXPECT_EQ(lastLine(), lines::kServoPlugIn);
     EXPECT_EQ(adapter->servo->memory[4], 51);
     EXPECT_EQ(form().controls().rztrAngle->value(), 51);
 
     click("newServoButton");
     form().tmr1Timer();
-    EXPECT_EQ(lastLine(), QStringLiteral("Servo remove!"));
+    EXPECT_EQ(lastLine(), lines::kServoRemove);
     ASSERT_TRUE(QTest::qWaitFor([this] { return adapter->servo.has_value(); }, 5000));
     form().tmr1Timer();
-    EXPECT_EQ(lastLine(), QStringLiteral("Servo plug-in!"));
+    EXPECT_EQ(lastLine(), lines::kServoPlugIn);
     EXPECT_EQ(adapter->servo->memory[4], SimServo::family850().memory[4]);
 }
 
@@ -90,17 +91,17 @@ TEST_F(Panel, AnotherModelIsSeenAsTheHardwareWouldShowIt)
     ASSERT_EQ(models->count(), SimulatorPanel::modelNames().size());
     models->setCurrentIndex(1); // family 855
     form().tmr1Timer();
-    EXPECT_EQ(lastLine(), QStringLiteral("Servo remove!"));
+    EXPECT_EQ(lastLine(), lines::kServoRemove);
     ASSERT_TRUE(QTest::qWaitFor([this] { return adapter->servo.has_value(); }, 5000));
     form().tmr1Timer();
-    EXPECT_EQ(lastLine(), QStringLiteral("Servo plug-in!"));
+    EXPECT_EQ(lastLine(), lines::kServoPlugIn);
     EXPECT_EQ(form().controls().cxpgcntrl1->currentWidget(), form().controls().cxtbsht4);
     models->setCurrentIndex(4); // unknown
     form().tmr1Timer();
-    EXPECT_EQ(lastLine(), QStringLiteral("Servo remove!"));
+    EXPECT_EQ(lastLine(), lines::kServoRemove);
     ASSERT_TRUE(QTest::qWaitFor([this] { return adapter->servo.has_value(); }, 5000));
     form().imgReadClick();
-    EXPECT_EQ(lastLine(), QStringLiteral("Error 02:Please check connect of module!"));
+    EXPECT_EQ(lastLine(), lines::kReadNoServo);
 }
 
 // A fault waits for the next command the user runs, whatever polls come first; or, when asked, it
@@ -125,17 +126,17 @@ TEST_F(Panel, TheNextCommandFails)
         c.command(form());
         EXPECT_EQ(lastLine(), QLatin1String(c.line));
         form().imgReadClick(); // only the next one
-        EXPECT_EQ(lastLine(), QStringLiteral("Success read parameter!"));
+        EXPECT_EQ(lastLine(), lines::kReadDone);
     }
 
     control<QCheckBox>(panel, "nextPollBox")->setChecked(true);
     click("noReplyButton");
     form().tmr1Timer();
     form().imgReadClick();
-    EXPECT_EQ(lastLine(), QStringLiteral("Error 01:Please check connect of module!")); // the poll failed
+    EXPECT_EQ(lastLine(), lines::kReadNoAdapter); // the poll failed
     form().tmr1Timer();
     form().imgReadClick();
-    EXPECT_EQ(lastLine(), QStringLiteral("Success read parameter!"));
+    EXPECT_EQ(lastLine(), lines::kReadDone);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // What the window does for UPF: its file dialog and confirmation dialog, the message box for a
 // package that cannot be used, and the repainting of the log while the update keeps the event
 // loop waiting. The update's protocol is tested on the session.
+#include "common/StatusLines.h"
 #include "firmware/Package.h"
 #include "firmware/Unit2.h"
 #include "link/Protocol.h"
@@ -120,13 +121,13 @@ TEST_F(UpdateDialogs, ChoosesThePackageAndAsksBeforeFlashing)
         EXPECT_TRUE(question.fits);
         EXPECT_EQ(form.Form2().Confirmed, yes ? 1 : 0);
         EXPECT_EQ(sim.log().constLast(),
-                  yes ? QStringLiteral("Success Update!") : QStringLiteral("Error 1032:Firmware upgrade is terminated."));
+                  yes ? lines::kUpdateDone : lines::kUpdateDeclined);
         EXPECT_TRUE(form.controls().tmr1->isActive());
     }
 
     // A cancelled choice lets the poll go on, so that a servo swapped meanwhile is seen.
     clickUpf({cancelDialog()});
-    EXPECT_EQ(sim.log().constLast(), QStringLiteral("Error Update,please check connect."));
+    EXPECT_EQ(sim.log().constLast(), lines::kUpdateNotConnected);
     EXPECT_TRUE(form.controls().tmr1->isActive());
 }
 
@@ -154,7 +155,7 @@ TEST_F(UpdateDialogs, NoPopupStaysOverTheWindowDuringTheUpdate)
         QMetaObject::invokeMethod(static_cast<QDialog*>(modal), &QDialog::accept, Qt::QueuedConnection);
     };
     clickUpf({chooseWithListOpen});
-    EXPECT_EQ(sim.log().constLast(), QStringLiteral("Success Update!"));
+    EXPECT_EQ(sim.log().constLast(), lines::kUpdateDone);
     EXPECT_EQ(popupWhileSending, false);
     EXPECT_FALSE(list.isVisible());
 }
@@ -252,7 +253,7 @@ TEST_F(UpdateDialogs, EscapeDeclinesAfterAnEarlierYes)
     TForm1& form = start(SimServo::unknown(9), QStringLiteral("USB Servo Programmer 2.0"));
     const QString package = pack(demoText());
     clickUpf({chooseFile(package), answerConfirmation(true)});
-    ASSERT_EQ(sim.log().constLast(), QStringLiteral("Success Update!"));
+    ASSERT_EQ(sim.log().constLast(), lines::kUpdateDone);
     const auto pressEscape = [](QWidget* modal) {
         ASSERT_NE(qobject_cast<TForm2*>(modal), nullptr) << "expected the confirmation dialog";
         QTest::keyClick(modal, Qt::Key_Escape);
@@ -260,7 +261,7 @@ TEST_F(UpdateDialogs, EscapeDeclinesAfterAnEarlierYes)
     for (const auto& answer : {std::function<void(QWidget*)>(pressEscape), answerConfirmation(false)}) {
         adapter->received.clear();
         clickUpf({chooseFile(package), answer});
-        EXPECT_EQ(sim.log().constLast(), QStringLiteral("Error 1032:Firmware upgrade is terminated."));
+        EXPECT_EQ(sim.log().constLast(), lines::kUpdateDeclined);
         EXPECT_EQ(form.Form2().Confirmed, 0);
         EXPECT_TRUE(adapter->receivedWith(proto::kCmdBootProgram).empty());
     }
@@ -274,7 +275,7 @@ TEST_F(UpdateDialogs, FileDialogsOpenWithNoFileSelected)
     TForm1& form = start(SimServo::family850());
     const QString package = pack(demoText());
     clickUpf({chooseFile(package)});
-    ASSERT_EQ(sim.log().constLast(), QStringLiteral("Success Update!"));
+    ASSERT_EQ(sim.log().constLast(), lines::kUpdateDone);
     form.controls().vgcrnrbtnCornerButton1->setFocus();
     form.tmr1Timer();
     adapter->received.clear();

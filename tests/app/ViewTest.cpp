@@ -1,6 +1,7 @@
 // What the window shows of the session's outcomes: the log, the link icons, the poll timer, the
 // identity labels, the pages, the DEFAULT button and the editor's controls. The protocol behind
 // them is tested on the session.
+#include "common/StatusLines.h"
 #include "link/Protocol.h"
 #include "tests/app/SimWindow.h"
 #include "tests/support/QtEnvironment.h"
@@ -68,7 +69,7 @@ TEST_F(View, UnplugStopsThePollAndEmptiesTheIdentity)
 
     sim.jv1.unplug(adapter);
     SimWindow::settle();
-    EXPECT_EQ(sim.log().back(), QStringLiteral("Adapter remove!"));
+    EXPECT_EQ(sim.log().back(), lines::kAdapterRemove);
     EXPECT_FALSE(form.controls().tmr1->isActive());
     EXPECT_TRUE(idleIndicator());
     const std::pair<QLabel*, const char*> labels[] = {
@@ -166,7 +167,7 @@ TEST_F(ViewCommands, ReadShowsTheServo)
     adapter->servo->memory[4] = 99;
     adapter->servo->setProductionDate(2020, 4, 30);
     form().imgReadClick();
-    EXPECT_EQ(lastLine(), QStringLiteral("Success read parameter!"));
+    EXPECT_EQ(lastLine(), lines::kReadDone);
     EXPECT_EQ(form().controls().rztrAngle->value(), 99);
     EXPECT_EQ(form().controls().cxlblManuf->text(), QStringLiteral("Production: 2020/4/30"));
     EXPECT_FALSE(form().controls().vgcrnrbtnCornerButton9->isEnabled());
@@ -178,7 +179,7 @@ TEST_F(ViewCommands, WriteStoresExactlyTheEditedFields)
     form().controls().rztrAngle->setValue(77);
     form().controls().ckInv->setChecked(true);
     form().img5Click();
-    EXPECT_EQ(lastLine(), QStringLiteral("Success write parameter!"));
+    EXPECT_EQ(lastLine(), lines::kWriteDone);
     ParamBlockBytes expected = before;
     expected[4] = expected[5] = 77;
     expected[37] ^= 0x03; // inversion on, and its toggle flipped
@@ -202,7 +203,7 @@ TEST_F(ViewCommands, FailedReadKeepsTheControls)
     form().controls().rztrAngle->setValue(33);
     adapter->addFault({SimFault::Kind::Status0, proto::kCmdReadBlock, 1, 0});
     form().imgReadClick();
-    EXPECT_EQ(lastLine(), QStringLiteral("Error 03:Can't read parameter!"));
+    EXPECT_EQ(lastLine(), lines::kReadFailed);
     EXPECT_EQ(form().controls().rztrAngle->value(), 33);
 }
 
@@ -217,7 +218,7 @@ TEST_F(ViewCommands, WriteStoresOnlyIntoTheModelShown)
     sameModel.memory[90] = 0x5A; // a byte of its own that no page shows
     adapter->servo = sameModel;
     form().img5Click();
-    EXPECT_EQ(lastLine(), QStringLiteral("Success write parameter!"));
+    EXPECT_EQ(lastLine(), lines::kWriteDone);
     EXPECT_EQ(adapter->servo->memory[4], 77);
     EXPECT_EQ(adapter->servo->memory[90], 0x5A);
 

@@ -2,6 +2,7 @@
 // sequences of what a user does, with every rule about what may reach a servo checked after each
 // step. See RandomUser.h for how sequences run, shrink and replay.
 #include "app/Unit1.h"
+#include "common/StatusLines.h"
 #include "firmware/Package.h"
 #include "firmware/Unit2.h"
 #include "link/Protocol.h"
@@ -49,40 +50,11 @@ const std::vector<QString> kCompactPageEdits{"rztr2", "rztr3", "ck1"};
 // Every line the session and the update write to the status log, and the window's version line.
 bool isSystemLine(const QString& line)
 {
-    static const QStringList exact{
-        "V0.147",
-        "Adapter plug-in!",
-        "Adapter remove!",
-        "Initial read parameter!",
-        "Servo plug-in!",
-        "Servo remove!",
-        "Error 01:Please check connect of module!",
-        "Error 02:Please check connect of module!",
-        "Error 03:Can't read parameter!",
-        "Error 04:Can't read parameter!",
-        "Error 05:Please check connect or module",
-        "Error 06:Can't write parameter!",
-        "Error 07:Another servo is connected, please READ first.",
-        "Success read parameter!",
-        "Success write parameter!",
-        "Success to default!",
-        "Error! Can't set default!",
-        "Error Update,please check connect.",
-        "Error :Please check connect of module!",
-        "Boot Version:ERROR!",
-        "Boot Version is too old, Can't update.Please use v1.1 software to update.",
-        "Error Update-01 please check connect.",
-        "Error 1030:Firmware is incorrect.",
-        "Error 1031:Firmware is incorrect.",
-        "Error 1032:Firmware upgrade is terminated.",
-        "Update....Don't Remove device!",
-        "Error Update-02 Erase error.",
-        "Error Update-02 Write error.",
-        "Success Update!",
-    };
+    if (line == VersionLine() || std::find(lines::kFixed.begin(), lines::kFixed.end(), line) != lines::kFixed.end())
+        return true;
     static const QRegularExpression pattern(QStringLiteral("^(Info:.+|Boot Version:.{4}|[0-9]{1,2}%|"
                                                            "-->0x[0-9a-f]{2} at [0-9]+ line)$"));
-    return exact.contains(line) || pattern.match(line).hasMatch();
+    return pattern.match(line).hasMatch();
 }
 
 // The offscreen platform warns on every dialog shown that it cannot pass size hints on; thousands

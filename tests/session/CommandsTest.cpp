@@ -1,3 +1,4 @@
+#include "common/StatusLines.h"
 #include "link/Protocol.h"
 #include "tests/session/SimSession.h"
 
@@ -35,7 +36,7 @@ TEST_F(Commands, ReadShowsTheServo)
     adapter->servo->setProductionDate(2020, 4, 30);
     const CommandResult result = session.read();
     EXPECT_EQ(result.status, CommandStatus::Done);
-    EXPECT_EQ(result.line, QStringLiteral("Success read parameter!"));
+    EXPECT_EQ(result.line, lines::kReadDone);
     EXPECT_EQ(log, QStringList{"Success read parameter!"});
     ASSERT_EQ(blocksShown.size(), 1U);
     EXPECT_EQ(blocksShown[0].first, Family::Full850);
@@ -129,7 +130,7 @@ TEST_F(Commands, WriteFailures)
 {
     adapter->addFault({SimFault::Kind::NoReply, proto::kCmdReadBlock, 0, 0});
     EXPECT_EQ(writeTravel().status, CommandStatus::Failed);
-    EXPECT_EQ(log.back(), QStringLiteral("Error 04:Can't read parameter!"));
+    EXPECT_EQ(log.back(), lines::kWriteReadFailed);
     EXPECT_TRUE(adapter->receivedWith(proto::kCmdWriteBlock).empty());
     EXPECT_TRUE(storedFamilies.empty());
     EXPECT_EQ(session.block(), ParamBlockBytes{});
@@ -138,7 +139,7 @@ TEST_F(Commands, WriteFailures)
     adapter->addFault({SimFault::Kind::Status0, proto::kCmdWriteBlock, 1, 0});
     adapter->servo->memory[60] = 0x11;
     EXPECT_EQ(writeTravel().status, CommandStatus::Failed);
-    EXPECT_EQ(log.back(), QStringLiteral("Error 06:Can't write parameter!"));
+    EXPECT_EQ(log.back(), lines::kWriteFailed);
     EXPECT_EQ(adapter->servo->memory[4], 200);
     EXPECT_EQ(session.block()[4], 200);
     EXPECT_EQ(adapter->servo->memory[60], 0x11);
@@ -146,7 +147,7 @@ TEST_F(Commands, WriteFailures)
     // An error byte alone does not fail a write.
     adapter->addFault({SimFault::Kind::ErrorByte, proto::kCmdWriteBlock, 0, 5});
     EXPECT_TRUE(writeTravel().ok());
-    EXPECT_EQ(log.back(), QStringLiteral("Success write parameter!"));
+    EXPECT_EQ(log.back(), lines::kWriteDone);
 }
 
 TEST_F(Commands, WriteNeedsAReadyAdapterAFamilyAndNoBusyPoll)
@@ -166,7 +167,7 @@ TEST_F(Commands, WriteNeedsAReadyAdapterAFamilyAndNoBusyPoll)
     ASSERT_TRUE(session.pollBusy());
     adapter->received.clear();
     EXPECT_EQ(writeTravel().status, CommandStatus::NotReady);
-    EXPECT_EQ(log.back(), QStringLiteral("Error 05:Please check connect or module"));
+    EXPECT_EQ(log.back(), lines::kWriteNoAdapter);
     EXPECT_TRUE(adapter->received.empty());
 
     // A READ that finds no known family forgets the family.
@@ -176,7 +177,7 @@ TEST_F(Commands, WriteNeedsAReadyAdapterAFamilyAndNoBusyPoll)
     ASSERT_EQ(session.family(), Family::None);
     adapter->received.clear();
     EXPECT_EQ(writeTravel().status, CommandStatus::NotReady);
-    EXPECT_EQ(log.back(), QStringLiteral("Error 05:Please check connect or module"));
+    EXPECT_EQ(log.back(), lines::kWriteNoAdapter);
     EXPECT_TRUE(adapter->received.empty());
     EXPECT_TRUE(storedFamilies.empty());
 }
@@ -185,7 +186,7 @@ TEST_F(Commands, Default)
 {
     adapter->servo->memory.fill(0);
     EXPECT_TRUE(session.restoreDefaults().ok());
-    EXPECT_EQ(log.back(), QStringLiteral("Success to default!"));
+    EXPECT_EQ(log.back(), lines::kDefaultDone);
     EXPECT_EQ(adapter->servo->memory, adapter->servo->factory);
     const auto frames = adapter->receivedWith(proto::kCmdRestoreDefaults);
     ASSERT_EQ(frames.size(), 1U);
@@ -194,10 +195,10 @@ TEST_F(Commands, Default)
 
     adapter->addFault({SimFault::Kind::ReplyByte, proto::kCmdRestoreDefaults, 0, 0x55});
     EXPECT_EQ(session.restoreDefaults().status, CommandStatus::Failed);
-    EXPECT_EQ(log.back(), QStringLiteral("Error! Can't set default!"));
+    EXPECT_EQ(log.back(), lines::kDefaultFailed);
     adapter->addFault({SimFault::Kind::NoReply, proto::kCmdRestoreDefaults, 0, 0});
     EXPECT_EQ(session.restoreDefaults().status, CommandStatus::Failed);
-    EXPECT_EQ(log.back(), QStringLiteral("Error! Can't set default!"));
+    EXPECT_EQ(log.back(), lines::kDefaultFailed);
 
     // While a poll is busy nothing is sent and nothing said.
     adapter->addFault({SimFault::Kind::NoReply, proto::kCmdIdentity, 0, 0});

@@ -1,3 +1,4 @@
+#include "common/StatusLines.h"
 #include "link/Protocol.h"
 #include "tests/session/SimSession.h"
 
@@ -99,7 +100,7 @@ TEST_F(Connection, UnplugUndoesTheConnection)
     ASSERT_EQ(session.family(), Family::Full850);
 
     unplug(adapter);
-    EXPECT_EQ(log.back(), QStringLiteral("Adapter remove!"));
+    EXPECT_EQ(log.back(), lines::kAdapterRemove);
     EXPECT_EQ(pollTimer, false);
     EXPECT_EQ(linked, false);
     EXPECT_FALSE(session.adapterReady());
@@ -160,20 +161,20 @@ TEST_F(Connection, SecondAdapterPreparesTheHeldOneAgain)
     EXPECT_TRUE(second->received.empty());
     EXPECT_FALSE(session.servoPresent());
     session.poll();
-    EXPECT_EQ(log.back(), QStringLiteral("Servo plug-in!"));
+    EXPECT_EQ(log.back(), lines::kServoPlugIn);
 
     // A preparation that fails leaves the link as it was, with the servo forgotten; the held
     // adapter's removal is then not reported.
     held->addFault({SimFault::Kind::NoReply, proto::kCmdAdapterState, 0, 0});
     jv1.plugAdapter(kAdapterName);
     settle();
-    EXPECT_EQ(log.back(), QStringLiteral("Servo plug-in!"));
+    EXPECT_EQ(log.back(), lines::kServoPlugIn);
     EXPECT_FALSE(session.adapterPrepared());
     EXPECT_TRUE(session.adapterReady());
     EXPECT_EQ(linked, true);
     EXPECT_FALSE(session.servoPresent());
     unplug(held);
-    EXPECT_EQ(log.back(), QStringLiteral("Servo plug-in!"));
+    EXPECT_EQ(log.back(), lines::kServoPlugIn);
     EXPECT_EQ(linked, false);
     EXPECT_EQ(pollTimer, false);
 }

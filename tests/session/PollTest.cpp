@@ -1,3 +1,4 @@
+#include "common/StatusLines.h"
 #include "link/Protocol.h"
 #include "tests/session/SimSession.h"
 
@@ -118,16 +119,16 @@ TEST_F(Poll, FailedExchangeHoldsCommandsOffUntilAPollSucceeds)
     EXPECT_TRUE(session.servoPresent());
     const std::size_t sent = adapter->received.size();
     EXPECT_EQ(session.read().status, CommandStatus::NotReady);
-    EXPECT_EQ(log.back(), QStringLiteral("Error 01:Please check connect of module!"));
+    EXPECT_EQ(log.back(), lines::kReadNoAdapter);
     EXPECT_EQ(adapter->received.size(), sent);
 
     session.poll();
     EXPECT_FALSE(session.pollBusy());
     EXPECT_TRUE(session.read().ok());
-    EXPECT_EQ(log.back(), QStringLiteral("Success read parameter!"));
+    EXPECT_EQ(log.back(), lines::kReadDone);
     // The failed poll neither removed the servo nor plugged it in again.
-    EXPECT_EQ(log.count(QStringLiteral("Servo plug-in!")), 1);
-    EXPECT_EQ(log.count(QStringLiteral("Servo remove!")), 0);
+    EXPECT_EQ(log.count(lines::kServoPlugIn), 1);
+    EXPECT_EQ(log.count(lines::kServoRemove), 0);
 }
 
 TEST_F(Poll, FailedBlockReadKeepsTheEdgeAndTheShownBlock)
@@ -160,7 +161,7 @@ TEST_F(Poll, Type2IsNoServoForThePollButReadTakesItAs760)
     adapter->received.clear();
     bool stored = false;
     session.write([&stored](Family, ParamBlockBytes&) { stored = true; });
-    EXPECT_EQ(log.back(), QStringLiteral("Success write parameter!"));
+    EXPECT_EQ(log.back(), lines::kWriteDone);
     EXPECT_FALSE(stored);
     EXPECT_EQ(adapter->servo->memory, before);
     ASSERT_EQ(adapter->receivedWith(proto::kCmdWriteBlock).size(), 2U);

@@ -1,6 +1,7 @@
 // The firmware update of the session, against the simulated adapter and its bootloader; the
 // user's answers come from a fake.
 #include "cipher/XAes.h"
+#include "common/StatusLines.h"
 #include "firmware/Package.h"
 #include "link/Protocol.h"
 #include "tests/session/SimSession.h"
@@ -18,7 +19,7 @@ namespace {
 const QString kAdapter12 = QStringLiteral("USB Servo Programmer 1.2");
 const QString kAdapter20 = QStringLiteral("USB Servo Programmer 2.0");
 const QString kVersion = QStringLiteral("Boot Version:V1.3");
-const QString kFailed = QStringLiteral("Error Update,please check connect.");
+const QString kFailed = lines::kUpdateNotConnected;
 
 const QByteArray& demoText()
 {
@@ -219,9 +220,9 @@ TEST_F(Update, EveryExit)
     const auto bootVersion = [](const char* text) {
         return [=](Update& t) { std::copy_n(text, 4, t.sim->servo->bootVersion.begin()); };
     };
-    const QString tooOld = QStringLiteral("Boot Version is too old, Can't update.Please use v1.1 software to update.");
-    const QString success = QStringLiteral("Success Update!");
-    const QString read = QStringLiteral("Success read parameter!");
+    const QString tooOld = lines::kBootVersionTooOld;
+    const QString success = lines::kUpdateDone;
+    const QString read = lines::kReadDone;
     const Row rows[] = {
         {"adapter not ready", [](Update& t) { t.replaceWithUnopenableAdapter(); },
          {"Error :Please check connect of module!"}, "", std::nullopt, false, Family::None, ""},
@@ -336,10 +337,10 @@ TEST_F(Update, FlashesAnImageThatObjcopyMadeIntoIntelHex)
     const std::vector<std::array<std::uint8_t, 2>> erases{{0, 0}, {0, 1}, {0, 2}, {0, 3}};
     EXPECT_EQ(sim->servo->erases, erases);
 
-    QStringList expected{kVersion, QStringLiteral("Update....Don't Remove device!")};
+    QStringList expected{kVersion, lines::kUpdating};
     for (int percent = 0; percent < 100; ++percent)
         expected << QStringLiteral("%1%").arg(percent);
-    expected << QStringLiteral("Success Update!");
+    expected << lines::kUpdateDone;
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(log, (QStringList{kVersion, "99%", "Success Update!"}));
     // The log is repainted before the first line and after each of the 200.

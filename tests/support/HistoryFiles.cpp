@@ -1,5 +1,7 @@
 #include "tests/support/HistoryFiles.h"
 
+#include "common/StatusLines.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSqlError>
@@ -118,6 +120,6 @@ HistoryEntry SampleEntry(const QString& servo, HistoryCommand command, const QDa
     before.fill(7);
     e.before = before;
     e.ok = true;
-    e.line = QStringLiteral("Success read parameter!");
+    e.line = lines::kReadDone;
     return e;
 }

@@ -3,6 +3,7 @@
 
 #include "app/Unit1.h"
 #include "cipher/XAes.h"
+#include "common/StatusLines.h"
 #include "firmware/Update.h"
 #include "link/HidapiController.h"
 #include "link/Protocol.h"
@@ -154,7 +155,7 @@ std::vector<std::uint8_t> expectedFlash()
     exchange.Adapter = &sim;
     exchange.AdapterReady = true;
     const QStringList lines = updateFirmware(exchange);
-    EXPECT_EQ(lines.value(lines.size() - 1), QStringLiteral("Success Update!"));
+    EXPECT_EQ(lines.value(lines.size() - 1), lines::kUpdateDone);
     return sim.servo->flash;
 }
 
@@ -311,7 +312,7 @@ TEST_F(VirtualAdapter, ReadWriteDefaultAndUpdateReachTheServo)
     EXPECT_EQ(done, proto::kDefaultsDone);
 
     const QStringList lines = updateFirmware(exchange);
-    EXPECT_EQ(lines.value(lines.size() - 1), QStringLiteral("Success Update!")) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(lines.value(lines.size() - 1), lines::kUpdateDone) << lines.join(QLatin1Char('\n')).toStdString();
 
     unplug();
     const auto [memory, flashNow] = readDump();
@@ -357,13 +358,13 @@ TEST_F(VirtualAdapter, UnpluggedDuringUpdateSaysSoAndTheNextUpdateSucceeds)
     clock.start();
     QStringList lines = updateFirmware(exchange);
     EXPECT_LT(clock.elapsed(), 4 * HidapiController::kReadTimeoutMs);
-    EXPECT_EQ(lines.value(lines.size() - 1), QStringLiteral("Error Update,please check connect."))
+    EXPECT_EQ(lines.value(lines.size() - 1), lines::kUpdateNotConnected)
         << lines.join(QLatin1Char('\n')).toStdString();
 
     ASSERT_TRUE(waitFor([&] { return seen.unpluggedNames.size() == 1 && seen.held != nullptr; }));
     ASSERT_NO_FATAL_FAILURE(prepare(exchange, seen.held));
     lines = updateFirmware(exchange);
-    EXPECT_EQ(lines.value(lines.size() - 1), QStringLiteral("Success Update!")) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(lines.value(lines.size() - 1), lines::kUpdateDone) << lines.join(QLatin1Char('\n')).toStdString();
     unplug();
     EXPECT_EQ(readDump().second, bytes(flash));
 }
@@ -585,7 +586,7 @@ int probeWindow()
     waitFor(handled);
     const QStringList lines = statusLog(window).split(QLatin1Char('\n'));
     std::printf("%s\n", qUtf8Printable(lines.back()));
-    return lines.contains(QStringLiteral("Adapter plug-in!")) ? 0 : 1;
+    return lines.contains(lines::kAdapterPlugIn) ? 0 : 1;
 }
 
 // Another program holding the adapter: takes it and keeps it until it is stopped.

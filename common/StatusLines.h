@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+// Every line the status log shows, each written here once: the session and the firmware update
+// say them, front ends show them, and the fuzzers and tests recognise them by these names.
+namespace lines {
+
+// The adapter and the servo coming and going.
+inline const QString kAdapterPlugIn = QStringLiteral("Adapter plug-in!");
+inline const QString kAdapterRemove = QStringLiteral("Adapter remove!");
+inline const QString kInitialRead = QStringLiteral("Initial read parameter!");
+inline const QString kServoPlugIn = QStringLiteral("Servo plug-in!");
+inline const QString kServoRemove = QStringLiteral("Servo remove!");
+
+// READ, WRITE and DEFAULT.
+inline const QString kReadNoAdapter = QStringLiteral("Error 01:Please check connect of module!");
+inline const QString kReadNoServo = QStringLiteral("Error 02:Please check connect of module!");
+inline const QString kReadFailed = QStringLiteral("Error 03:Can't read parameter!");
+inline const QString kReadDone = QStringLiteral("Success read parameter!");
+inline const QString kWriteReadFailed = QStringLiteral("Error 04:Can't read parameter!");
+inline const QString kWriteNoAdapter = QStringLiteral("Error 05:Please check connect or module");
+inline const QString kWriteFailed = QStringLiteral("Error 06:Can't write parameter!");
+inline const QString kWriteOtherServo = QStringLiteral("Error 07:Another servo is connected, please READ first.");
+inline const QString kWriteDone = QStringLiteral("Success write parameter!");
+inline const QString kDefaultDone = QStringLiteral("Success to default!");
+inline const QString kDefaultFailed = QStringLiteral("Error! Can't set default!");
+
+// The firmware update.
+inline const QString kUpdateNoAdapter = QStringLiteral("Error :Please check connect of module!");
+inline const QString kUpdateNotConnected = QStringLiteral("Error Update,please check connect.");
+inline const QString kBootVersionError = QStringLiteral("Boot Version:ERROR!");
+inline const QString kBootVersionTooOld =
+    QStringLiteral("Boot Version is too old, Can't update.Please use v1.1 software to update.");
+inline const QString kBootMaskFailed = QStringLiteral("Error Update-01 please check connect.");
+inline const QString kPackageOtherModel = QStringLiteral("Error 1030:Firmware is incorrect.");
+inline const QString kPackageOtherModelName = QStringLiteral("Error 1031:Firmware is incorrect.");
+inline const QString kUpdateDeclined = QStringLiteral("Error 1032:Firmware upgrade is terminated.");
+inline const QString kUpdating = QStringLiteral("Update....Don't Remove device!");
+inline const QString kEraseFailed = QStringLiteral("Error Update-02 Erase error.");
+inline const QString kWriteFrameFailed = QStringLiteral("Error Update-02 Write error.");
+inline const QString kUpdateDone = QStringLiteral("Success Update!");
+
+// Every line above, for checks that a line is one of them.
+inline const std::array<QString, 28> kFixed{
+    kAdapterPlugIn, kAdapterRemove, kInitialRead, kServoPlugIn, kServoRemove, kReadNoAdapter, kReadNoServo,
+    kReadFailed, kReadDone, kWriteReadFailed, kWriteNoAdapter, kWriteFailed, kWriteOtherServo, kWriteDone,
+    kDefaultDone, kDefaultFailed, kUpdateNoAdapter, kUpdateNotConnected, kBootVersionError, kBootVersionTooOld,
+    kBootMaskFailed, kPackageOtherModel, kPackageOtherModelName, kUpdateDeclined, kUpdating, kEraseFailed,
+    kWriteFrameFailed, kUpdateDone};
+
+// "Info:" and the adapter's product name, when it is plugged in.
+inline QString AdapterInfo(const QString& productName)
+{
+    return QStringLiteral("Info:") + productName;
+}
+
+// The bootloader's four-character version, e.g. "Boot Version:V1.3".
+inline QString BootVersion(const QString& version)
+{
+    return QStringLiteral("Boot Version:") + version;
+}
+
+// The reply of a programming frame that was refused, and the package line (counted from 0) it came from.
+inline QString FrameRefused(std::uint8_t reply, int line)
+{
+    return QStringLiteral("-->0x%1 at %2 line").arg(static_cast<uint>(reply), 2, 16, QLatin1Char('0')).arg(line);
+}
+
+// The progress of a transfer: "0%" to "99%", which replaces the log's last line.
+inline QString Progress(int percent)
+{
+    return QStringLiteral("%1%").arg(percent);
+}
+
+} // namespace lines
