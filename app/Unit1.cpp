@@ -219,7 +219,7 @@ void TForm1::buildComponents()
 {
     ui_.tmr1 = new QTimer(this);
     ui_.tmr1->setObjectName(QStringLiteral("tmr1"));
-    ui_.tmr1->setInterval(300);
+    ui_.tmr1->setInterval(ServoSession::kPollPeriodMs);
     connect(ui_.tmr1, &QTimer::timeout, this, &TForm1::tmr1Timer);
 
     // Qt's own dialogs behave the same on every platform and can be driven by tests. Neither has

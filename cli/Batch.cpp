@@ -11,17 +11,6 @@
 #include <QThread>
 #include <QTimer>
 
-namespace {
-
-constexpr int kPollIntervalMs = 300;
-
-bool isAdapter(const HidDevice* device)
-{
-    return device->vendorId() == kAdapterVendorId && device->productId() == kAdapterProductId;
-}
-
-} // namespace
-
 struct Batch::Lane {
     HidDevice* device = nullptr;
     QThread* thread = nullptr;
@@ -56,7 +45,7 @@ void BatchWorker::start()
     if (history_ != nullptr)
         session_->recordInto(*history_, FrontEnd::Batch);
     timer_ = new QTimer(this);
-    timer_->setInterval(kPollIntervalMs);
+    timer_->setInterval(ServoSession::kPollPeriodMs);
     connect(timer_, &QTimer::timeout, this, &BatchWorker::tick);
     connect(session_.get(), &ServoSession::pollTimerWanted, this, [this](bool running) {
         if (running)
@@ -173,7 +162,7 @@ int Batch::run()
 
 void Batch::arrived(HidDevice* device)
 {
-    if (finished_ || !isAdapter(device))
+    if (finished_ || !IsAdapter(*device))
         return;
     if (!options_.adapterPath.isEmpty() && device->devicePath() != options_.adapterPath)
         return;

@@ -192,8 +192,7 @@ int Cli::list()
     std::vector<HidDevice*> adapters;
     QObject scope;
     QObject::connect(&controller_, &HidDeviceController::arrival, &scope, [&adapters](HidDevice* d) {
-        const bool adapter = d->vendorId() == kAdapterVendorId && d->productId() == kAdapterProductId;
-        if (adapter && std::find(adapters.begin(), adapters.end(), d) == adapters.end())
+        if (IsAdapter(*d) && std::find(adapters.begin(), adapters.end(), d) == adapters.end())
             adapters.push_back(d);
     }, Qt::DirectConnection);
     QObject::connect(&controller_, &HidDeviceController::deviceUnplug, &scope, [&adapters](HidDevice* d) {

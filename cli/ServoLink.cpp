@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr int kPollIntervalMs = 300;
 constexpr int kWaitTickMs = 10;
 
 QString within(double seconds)
@@ -51,7 +50,7 @@ ServoLink::ServoLink(HidDeviceController& controller, QString adapterPath, Histo
     // A device object lives only until the handlers of its removal have returned.
     connect(&controller_, &HidDeviceController::arrival, this, &ServoLink::arrived, Qt::DirectConnection);
     connect(&controller_, &HidDeviceController::deviceUnplug, this, &ServoLink::removed, Qt::DirectConnection);
-    poll_.setInterval(kPollIntervalMs);
+    poll_.setInterval(ServoSession::kPollPeriodMs);
     connect(&poll_, &QTimer::timeout, &session_, &ServoSession::poll);
     connect(&session_, &ServoSession::pollTimerWanted, this, [this](bool running) {
         if (!running) {
@@ -77,7 +76,7 @@ QString ServoLink::adapterPath() const
 
 void ServoLink::arrived(HidDevice* device)
 {
-    if (device_ != nullptr || device->vendorId() != kAdapterVendorId || device->productId() != kAdapterProductId)
+    if (device_ != nullptr || !IsAdapter(*device))
         return;
     if (!wantedPath_.isEmpty() && device->devicePath() != wantedPath_)
         return;

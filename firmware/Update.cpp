@@ -1,4 +1,5 @@
 #include "firmware/Update.h"
+#include "common/StatusLines.h"
 
 #include "cipher/XAes.h"
 #include "link/Protocol.h"
@@ -24,10 +25,10 @@ constexpr char kBootVersionMark = 'V';
 
 QString bootVersionLine(const std::uint8_t* reply)
 {
-    QString line = QStringLiteral("Boot Version:");
+    QString version;
     for (int i = 0; i < 4; ++i)
-        line += QLatin1Char(static_cast<char>(reply[i]));
-    return line;
+        version += QLatin1Char(static_cast<char>(reply[i]));
+    return lines::BootVersion(version);
 }
 
 // Bootloaders "V0.2" and alike speak an older protocol.
@@ -72,12 +73,12 @@ bool FirmwareUpdate::run(ReportExchange& exchange, ServoState& servo, TXAes& xs1
     // connected again, and the adapter stays in the mode it is in.
     const auto failUpdate = [&] {
         leave();
-        host.addLine(QStringLiteral("Error Update,please check connect."));
+        host.addLine(lines::kUpdateNotConnected);
     };
 
     host.stopPoll();
     if (!exchange.AdapterReady || servo.PollBusy) {
-        host.addLine(QStringLiteral("Error :Please check connect of module!"));
+        host.addLine(lines::kUpdateNoAdapter);
         return false;
     }
 
@@ -95,14 +96,14 @@ bool FirmwareUpdate::run(ReportExchange& exchange, ServoState& servo, TXAes& xs1
     exchange.Sleep(kGreetingPauseMs);
     std::array<std::uint8_t, kGreetingReplyLen> reply{};
     if (exchange.ReadBootReply(reply.data(), kGreetingReplyLen) != kGreetingReplyLen || reply[0] != kBootVersionMark) {
-        host.addLine(QStringLiteral("Boot Version:ERROR!"));
+        host.addLine(lines::kBootVersionError);
         leaveAndPoll();
         return false;
     }
     host.addLine(bootVersionLine(reply.data()));
     BootModelId = {reply[4], reply[5]};
     if (bootVersionTooOld(reply.data())) {
-        host.addLine(QStringLiteral("Boot Version is too old, Can't update.Please use v1.1 software to update."));
+        host.addLine(lines::kBootVersionTooOld);
         leaveAndPoll();
         return false;
     }
@@ -121,7 +122,7 @@ bool FirmwareUpdate::run(ReportExchange& exchange, ServoState& servo, TXAes& xs1
         lines = LoadPackageLines(xs1, host.choosePackage());
         if (!lines) {
             endUntouched();
-            host.addLine(QStringLiteral("Error Update,please check connect."));
+            host.addLine(lines::kUpdateNotConnected);
             return false;
         }
         // Every frame is built before the first goes out, so that nothing of a package that cannot
@@ -137,7 +138,7 @@ bool FirmwareUpdate::run(ReportExchange& exchange, ServoState& servo, TXAes& xs1
         Frame maskReply{};
         if (exchange.ReadBootReply(maskReply.data(), kFrameLen) != kFrameLen) {
             leaveAndPoll();
-            host.addLine(QStringLiteral("Error Update-01 please check connect."));
+            host.addLine(lines::kBootMaskFailed);
             return false;
         }
         for (std::size_t i = 0; i < BootMask.size(); ++i)
@@ -153,17 +154,17 @@ bool FirmwareUpdate::run(ReportExchange& exchange, ServoState& servo, TXAes& xs1
             return false;
         }
         if (header.modelId != BootModelId) {
-            refuse(QStringLiteral("Error 1030:Firmware is incorrect."));
+            refuse(lines::kPackageOtherModel);
             return false;
         }
         const QString servoName = withoutSpaces(servo.ServoName);
         if (servoName.size() >= 2 || servo.ServoFamily != Family::None) {
             if (!sameModuleName(header.moduleName, servoName)) {
-                refuse(QStringLiteral("Error 1031:Firmware is incorrect."));
+                refuse(lines::kPackageOtherModelName);
                 return false;
             }
         } else if (!host.confirm(confirmationText(header.moduleName))) {
-            refuse(QStringLiteral("Error 1032:Firmware upgrade is terminated."));
+            refuse(lines::kUpdateDeclined);
             return false;
         }
     } catch (const PackageError&) {
@@ -171,7 +172,7 @@ bool FirmwareUpdate::run(ReportExchange& exchange, ServoState& servo, TXAes& xs1
         throw;
     }
 
-    host.addLine(QStringLiteral("Update....Don't Remove device!"));
+    host.addLine(lines::kUpdating);
     host.repaintLog();
     const qsizetype lineCount = lines->size();
     auto next = frames.begin();
@@ -191,17 +192,15 @@ bool FirmwareUpdate::run(ReportExchange& exchange, ServoState& servo, TXAes& xs1
             if (confirmed)
                 continue;
             if (next->kind == FrameKind::Erase) {
-                host.addLine(QStringLiteral("Error Update-02 Erase error."));
+                host.addLine(lines::kEraseFailed);
             } else {
-                host.addLine(QStringLiteral("Error Update-02 Write error."));
-                host.addLine(QStringLiteral("-->0x%1 at %2 line")
-                                 .arg(static_cast<uint>(answer), 2, 16, QLatin1Char('0'))
-                                 .arg(j));
+                host.addLine(lines::kWriteFrameFailed);
+                host.addLine(lines::FrameRefused(answer, j));
             }
             failUpdate();
             return false;
         }
-        host.replaceLastLine(QString::number(j * 100 / lineCount) + QLatin1Char('%'));
+        host.replaceLastLine(lines::Progress(j * 100 / lineCount));
         host.repaintLog();
     }
 
@@ -213,7 +212,7 @@ bool FirmwareUpdate::run(ReportExchange& exchange, ServoState& servo, TXAes& xs1
     servo.ServoWasPresent = false;
     servo.ServoFamily = Family::None;
     host.startPoll();
-    host.addLine(QStringLiteral("Success Update!"));
+    host.addLine(lines::kUpdateDone);
     return true;
 }
 

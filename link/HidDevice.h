@@ -33,6 +33,12 @@ public:
     virtual QString devicePath() const { return {}; }
 };
 
+// Whether a device is the programming adapter, by its USB ids.
+inline bool IsAdapter(const HidDevice& device)
+{
+    return device.vendorId() == kAdapterVendorId && device.productId() == kAdapterProductId;
+}
+
 // Finds HID devices, reports their arrival and removal, and hands them out for exclusive use.
 // Notifications arrive through the event loop; connect to them directly (not queued), since a
 // device object is only guaranteed to live until the handlers of its deviceUnplug have returned.

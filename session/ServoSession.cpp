@@ -1,4 +1,5 @@
 #include "session/ServoSession.h"
+#include "common/StatusLines.h"
 
 #include "link/Protocol.h"
 #include "link/ServoIdentity.h"
@@ -140,7 +141,7 @@ CommandResult ServoSession::report(CommandStatus status, const QString& line)
 
 void ServoSession::deviceArrived(HidDevice* device)
 {
-    if (device->vendorId() != kAdapterVendorId || device->productId() != kAdapterProductId)
+    if (!IsAdapter(*device))
         return;
     if (exchange_.Adapter == nullptr)
         exchange_.Adapter = controller_.checkOutById(kAdapterVendorId, kAdapterProductId);
@@ -177,8 +178,8 @@ void ServoSession::connectAdapter()
     exchange_.AdapterReady = true;
     servoBlock_.reset();
     emit logCleared();
-    emit lineAdded(QStringLiteral("Info:") + exchange_.Adapter->productName());
-    emit lineAdded(QStringLiteral("Adapter plug-in!"));
+    emit lineAdded(lines::AdapterInfo(exchange_.Adapter->productName()));
+    emit lineAdded(lines::kAdapterPlugIn);
     emit linkChanged(true);
     emit pollTimerWanted(true);
 }
@@ -189,7 +190,7 @@ bool ServoSession::prepareAdapter()
     case Preparation::Ready:
         return true;
     case Preparation::Switched:
-        emit lineAdded(QStringLiteral("Initial read parameter!"));
+        emit lineAdded(lines::kInitialRead);
         return true;
     case Preparation::Failed:
         break;
@@ -202,7 +203,7 @@ void ServoSession::disconnectAdapter()
     exchange_.AdapterReady = false;
     emit linkChanged(false);
     if (adapterPrepared_)
-        emit lineAdded(QStringLiteral("Adapter remove!"));
+        emit lineAdded(lines::kAdapterRemove);
     servo_.ServoWasPresent = false;
     servo_.ServoPresent = false;
     // The identity shown is emptied: whatever servo is behind the adapter when it comes back is
@@ -228,12 +229,12 @@ void ServoSession::poll()
     if (outcome->pluggedIn)
         showPluggedInServo(*outcome);
     if (outcome->removed)
-        emit lineAdded(QStringLiteral("Servo remove!"));
+        emit lineAdded(lines::kServoRemove);
 }
 
 void ServoSession::showPluggedInServo(const PollOutcome& outcome)
 {
-    emit lineAdded(QStringLiteral("Servo plug-in!"));
+    emit lineAdded(lines::kServoPlugIn);
     const IdentityPanel panel =
         servo_.ServoFamily == Family::Compact855 ? IdentityPanel::Compact : IdentityPanel::Full;
     info_.version = VersionText(outcome.identity);
@@ -259,7 +260,7 @@ CommandResult ServoSession::read()
 CommandResult ServoSession::readServo()
 {
     if (!exchange_.AdapterReady || servo_.PollBusy)
-        return report(CommandStatus::NotReady, QStringLiteral("Error 01:Please check connect of module!"));
+        return report(CommandStatus::NotReady, lines::kReadNoAdapter);
     IdentityReply id{};
     const bool identified = exchange_.ReadServoBlock(proto::kCmdIdentity, 0, id.data(), id.size());
     const Family family = identified ? ReadFamily(id) : Family::None;
@@ -271,7 +272,7 @@ CommandResult ServoSession::readServo()
         servo_.ServoWasPresent = false;
         servo_.ServoPresent = false;
         resetIdentity();
-        return report(CommandStatus::NoServo, QStringLiteral("Error 02:Please check connect of module!"));
+        return report(CommandStatus::NoServo, lines::kReadNoServo);
     }
     servo_.ServoFamily = family;
     // The page of the family READ found, as a poll shows it: WRITE stores from the page of the
@@ -284,7 +285,7 @@ CommandResult ServoSession::readServo()
     exchange_.Sleep(proto::kBlockPauseMs);
     ParamBlockBytes block{};
     if (!exchange_.ReadServoBlock(proto::kCmdReadBlock, 0, block.data(), kParamBlockSize))
-        return report(CommandStatus::Failed, QStringLiteral("Error 03:Can't read parameter!"));
+        return report(CommandStatus::Failed, lines::kReadFailed);
     servoBlock_ = block;
     info_.productionDate = ProductionDateOf(block);
     recordBlock(block);
@@ -298,7 +299,7 @@ CommandResult ServoSession::readServo()
         emit identityShown(IdentityPanel::Full, nameAndDateFields(info_.name, info_.productionDate));
     emit defaultRestoreAllowedChanged(info_.defaultRestoreAllowed);
     emit blockShown(family, block);
-    return report(CommandStatus::Done, QStringLiteral("Success read parameter!"));
+    return report(CommandStatus::Done, lines::kReadDone);
 }
 
 CommandResult ServoSession::write(const BlockStore& store)
@@ -310,12 +311,12 @@ CommandResult ServoSession::write(const BlockStore& store)
 CommandResult ServoSession::writeServo(const BlockStore& store)
 {
     if (!exchange_.AdapterReady || servo_.ServoFamily == Family::None || servo_.PollBusy)
-        return report(CommandStatus::NotReady, QStringLiteral("Error 05:Please check connect or module"));
+        return report(CommandStatus::NotReady, lines::kWriteNoAdapter);
     // The block is read afresh so that every byte the editor does not own goes back as the servo
     // holds it.
     ParamBlockBytes fresh{};
     if (!exchange_.ReadServoBlock(proto::kCmdReadBlock, 0, fresh.data(), kParamBlockSize))
-        return report(CommandStatus::Failed, QStringLiteral("Error 04:Can't read parameter!"));
+        return report(CommandStatus::Failed, lines::kWriteReadFailed);
     recordBlock(fresh);
     // The page shows one servo's settings; a servo plugged in since, while nothing watched, may be
     // of another model whose bytes mean other things. It is shown instead, and nothing is written.
@@ -324,16 +325,16 @@ CommandResult ServoSession::writeServo(const BlockStore& store)
         servo_.ServoWasPresent = false;
         servo_.ServoPresent = false;
         poll();
-        return report(CommandStatus::Failed, QStringLiteral("Error 07:Another servo is connected, please READ first."));
+        return report(CommandStatus::Failed, lines::kWriteOtherServo);
     }
     block_ = fresh;
     if (hasSettingsPage(servo_.ServoFamily))
         store(servo_.ServoFamily, block_);
     if (!exchange_.WriteServoBlock(proto::kCmdWriteBlock, 0, block_.data(), kParamBlockSize))
-        return report(CommandStatus::Failed, QStringLiteral("Error 06:Can't write parameter!"));
+        return report(CommandStatus::Failed, lines::kWriteFailed);
     if (recorder_)
         recorder_->changeSent(block_);
-    return report(CommandStatus::Done, QStringLiteral("Success write parameter!"));
+    return report(CommandStatus::Done, lines::kWriteDone);
 }
 
 CommandResult ServoSession::restoreDefaults()
@@ -356,8 +357,8 @@ CommandResult ServoSession::restoreServoDefaults()
     std::uint8_t done = 0;
     const bool answered = exchange_.ReadServoBlock(proto::kCmdRestoreDefaults, 0, &done, 1);
     if (answered && done == proto::kDefaultsDone)
-        return report(CommandStatus::Done, QStringLiteral("Success to default!"));
-    return report(CommandStatus::Failed, QStringLiteral("Error! Can't set default!"));
+        return report(CommandStatus::Done, lines::kDefaultDone);
+    return report(CommandStatus::Failed, lines::kDefaultFailed);
 }
 
 void ServoSession::openConfig(const QString& path)

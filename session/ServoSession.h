@@ -2,6 +2,7 @@
 
 #include "firmware/Update.h"
 #include "link/HidDevice.h"
+#include "link/Protocol.h"
 #include "link/ReportExchange.h"
 #include "params/ParamBlock.h"
 #include "session/HistoryRecorder.h"
@@ -81,6 +82,10 @@ protected:
 class ServoSession : public QObject {
     Q_OBJECT
 public:
+    // How often a front end's poll timer runs poll().
+    static constexpr int kPollPeriodMs = 300;
+    static_assert(proto::kQuickReplyMs < kPollPeriodMs, "a silent adapter must not hold up the poll after it");
+
     explicit ServoSession(HidDeviceController& controller, QObject* parent = nullptr);
     // Gives a held adapter back as it is: nothing is sent to it.
     ~ServoSession() override;
@@ -161,7 +166,7 @@ signals:
     void logRepaintWanted();
 
     void linkChanged(bool connected);
-    // The poll timer (300 ms) is to run or to stop.
+    // The poll timer (kPollPeriodMs) is to run or to stop.
     void pollTimerWanted(bool running);
     // A poll classified the servo: show the page of this family.
     void pageChosen(Family family);

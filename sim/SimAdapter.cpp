@@ -88,7 +88,7 @@ bool SimAdapter::writeReport(const Report& report)
         break;
     }
 
-    if (vendorId_ != kAdapterVendorId || productId_ != kAdapterProductId)
+    if (!IsAdapter(*this))
         return true; // an unrelated device takes the report and says nothing
 
     std::optional<Report> reply = answer(report);

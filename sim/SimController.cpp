@@ -86,8 +86,7 @@ HidDevice* SimController::checkOut(HidDevice* device)
 
 SimAdapter* SimController::take(SimAdapter* device)
 {
-    const bool adapter = device->vendorId() == kAdapterVendorId && device->productId() == kAdapterProductId;
-    if (adapter && !openError_.isEmpty()) {
+    if (IsAdapter(*device) && !openError_.isEmpty()) {
         lastError_ = openError_;
         return nullptr;
     }

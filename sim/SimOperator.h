@@ -10,7 +10,7 @@
 class SimOperator : public QObject {
     Q_OBJECT
 public:
-    // The servo stays out for more than two polls (300 ms each), so that its removal is seen.
+    // The servo stays out for more than two poll periods, so that its removal is seen.
     static constexpr int kRemoveAfterMs = 200;
     static constexpr int kPlugAfterMs = 700;
 

@@ -65,11 +65,6 @@ void runEventsFor(int ms)
     waitFor([] { return false; }, ms);
 }
 
-bool isAdapter(const HidDevice* d)
-{
-    return d->vendorId() == kAdapterVendorId && d->productId() == kAdapterProductId;
-}
-
 // The hidraw node of the virtual adapter, found through sysfs; empty while there is none.
 QByteArray adapterNode()
 {
@@ -88,7 +83,7 @@ struct Recorder {
         : controller(controller)
     {
         QObject::connect(&controller, &HidDeviceController::arrival, [this, checkOutOnArrival](HidDevice* d) {
-            if (!isAdapter(d))
+            if (!IsAdapter(*d))
                 return;
             ++arrivals;
             if (checkOutOnArrival && held == nullptr) {
@@ -97,7 +92,7 @@ struct Recorder {
             }
         });
         QObject::connect(&controller, &HidDeviceController::deviceUnplug, [this](HidDevice* d) {
-            if (!isAdapter(d))
+            if (!IsAdapter(*d))
                 return;
             unpluggedNames.push_back(d->productName()); // the object is alive until the handlers return
             if (d == held) {
