@@ -1,7 +1,6 @@
 #include "params/SettingsFile.h"
 
 #include "common/HexDigit.h"
-#include "params/ConfigFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -300,11 +299,38 @@ Family familyOfNumber(const Reader& r, const QJsonObject& servo)
                                                                      : QStringLiteral("value")));
 }
 
+// The value of a settings object at an item's key ("overload_protection.levels[1].seconds").
+QJsonValue valueAt(const QJsonObject& settings, const QString& key)
+{
+    QJsonValue value = settings;
+    for (const QString& part : key.split(QLatin1Char('.'))) {
+        const qsizetype bracket = part.indexOf(QLatin1Char('['));
+        value = value.toObject().value(part.left(bracket));
+        if (bracket >= 0)
+            value = value.toArray().at(part.mid(bracket + 1).chopped(1).toInt());
+    }
+    return value;
+}
+
+// The numbers a document asks for that the block holds as another value: what the block's codes
+// read back as (Items) is what the servo stores.
+std::vector<RoundedValue> roundedValues(const QJsonObject& settings, const Settings& stored)
+{
+    std::vector<RoundedValue> rounded;
+    for (const SettingItem& it : Items(stored)) {
+        const QJsonValue asked = valueAt(settings, it.key);
+        if (asked.isDouble() && it.value.isDouble() && asked.toDouble() != it.value.toDouble())
+            rounded.push_back({it.key, asked.toDouble(), it.value.toDouble()});
+    }
+    return rounded;
+}
+
 void writeAtomically(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
+    // The flush is judged on its own: commit() alone can take a short write for a whole one.
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() || !file.commit())
-        throw SettingsError(QStringLiteral("Cannot create file %1").arg(path));
+        throw SettingsError(QStringLiteral("Cannot create file %1: %2").arg(path, file.errorString()));
 }
 
 bool hasSuffix(const QString& path, const char* suffix)
@@ -453,14 +479,18 @@ QString ChangeLine(const SettingChange& change)
         .arg(change.key, change.before ? change.before->shown : none, change.after ? change.after->shown : none);
 }
 
-QStringList ByteChangeLines(const ParamBlockBytes& a, const ParamBlockBytes& b)
+std::vector<SettingChange> ByteDifferences(const ParamBlockBytes& a, const ParamBlockBytes& b)
 {
-    QStringList lines;
+    std::vector<SettingChange> changes;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i])
-            lines << QStringLiteral("byte %1: %2 -> %3").arg(i).arg(a[i]).arg(b[i]);
+        if (a[i] == b[i])
+            continue;
+        const QString key = QStringLiteral("byte %1").arg(i);
+        const int before = a[i];
+        const int after = b[i];
+        changes.push_back({key, item(key, before, QString::number(before)), item(key, after, QString::number(after))});
     }
-    return lines;
+    return changes;
 }
 
 QByteArray ToJson(Family family, const ParamBlockBytes& block, const ServoDescription& servo)
@@ -493,8 +523,8 @@ SettingsSource FromJson(const QByteArray& json, const QString& name)
     const Reader r(name);
     const QJsonObject root = document.object();
     r.onlyKnownKeys(root, {},
-                    {QStringLiteral("format"), QStringLiteral("version"), QStringLiteral("servo"),
-                     QStringLiteral("settings"), QStringLiteral("raw")});
+                    {QStringLiteral("format"), QStringLiteral("version"), QStringLiteral("adapter"),
+                     QStringLiteral("servo"), QStringLiteral("settings"), QStringLiteral("raw")});
     if (root.value(QStringLiteral("format")) != QLatin1String(kFormatName))
         r.fail(QStringLiteral("format"), QStringLiteral("must be \"%1\"").arg(QLatin1String(kFormatName)));
     if (root.value(QStringLiteral("version")) != kFormatVersion)
@@ -506,6 +536,8 @@ SettingsSource FromJson(const QByteArray& json, const QString& name)
 
     SettingsSource source;
     source.family = familyOfNumber(r, servo);
+    source.servo = {servo.value(QStringLiteral("name")).toString(), servo.value(QStringLiteral("production_date")).toString(),
+                    servo.value(QStringLiteral("firmware_version")).toString()};
     const bool hasRaw = root.contains(QStringLiteral("raw"));
     if (hasRaw)
         source.block = blockOfHex(r, root.value(QStringLiteral("raw")));
@@ -529,6 +561,7 @@ SettingsSource FromJson(const QByteArray& json, const QString& name)
     Store(values, stored);
     if (!hasRaw || !Show(values.family, stored).sameInForce(Show(values.family, source.block)))
         source.block = stored;
+    source.rounded = roundedValues(o, Show(values.family, source.block));
     return source;
 }
 
@@ -581,6 +614,7 @@ SettingsSource LoadSettingsFile(const QString& path, std::optional<Family> svoFa
     SettingsSource source;
     std::copy(bytes.begin(), bytes.end(), source.block.begin());
     CheckConfigName(source.block, path);
+    source.servo = DescribeBlock(source.block, {});
     if (svoFamily)
         CheckConfigSettings(source.block, *svoFamily, path);
     return source;
@@ -594,12 +628,7 @@ void SaveSettingsFile(const QString& path, Family family, const ParamBlockBytes&
     }
     if (!hasSuffix(path, "svo"))
         throw SettingsError(QStringLiteral("%1: unknown kind of file (use .svo or .json)").arg(path));
-    try {
-        ConfigFileWriter writer(path);
-        writer.write(block);
-    } catch (const std::runtime_error& e) {
-        throw SettingsError(QString::fromStdString(e.what()));
-    }
+    writeAtomically(path, QByteArray(reinterpret_cast<const char*>(block.data()), kParamBlockSize));
 }
 
 } // namespace settings
