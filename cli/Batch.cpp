@@ -3,11 +3,12 @@
 #include "cli/ExitCode.h"
 #include "cli/Interrupt.h"
 #include "cli/LentController.h"
+#include "cli/Output.h"
+#include "cli/ServoLink.h"
 #include "cli/WriteVerified.h"
 #include "session/ServoSession.h"
 
 #include <QCoreApplication>
-#include <QJsonArray>
 #include <QThread>
 #include <QTimer>
 
@@ -90,11 +91,7 @@ ServoResult BatchWorker::programServo()
 {
     ServoResult result;
     result.adapter = device_->devicePath();
-    const ServoInfo info = session_->info();
-    result.name = info.name;
-    result.version = info.version;
-    if (session_->servoBlock())
-        result.date = settings::IsoProductionDate(*session_->servoBlock());
+    result.servo = session_->historyServo();
     ServoSession::Operation operation(*session_, HistoryCommand::Program);
     const WriteOutcome outcome = WriteVerified(*session_, source_, fileName_);
     operation.finish(outcome.commandResult());
@@ -133,6 +130,12 @@ int Batch::run()
     // A device object lives only until the handlers of its removal have returned.
     connect(&controller_, &HidDeviceController::arrival, this, &Batch::arrived, Qt::DirectConnection);
     connect(&controller_, &HidDeviceController::deviceUnplug, this, &Batch::removed, Qt::DirectConnection);
+    // An adapter asked for by a path that names none is no reason to wait.
+    if (!options_.adapterPath.isEmpty()) {
+        const QString missing = AdapterPathError(options_.adapterPath, PresentDevices(controller_));
+        if (!missing.isEmpty())
+            return cli_.fail(exitcode::kNoAdapter, missing);
+    }
     bool noAdapter = false;
     QTimer::singleShot(static_cast<int>(options_.timeoutSeconds * 1000), this, [this, &noAdapter] {
         if (!lanes_.empty())
@@ -154,7 +157,8 @@ int Batch::run()
 
     if (options_.json)
         cli_.printJson({{QStringLiteral("summary"), QJsonObject{{QStringLiteral("programmed"), programmed_},
-                                                                {QStringLiteral("failed"), failed_}}}});
+                                                                {QStringLiteral("failed"), failed_},
+                                                                {QStringLiteral("rounded"), RoundedJson(source_.rounded)}}}});
     else
         cli_.print(QStringLiteral("programmed %1, failed %2").arg(programmed_).arg(failed_));
     return interrupted_ ? exitcode::kInterrupted : worst_;
@@ -225,17 +229,13 @@ void Batch::done(const ServoResult& r)
         worst_ = std::max(worst_, r.exitCode);
     }
     if (options_.json) {
-        QJsonObject o{{QStringLiteral("adapter"), r.adapter},
-                      {QStringLiteral("servo"), r.name},
-                      {QStringLiteral("date"), r.date},
-                      {QStringLiteral("version"), r.version},
-                      {QStringLiteral("result"), programmed ? QStringLiteral("programmed") : QStringLiteral("failed")},
-                      {QStringLiteral("error"), programmed ? QJsonValue() : QJsonValue(r.error)}};
-        if (!r.details.isEmpty())
-            o.insert(QStringLiteral("details"), QJsonArray::fromStringList(r.details));
-        cli_.printJson(o);
+        cli_.printJson({{QStringLiteral("adapter"), r.adapter},
+                        {QStringLiteral("servo"), ServoJson(r.servo)},
+                        {QStringLiteral("result"), programmed ? QStringLiteral("programmed") : QStringLiteral("failed")},
+                        {QStringLiteral("error"), programmed ? QJsonValue() : ErrorJson(r.exitCode, r.error, r.details)}});
     } else {
-        const QString head = QStringLiteral("%1  %2  %3  %4  ").arg(r.adapter, r.name, r.date, r.version);
+        const QString head =
+            QStringLiteral("%1  %2  %3  %4  ").arg(r.adapter, r.servo.name, r.servo.productionDate, r.servo.firmwareVersion);
         cli_.print(head + (programmed ? QStringLiteral("programmed") : QStringLiteral("failed: ") + r.error));
         for (const QString& line : r.details)
             cli_.print(QStringLiteral("    ") + line);

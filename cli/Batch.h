@@ -20,9 +20,7 @@ class ServoSession;
 // What happened to one servo of a batch.
 struct ServoResult {
     QString adapter;
-    QString name;
-    QString date; // YYYY-MM-DD
-    QString version;
+    HistoryServo servo;
     int exitCode = 0; // 0 when programmed and verified
     QString error;
     QStringList details;

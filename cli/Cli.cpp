@@ -4,6 +4,7 @@
 #include "cli/ExitCode.h"
 #include "cli/FlashProgress.h"
 #include "cli/Interrupt.h"
+#include "cli/Output.h"
 #include "cli/ServoLink.h"
 #include "cli/WriteVerified.h"
 #include "cipher/XAes.h"
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,7 +22,10 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace settings;
 
@@ -31,15 +36,43 @@ QString padded(const QString& key, const QString& value, int width)
     return key.leftJustified(width) + QLatin1String("  ") + value;
 }
 
-QJsonObject identityJson(const ServoInfo& info, const ParamBlockBytes* block)
+// The key column of the tables info and read print, at its narrowest.
+constexpr int kTableWidth = 16;
+
+// The update's lines for a package of another model than the servo's: the model id in the
+// package's header, or its module name, is not the servo's.
+bool packageOfAnotherModel(const QString& line)
 {
-    QJsonObject o;
-    o.insert(QStringLiteral("family"), FamilyNumber(info.family));
-    o.insert(QStringLiteral("name"), info.name);
-    o.insert(QStringLiteral("production_date"), block != nullptr ? IsoProductionDate(*block) : QString());
-    o.insert(QStringLiteral("firmware_version"), info.version);
-    o.insert(QStringLiteral("factory_restore_allowed"), info.defaultRestoreAllowed);
-    return o;
+    return line.startsWith(QLatin1String("Error 1030:")) || line.startsWith(QLatin1String("Error 1031:"));
+}
+
+// A servo's block as settings to compare or write.
+SettingsSource blockSource(Family family, const ParamBlockBytes& block)
+{
+    SettingsSource source;
+    source.family = family;
+    source.block = block;
+    return source;
+}
+
+// What differs between two blocks of one family: the settings in force where the family has a
+// page, else the bytes.
+std::vector<SettingChange> changesOf(Family family, const ParamBlockBytes& a, const ParamBlockBytes& b)
+{
+    if (Show(family, a).hasPage())
+        return Differences(Show(family, a), Show(family, b));
+    return ByteDifferences(a, b);
+}
+
+// {"key", "a", "b"} for each change; null for a side where the setting is not in force.
+QJsonArray changesJson(const std::vector<SettingChange>& changes)
+{
+    QJsonArray list;
+    for (const SettingChange& change : changes)
+        list.append(QJsonObject{{QStringLiteral("key"), change.key},
+                                {QStringLiteral("a"), change.before ? change.before->value : QJsonValue()},
+                                {QStringLiteral("b"), change.after ? change.after->value : QJsonValue()}});
+    return list;
 }
 
 // The backup's name: the servo's name and the time, in characters every file system takes.
@@ -128,6 +161,7 @@ int Cli::run()
         {QStringLiteral("read"), &Cli::read},       {QStringLiteral("write"), &Cli::write},
         {QStringLiteral("default"), &Cli::restoreDefaults}, {QStringLiteral("diff"), &Cli::diff},
         {QStringLiteral("flash"), &Cli::flash},     {QStringLiteral("program"), &Cli::program},
+        {QStringLiteral("convert"), &Cli::convert},
         {QStringLiteral("history"), &Cli::history}, {QStringLiteral("restore"), &Cli::restore},
     };
     const int status = (this->*commands.at(options_.command))();
@@ -142,32 +176,51 @@ void Cli::print(const QString& line)
 
 void Cli::printJson(const QJsonObject& object)
 {
-    console_.out(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)) + QLatin1Char('\n'));
+    console_.out(JsonLine(object));
 }
 
 int Cli::fail(int exitCode, const QString& message, const QStringList& details)
 {
-    console_.err(QStringLiteral("servoprog-cli: ") + message + QLatin1Char('\n'));
-    if (options_.json) {
-        QJsonObject error{{QStringLiteral("error"), message}, {QStringLiteral("exit_code"), exitCode}};
-        if (!details.isEmpty())
-            error.insert(QStringLiteral("details"), QJsonArray::fromStringList(details));
-        printJson(error);
-    } else {
-        for (const QString& line : details)
-            print(line);
-    }
+    ReportError(console_, options_.json, exitCode, message, details);
     return exitCode;
 }
 
-int Cli::connectServo(ServoLink& link)
+void Cli::printResult(QJsonObject result, const QString& adapter, const HistoryServo& servo, const QString& text)
+{
+    if (!options_.json) {
+        print(text);
+        return;
+    }
+    result.insert(QStringLiteral("adapter"), adapter);
+    result.insert(QStringLiteral("servo"), ServoJson(servo));
+    printJson(result);
+}
+
+void Cli::printResult(const QJsonObject& result, ServoLink& link, const QString& text)
+{
+    printResult(result, link.adapterPath(), link.session().historyServo(), text);
+}
+
+int Cli::connectServo(ServoLink& link, Naming naming)
 {
     const QDeadlineTimer deadline(static_cast<qint64>(options_.timeoutSeconds * 1000));
     if (const int code = link.connectAdapter(deadline, options_.timeoutSeconds))
         return fail(code, link.error());
+    if (naming == Naming::Line && !options_.json)
+        print(QStringLiteral("adapter: ") + link.adapterPath());
     if (const int code = link.waitForServo(deadline, options_.timeoutSeconds))
         return fail(code, link.error());
     return exitcode::kOk;
+}
+
+void Cli::printIdentity(ServoLink& link, int width)
+{
+    const HistoryServo servo = link.session().historyServo();
+    print(padded(QStringLiteral("adapter"), link.adapterPath(), width));
+    print(padded(QStringLiteral("family"), QString::number(FamilyNumber(servo.family)), width));
+    print(padded(QStringLiteral("name"), servo.name, width));
+    print(padded(QStringLiteral("production date"), servo.productionDate, width));
+    print(padded(QStringLiteral("firmware version"), servo.firmwareVersion, width));
 }
 
 bool Cli::confirm(const QString& question, const QString& refusal)
@@ -179,7 +232,11 @@ bool Cli::confirm(const QString& question, const QString& refusal)
         return false;
     }
     console_.err(question + QStringLiteral(" [y/N] "));
-    const QString answer = console_.readLine().value_or(QString()).trimmed().toLower();
+    const std::optional<QString> typed = console_.readLine();
+    // At the end of the input (Ctrl-D) the cursor still stands after the question.
+    if (!typed)
+        console_.err(QStringLiteral("\n"));
+    const QString answer = typed.value_or(QString()).trimmed().toLower();
     if (answer == QLatin1String("y") || answer == QLatin1String("yes"))
         return true;
     fail(exitcode::kBadInput, refusal + QStringLiteral(": cancelled"));
@@ -188,18 +245,16 @@ bool Cli::confirm(const QString& question, const QString& refusal)
 
 int Cli::list()
 {
-    // The controller announces the devices already present once the event loop runs.
+    const std::vector<HidDevice*> present = PresentDevices(controller_);
+    if (!options_.adapterPath.isEmpty()) {
+        if (const QString missing = AdapterPathError(options_.adapterPath, present); !missing.isEmpty())
+            return fail(exitcode::kNoAdapter, missing);
+    }
     std::vector<HidDevice*> adapters;
-    QObject scope;
-    QObject::connect(&controller_, &HidDeviceController::arrival, &scope, [&adapters](HidDevice* d) {
-        if (IsAdapter(*d) && std::find(adapters.begin(), adapters.end(), d) == adapters.end())
+    for (HidDevice* d : present) {
+        if (IsAdapter(*d) && (options_.adapterPath.isEmpty() || d->devicePath() == options_.adapterPath))
             adapters.push_back(d);
-    }, Qt::DirectConnection);
-    QObject::connect(&controller_, &HidDeviceController::deviceUnplug, &scope, [&adapters](HidDevice* d) {
-        std::erase(adapters, d);
-    }, Qt::DirectConnection);
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    }
     if (adapters.empty())
         return fail(exitcode::kNoAdapter, QStringLiteral("no adapter found"));
 
@@ -210,10 +265,10 @@ int Cli::list()
             controller_.checkIn(taken);
         else
             why = controller_.lastError().isEmpty() ? QStringLiteral("in use") : controller_.lastError();
-        list.append(QJsonObject{{QStringLiteral("path"), d->devicePath()},
+        list.append(QJsonObject{{QStringLiteral("adapter"), d->devicePath()},
                                 {QStringLiteral("product"), d->productName()},
                                 {QStringLiteral("can_open"), why.isEmpty()},
-                                {QStringLiteral("error"), why.isEmpty() ? QJsonValue() : QJsonValue(why)}});
+                                {QStringLiteral("error"), TextOrNull(why)}});
     }
     if (options_.json) {
         printJson({{QStringLiteral("adapters"), list}});
@@ -221,11 +276,11 @@ int Cli::list()
     }
     int width = 4;
     for (const QJsonValue& a : list)
-        width = std::max<int>(width, static_cast<int>(a[QStringLiteral("path")].toString().size()));
+        width = std::max<int>(width, static_cast<int>(a[QStringLiteral("adapter")].toString().size()));
     for (const QJsonValue& a : list) {
         const QString status = a[QStringLiteral("can_open")].toBool() ? QStringLiteral("can be opened")
                                                                       : a[QStringLiteral("error")].toString();
-        print(padded(a[QStringLiteral("path")].toString(), a[QStringLiteral("product")].toString(), width) +
+        print(padded(a[QStringLiteral("adapter")].toString(), a[QStringLiteral("product")].toString(), width) +
               QStringLiteral("  ") + status);
     }
     return exitcode::kOk;
@@ -234,28 +289,24 @@ int Cli::list()
 int Cli::info()
 {
     ServoLink link(controller_, options_.adapterPath, recording(), sleep_);
-    if (const int code = connectServo(link))
+    if (const int code = connectServo(link, Naming::Table))
         return code;
-    const ServoInfo info = link.session().info();
-    const std::optional<ParamBlockBytes>& block = link.session().servoBlock();
+    const bool allowed = link.session().info().defaultRestoreAllowed;
     if (options_.json) {
-        printJson(identityJson(info, block ? &*block : nullptr));
+        printResult({{QStringLiteral("factory_restore_allowed"), allowed}}, link, {});
         return exitcode::kOk;
     }
-    const int width = 16;
-    print(padded(QStringLiteral("family"), QString::number(FamilyNumber(info.family)), width));
-    print(padded(QStringLiteral("name"), info.name, width));
-    print(padded(QStringLiteral("production date"), info.productionDate, width));
-    print(padded(QStringLiteral("firmware version"), info.version, width));
-    print(padded(QStringLiteral("factory restore"),
-                 info.defaultRestoreAllowed ? QStringLiteral("allowed") : QStringLiteral("not allowed"), width));
+    printIdentity(link, kTableWidth);
+    print(padded(QStringLiteral("factory restore"), allowed ? QStringLiteral("allowed") : QStringLiteral("not allowed"),
+                 kTableWidth));
     return exitcode::kOk;
 }
 
 int Cli::read()
 {
+    const bool toFile = !options_.output.isEmpty();
     ServoLink link(controller_, options_.adapterPath, recording(), sleep_);
-    if (const int code = connectServo(link))
+    if (const int code = connectServo(link, toFile ? Naming::Line : Naming::Table))
         return code;
     ServoSession& session = link.session();
     const CommandResult result = session.read();
@@ -265,30 +316,27 @@ int Cli::read()
     const Family family = session.family();
     const ServoDescription servo = DescribeBlock(block, session.info().version);
 
-    if (!options_.output.isEmpty()) {
+    if (toFile) {
         try {
             SaveSettingsFile(options_.output, family, block, servo);
         } catch (const SettingsError& e) {
             return fail(exitcode::kBadInput, QString::fromStdString(e.what()));
         }
-        if (options_.json)
-            printJson({{QStringLiteral("written"), options_.output}});
-        else
-            print(QStringLiteral("written to ") + options_.output);
+        printResult({{QStringLiteral("written"), options_.output}}, link, QStringLiteral("written to ") + options_.output);
         return exitcode::kOk;
     }
     if (options_.json) {
-        console_.out(QString::fromUtf8(ToJson(family, block, servo)));
+        // The settings document itself, on one line, with the adapter it came from.
+        QJsonObject document = QJsonDocument::fromJson(ToJson(family, block, servo)).object();
+        document.insert(QStringLiteral("adapter"), link.adapterPath());
+        printJson(document);
         return exitcode::kOk;
     }
     const std::vector<SettingItem> items = Items(Show(family, block));
-    int width = 16;
+    int width = kTableWidth;
     for (const SettingItem& it : items)
         width = std::max(width, static_cast<int>(it.key.size()));
-    print(padded(QStringLiteral("family"), QString::number(FamilyNumber(family)), width));
-    print(padded(QStringLiteral("name"), servo.name, width));
-    print(padded(QStringLiteral("production date"), session.info().productionDate, width));
-    print(padded(QStringLiteral("firmware version"), servo.firmwareVersion, width));
+    printIdentity(link, width);
     for (const SettingItem& it : items)
         print(padded(it.key, it.shown, width));
     if (items.empty())
@@ -308,10 +356,12 @@ int Cli::write()
     } catch (const SettingsError& e) {
         return fail(exitcode::kBadInput, QString::fromStdString(e.what()));
     }
+    if (!options_.json)
+        NoticeRounded(console_, path, source.rounded);
     ServoLink link(controller_, options_.adapterPath, recording(), sleep_);
     if (const int code = connectServo(link))
         return code;
-    return writeRecorded(link.session(), HistoryCommand::Write, source, path);
+    return writeRecorded(link, HistoryCommand::Write, source, path, {{QStringLiteral("rounded"), RoundedJson(source.rounded)}});
 }
 
 int Cli::restoreDefaults()
@@ -321,7 +371,7 @@ int Cli::restoreDefaults()
         return code;
     ServoSession& session = link.session();
     if (!session.info().defaultRestoreAllowed)
-        return fail(exitcode::kFailed, QStringLiteral("this servo cannot restore its factory settings (only family-850 "
+        return fail(exitcode::kBadInput, QStringLiteral("this servo cannot restore its factory settings (only family-850 "
                                                       "servos made in May 2020 or later can)"));
     if (!confirm(QStringLiteral("Restore the factory settings of servo %1?").arg(session.info().name.trimmed()),
                  QStringLiteral("factory restore not done")))
@@ -331,10 +381,8 @@ int Cli::restoreDefaults()
         return fail(exitcode::kFailed, QStringLiteral("the adapter is not ready"));
     if (!result.ok())
         return fail(exitcode::kFailed, result.line);
-    if (options_.json)
-        printJson({{QStringLiteral("result"), QStringLiteral("restored")}, {QStringLiteral("line"), result.line}});
-    else
-        print(result.line);
+    printResult({{QStringLiteral("result"), QStringLiteral("restored")}, {QStringLiteral("line"), result.line}}, link,
+                result.line);
     return exitcode::kOk;
 }
 
@@ -362,7 +410,7 @@ int Cli::diff()
             return fail(ExitCodeOf(result), result.line);
         for (std::size_t i = 0; i < sides.size(); ++i) {
             if (options_.operands.at(static_cast<qsizetype>(i)) == kServo)
-                sides[i] = {link->session().family(), *link->session().servoBlock()};
+                sides[i] = blockSource(link->session().family(), *link->session().servoBlock());
         }
     }
     // A .svo file is read as the family of the other side, else as --family, else as 850.
@@ -379,36 +427,34 @@ int Cli::diff()
         }
     }
 
-    QStringList lines;
-    QJsonArray differences;
-    if (a != b) {
-        lines << QStringLiteral("family: %1 -> %2").arg(FamilyNumber(a)).arg(FamilyNumber(b));
-        differences.append(QJsonObject{{QStringLiteral("key"), QStringLiteral("family")},
-                                       {QStringLiteral("a"), FamilyNumber(a)},
-                                       {QStringLiteral("b"), FamilyNumber(b)}});
-    } else if (Show(a, sides[0].block).hasPage()) {
-        for (const SettingChange& change : Differences(Show(a, sides[0].block), Show(b, sides[1].block))) {
-            lines << ChangeLine(change);
-            differences.append(QJsonObject{{QStringLiteral("key"), change.key},
-                                           {QStringLiteral("a"), change.before ? change.before->value : QJsonValue()},
-                                           {QStringLiteral("b"), change.after ? change.after->value : QJsonValue()}});
+    const auto familyItem = [](Family f) {
+        return TopItem(QStringLiteral("family"), FamilyNumber(f), QString::number(FamilyNumber(f)));
+    };
+    const std::vector<SettingChange> changes =
+        a != b ? std::vector<SettingChange>{{QStringLiteral("family"), familyItem(a), familyItem(b)}}
+               : changesOf(a, sides[0].block, sides[1].block);
+    if (options_.json) {
+        QJsonObject result{{QStringLiteral("equal"), changes.empty()}, {QStringLiteral("differences"), changesJson(changes)}};
+        if (link) {
+            printResult(result, *link, {});
+        } else {
+            result.insert(QStringLiteral("adapter"), QJsonValue());
+            result.insert(QStringLiteral("servo"), QJsonValue());
+            printJson(result);
         }
     } else {
-        lines = ByteChangeLines(sides[0].block, sides[1].block);
-        for (const QString& line : lines)
-            differences.append(QJsonObject{{QStringLiteral("key"), line.section(QLatin1Char(':'), 0, 0)}});
+        for (const SettingChange& change : changes)
+            print(ChangeLine(change));
     }
-    if (options_.json)
-        printJson({{QStringLiteral("equal"), lines.isEmpty()}, {QStringLiteral("differences"), differences}});
-    else
-        for (const QString& line : lines)
-            print(line);
-    return lines.isEmpty() ? exitcode::kOk : exitcode::kDiffers;
+    return changes.empty() ? exitcode::kOk : exitcode::kDiffers;
 }
 
 int Cli::flash()
 {
     const QString package = options_.operands.at(0);
+    if (!options_.force && !options_.backup.isEmpty() && QFileInfo::exists(options_.backup))
+        return fail(exitcode::kBadInput,
+                    QStringLiteral("%1 exists: pass --force to replace it, or back up to another file").arg(options_.backup));
     // From here on a signal is the user's to decide on: before the bootloader is entered it stops
     // at once; once a transfer is under way it runs to its end unless asked three times.
     InterruptWatch interrupt;
@@ -417,6 +463,9 @@ int Cli::flash()
         return fail(exitcode::kInterrupted,
                     QStringLiteral("interrupted before the firmware update began: nothing was sent to the bootloader"));
     };
+    // The system's reason for a package that cannot be read; the loader says what else is wrong.
+    if (::access(QFile::encodeName(package).constData(), R_OK) != 0)
+        return fail(exitcode::kBadInput, QStringLiteral("%1 cannot be read: %2").arg(package, qt_error_string(errno)));
     TXAes cipher;
     // The whole package is read and checked before the adapter is even looked for; the update
     // checks it again, as it does for the window.
@@ -462,6 +511,11 @@ int Cli::flash()
         } catch (const SettingsError& e) {
             return fail(exitcode::kBadInput, QString::fromStdString(e.what()));
         }
+    }
+    // The servo as it was before the update, which forgets it.
+    const HistoryServo servo = session.historyServo();
+    printResult({}, link.adapterPath(), servo, QStringLiteral("adapter: ") + link.adapterPath());
+    if (!backup.isEmpty()) {
         if (options_.json)
             printJson({{QStringLiteral("backup"), backup}});
         else
@@ -483,7 +537,7 @@ int Cli::flash()
         },
         interrupt,
         [this, &progress] {
-            progress.finish();
+            progress.breakLine();
             console_.err(QStringLiteral("finishing the firmware update: stopping now would leave the servo without "
                                         "firmware\n"));
         });
@@ -491,10 +545,10 @@ int Cli::flash()
     try {
         updated = session.updateFirmware(cipher, prompts);
     } catch (const firmware::PackageError& e) {
-        progress.finish();
+        progress.finish(false);
         return fail(exitcode::kBadInput, QString::fromStdString(e.what()));
     }
-    progress.finish();
+    progress.finish(updated);
     if (prompts.abandoned())
         return fail(exitcode::kInterrupted,
                     QStringLiteral("the firmware update was stopped: the servo has no working firmware; flash it again"));
@@ -505,9 +559,11 @@ int Cli::flash()
     if (refused)
         return exitcode::kBadInput;
     if (!updated)
-        return fail(exitcode::kFailed, progress.lastLine());
+        return fail(packageOfAnotherModel(progress.lastLine()) ? exitcode::kBadInput : exitcode::kFailed,
+                    progress.lastLine());
     if (options_.json)
-        printJson({{QStringLiteral("result"), QStringLiteral("updated")}, {QStringLiteral("backup"), backup}});
+        printResult({{QStringLiteral("result"), QStringLiteral("updated")}, {QStringLiteral("backup"), TextOrNull(backup)}},
+                    link.adapterPath(), servo, {});
     return exitcode::kOk;
 }
 
@@ -520,8 +576,32 @@ int Cli::program()
     } catch (const SettingsError& e) {
         return fail(exitcode::kBadInput, QString::fromStdString(e.what()));
     }
+    if (!options_.json)
+        NoticeRounded(console_, options_.operands.at(0), source.rounded);
     Batch batch(*this, controller_, options_, source, servoDone_, recording());
     return batch.run();
+}
+
+int Cli::convert()
+{
+    const QString& from = options_.operands.at(0);
+    const QString& to = options_.operands.at(1);
+    try {
+        // A .svo file is checked as the family it is read as, as write checks it for a servo.
+        const Family svoFamily = options_.family.value_or(Family::Full850);
+        const SettingsSource source = LoadSettingsFile(from, svoFamily);
+        SaveSettingsFile(to, source.family.value_or(svoFamily), source.block, source.servo);
+        if (options_.json) {
+            printJson({{QStringLiteral("written"), to}, {QStringLiteral("from"), from},
+                       {QStringLiteral("rounded"), RoundedJson(source.rounded)}});
+            return exitcode::kOk;
+        }
+        NoticeRounded(console_, from, source.rounded);
+        print(QStringLiteral("written to ") + to);
+    } catch (const SettingsError& e) {
+        return fail(exitcode::kBadInput, QString::fromStdString(e.what()));
+    }
+    return exitcode::kOk;
 }
 
 namespace {
@@ -548,16 +628,13 @@ QJsonObject entryJson(const HistoryEntry& e)
     return {{QStringLiteral("id"), e.id},
             {QStringLiteral("time"), timeOf(e)},
             {QStringLiteral("front_end"), FrontEndWord(e.frontEnd)},
-            {QStringLiteral("adapter"), e.adapter},
-            {QStringLiteral("family"), FamilyNumber(e.servo.family)},
-            {QStringLiteral("name"), e.servo.name},
-            {QStringLiteral("production_date"), e.servo.productionDate},
-            {QStringLiteral("firmware_version"), e.servo.firmwareVersion},
+            {QStringLiteral("adapter"), TextOrNull(e.adapter)},
+            {QStringLiteral("servo"), ServoJson(e.servo)},
             {QStringLiteral("command"), CommandWord(e.command)},
             {QStringLiteral("result"), resultOf(e)},
             {QStringLiteral("line"), e.line},
-            {QStringLiteral("package"), e.packageName},
-            {QStringLiteral("package_sha256"), QString::fromLatin1(e.packageSha256)}};
+            {QStringLiteral("package"), TextOrNull(e.packageName)},
+            {QStringLiteral("package_sha256"), TextOrNull(QString::fromLatin1(e.packageSha256))}};
 }
 
 // One CSV field, quoted where its text needs it.
@@ -685,20 +762,13 @@ int Cli::showEntry(HistoryConnection& connection)
                                              : connection.error());
     const HistoryEntry& e = *found;
     const Family family = e.servo.family;
-    QStringList lines;
-    if (e.before && e.after) {
-        if (Show(family, *e.before).hasPage()) {
-            for (const SettingChange& change : Differences(Show(family, *e.before), Show(family, *e.after)))
-                lines << ChangeLine(change);
-        } else {
-            lines = ByteChangeLines(*e.before, *e.after);
-        }
-    }
+    const std::vector<SettingChange> changes =
+        e.before && e.after ? changesOf(family, *e.before, *e.after) : std::vector<SettingChange>();
     if (options_.json) {
         QJsonObject o = entryJson(e);
-        o.insert(QStringLiteral("before"), hexOf(e.before));
-        o.insert(QStringLiteral("after"), hexOf(e.after));
-        o.insert(QStringLiteral("differences"), QJsonArray::fromStringList(lines));
+        o.insert(QStringLiteral("before"), TextOrNull(hexOf(e.before)));
+        o.insert(QStringLiteral("after"), TextOrNull(hexOf(e.after)));
+        o.insert(QStringLiteral("differences"), changesJson(changes));
         printJson(o);
         return exitcode::kOk;
     }
@@ -718,10 +788,10 @@ int Cli::showEntry(HistoryConnection& connection)
                      width));
     if (e.before && e.after) {
         print(QStringLiteral("settings before -> after:"));
-        if (lines.isEmpty())
+        if (changes.empty())
             print(QStringLiteral("    (no setting changed)"));
-        for (const QString& line : lines)
-            print(QStringLiteral("    ") + line);
+        for (const SettingChange& change : changes)
+            print(QStringLiteral("    ") + ChangeLine(change));
     } else if (e.before) {
         print(e.command == HistoryCommand::Read ? QStringLiteral("settings read:") : QStringLiteral("settings before:"));
         const std::vector<SettingItem> items = Items(Show(family, *e.before));
@@ -822,21 +892,20 @@ int Cli::restore()
                      .arg(CommandWord(entry.command), timeOf(entry)),
                  QStringLiteral("nothing was restored")))
         return exitcode::kBadInput;
-    return writeRecorded(session, HistoryCommand::Restore, {entry.servo.family, *entry.before},
-                         QStringLiteral("history entry %1").arg(entry.id));
+    return writeRecorded(link, HistoryCommand::Restore, blockSource(entry.servo.family, *entry.before),
+                         QStringLiteral("history entry %1").arg(entry.id), {});
 }
 
-int Cli::writeRecorded(ServoSession& session, HistoryCommand command, const SettingsSource& source,
-                       const QString& name)
+int Cli::writeRecorded(ServoLink& link, HistoryCommand command, const SettingsSource& source, const QString& name,
+                       QJsonObject result)
 {
+    ServoSession& session = link.session();
     ServoSession::Operation operation(session, command);
     const WriteOutcome outcome = WriteVerified(session, source, name);
     operation.finish(outcome.commandResult());
     if (outcome.exitCode != exitcode::kOk)
         return fail(outcome.exitCode, outcome.error, outcome.details);
-    if (options_.json)
-        printJson({{QStringLiteral("result"), QStringLiteral("verified")}});
-    else
-        print(QStringLiteral("verified"));
+    result.insert(QStringLiteral("result"), QStringLiteral("verified"));
+    printResult(result, link, QStringLiteral("verified"));
     return exitcode::kOk;
 }

@@ -57,11 +57,21 @@ private:
     int showEntry(HistoryConnection& connection);
     int exportEntries(HistoryConnection& connection);
     int restore();
+    int convert();
 
-    int connectServo(ServoLink& link);
-    // Writes the settings as `write` does, verified, recorded as `command`; prints the result.
-    int writeRecorded(ServoSession& session, HistoryCommand command, const settings::SettingsSource& source,
-                      const QString& name);
+    // How a command names the adapter it uses in text: a line "adapter: PATH" once the adapter is
+    // connected, or a row of the table it prints.
+    enum class Naming { Line, Table };
+    int connectServo(ServoLink& link, Naming naming = Naming::Line);
+    void printIdentity(ServoLink& link, int width);
+    // A command's result: `text` as a line, or with --json the object with the adapter and the
+    // servo the command worked on.
+    void printResult(QJsonObject result, const QString& adapter, const HistoryServo& servo, const QString& text);
+    void printResult(const QJsonObject& result, ServoLink& link, const QString& text);
+    // Writes the settings as `write` does, verified, recorded as `command`; prints the result,
+    // with the keys of `result` under --json.
+    int writeRecorded(ServoLink& link, HistoryCommand command, const settings::SettingsSource& source,
+                      const QString& name, QJsonObject result);
     // Where the sessions record, or nothing when recording is off.
     HistoryStore* recording() const { return options_.noHistory ? nullptr : history_; }
     bool confirm(const QString& question, const QString& refusal);

@@ -1,18 +1,22 @@
 #include "cli/Console.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <string>
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
 
-void write(std::FILE* stream, const QString& text)
+// Writes the text and flushes it; false, with errno telling why, when the stream did not take it.
+bool write(std::FILE* stream, const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+    const auto size = static_cast<std::size_t>(bytes.size());
     // Progress and prompts must show at once, and lines must not mix between the two streams.
-    std::fflush(stream);
+    return std::fwrite(bytes.constData(), 1, size, stream) == size && std::fflush(stream) == 0;
 }
 
 } // namespace
@@ -20,8 +24,14 @@ void write(std::FILE* stream, const QString& text)
 Console SystemConsole()
 {
     Console console;
-    console.out = [](const QString& text) { write(stdout, text); };
+    // The first failure is the one to report: later writes fail for the same reason.
+    auto outError = std::make_shared<QString>();
+    console.out = [outError](const QString& text) {
+        if (!write(stdout, text) && outError->isEmpty())
+            *outError = qt_error_string(errno);
+    };
     console.err = [](const QString& text) { write(stderr, text); };
+    console.outError = [outError] { return *outError; };
     console.readLine = []() -> std::optional<QString> {
         std::string line;
         int c = 0;
@@ -33,5 +43,10 @@ Console SystemConsole()
     };
     console.outIsTerminal = ::isatty(STDOUT_FILENO) == 1;
     console.inIsTerminal = ::isatty(STDIN_FILENO) == 1;
+    // Asked afresh each time: the window may be resized while a bar is drawn.
+    console.columns = [] {
+        winsize size{};
+        return ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 ? int{size.ws_col} : 0;
+    };
     return console;
 }

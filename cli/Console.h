@@ -12,6 +12,10 @@ struct Console {
     std::function<std::optional<QString>()> readLine; // one line of standard input; nothing at its end
     bool outIsTerminal = false;
     bool inIsTerminal = false;
+    // The width of the terminal on standard output as it is now, 0 when unknown.
+    std::function<int()> columns = [] { return 0; };
+    // Why standard output could not take what was written to it; empty while it could.
+    std::function<QString()> outError = [] { return QString(); };
 };
 
 // The process's standard streams.

@@ -1,12 +1,14 @@
 #include "cli/Options.h"
 
 #include "cli/ExitCode.h"
+#include "cli/Output.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTimeZone>
 
 #include <cmath>
+#include <functional>
 #include <map>
 
 namespace {
@@ -34,14 +36,19 @@ const std::map<QString, Subcommand>& subcommands()
          {"write FILE", "Write a .svo or .json settings file to the servo as WRITE does, read it back and compare.", 1, 1, {}}},
         {QStringLiteral("default"),
          {"default [--yes]", "Restore the servo's factory settings (asks first on a terminal).", 0, 0, {QStringLiteral("yes")}}},
+        {QStringLiteral("convert"),
+         {"convert A B [--family 850|855|760]",
+          "Convert settings file A into B, between .svo (95 bytes) and .json by their extensions, checked as write "
+          "checks them; a .svo file is read as --family (default 850).",
+          2, 2, {QStringLiteral("family")}}},
         {QStringLiteral("diff"),
-         {"diff A B [--family 850|855]",
+         {"diff A B [--family 850|855|760]",
           "Print the settings that differ between A and B: each a .svo file, a .json file or the word servo.", 2, 2,
           {QStringLiteral("family")}}},
         {QStringLiteral("flash"),
-         {"flash PACKAGE.sfw [--yes] [--backup FILE | --no-backup]",
+         {"flash PACKAGE.sfw [--yes] [--backup FILE [--force] | --no-backup]",
           "Update the servo's firmware, after a backup of its parameter block.", 1, 1,
-          {QStringLiteral("yes"), QStringLiteral("backup"), QStringLiteral("no-backup")}}},
+          {QStringLiteral("yes"), QStringLiteral("backup"), QStringLiteral("force"), QStringLiteral("no-backup")}}},
         {QStringLiteral("program"),
          {"program SETTINGS [--count N]",
           "Batch: write and verify the settings on every servo plugged into any adapter, one after another.", 1, 1,
@@ -66,8 +73,10 @@ const std::map<QString, Subcommand>& subcommands()
 const char kExitCodes[] = "Exit status:\n"
                           "  0  success\n"
                           "  1  diff found differences\n"
-                          "  2  usage, a bad input file or history (with the reason), a confirmation refused,\n"
-                          "     or restore onto a servo of another model\n"
+                          "  2  usage, a bad input file or history, a file or the output that cannot be\n"
+                          "     written (with the reason), a confirmation refused, a package for another\n"
+                          "     model, a servo that cannot restore its factory settings, or restore onto\n"
+                          "     a servo of another model\n"
                           "  3  no adapter, or it cannot be opened\n"
                           "  4  no servo within the timeout\n"
                           "  5  a command failed on the wire (its message is printed)\n"
@@ -80,7 +89,7 @@ const char kGlobalOptions[] = "Options (before or after the subcommand):\n"
                               "  --simulate          use the built-in simulated adapter with a servo\n"
                               "  --adapters N        with --simulate: N simulated adapters, each with a servo\n"
                               "  --adapter PATH      use the adapter at PATH (as list prints it)\n"
-                              "  --json              machine-readable output on stdout\n"
+                              "  --json              machine-readable output on stdout, errors too\n"
                               "  --timeout SECONDS   how long to wait for an adapter and a servo (default 5)\n"
                               "  --no-history        do not record the operations in the history (as SERVOPROG_HISTORY=off)\n"
                               "  -h, --help          this help; `servoprog-cli SUBCOMMAND --help` for one subcommand\n"
@@ -106,9 +115,10 @@ QString subcommandHelp(const Subcommand& sub)
             {QStringLiteral("output"), "  -o, --output FILE   write the block to FILE: .svo (95 bytes) or .json\n"},
             {QStringLiteral("yes"), "  --yes               do not ask for confirmation\n"},
             {QStringLiteral("backup"), "  --backup FILE       back the parameter block up to FILE (.svo or .json)\n"},
+            {QStringLiteral("force"), "  --force             with --backup: replace FILE if it exists\n"},
             {QStringLiteral("no-backup"), "  --no-backup         flash without a backup of the parameter block\n"},
             {QStringLiteral("count"), "  --count N           stop after N servos (default: until Ctrl-C)\n"},
-            {QStringLiteral("family"), "  --family 850|855    read .svo files as this family (default: from the other side, else 850)\n"},
+            {QStringLiteral("family"), "  --family 850|855|760  read .svo files as this family (diff: else as the other side; default 850)\n"},
             {QStringLiteral("servo"), "  --servo NAME        only the entries of the servo called NAME\n"},
             {QStringLiteral("since"), "  --since DATE        only the entries from DATE on (YYYY-MM-DD or an ISO 8601 time; UTC)\n"},
             {QStringLiteral("command"), "  --command C         only the entries of command C: read, write, default, flash, program or restore\n"},
@@ -125,49 +135,95 @@ QString subcommandHelp(const Subcommand& sub)
 
 CommandLine usageError(const QString& message)
 {
-    return {std::nullopt, QStringLiteral("servoprog-cli: %1 (see servoprog-cli --help)\n").arg(message), true,
-            exitcode::kBadInput};
+    return {std::nullopt, message + QStringLiteral(" (see servoprog-cli --help)"), true, false, exitcode::kBadInput};
 }
 
-} // namespace
+QString typed(const QString& name)
+{
+    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+}
 
-CommandLine ParseCommandLine(const QStringList& arguments)
+// Every option the parser knows; those that no subcommand lists as its own are global.
+QList<QCommandLineOption> parserOptions()
+{
+    const auto flag = [](const char* name) { return QCommandLineOption(QLatin1String(name)); };
+    const auto valued = [](const char* name, const char* value) {
+        return QCommandLineOption(QLatin1String(name), {}, QLatin1String(value));
+    };
+    return {flag("simulate"),
+            valued("adapters", "N"),
+            valued("adapter", "PATH"),
+            flag("json"),
+            valued("timeout", "SECONDS"),
+            QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}),
+            flag("version"),
+            QCommandLineOption(QStringList{QStringLiteral("o"), QStringLiteral("output")}, {}, QStringLiteral("FILE")),
+            flag("yes"),
+            valued("backup", "FILE"),
+            flag("force"),
+            flag("no-backup"),
+            valued("count", "N"),
+            valued("family", "850|855|760"),
+            flag("no-history"),
+            valued("servo", "NAME"),
+            valued("since", "DATE"),
+            valued("command", "C"),
+            valued("limit", "N"),
+            valued("csv", "FILE"),
+            flag("forget")};
+}
+
+QStringList ownOptions()
+{
+    QStringList own;
+    for (const auto& [name, sub] : subcommands())
+        own += sub.options;
+    own.removeDuplicates();
+    return own;
+}
+
+// Every name, as typed, of the options that `chosen` picks.
+QStringList typedNames(const std::function<bool(const QCommandLineOption&)>& chosen)
+{
+    QStringList names;
+    for (const QCommandLineOption& option : parserOptions()) {
+        if (chosen(option))
+            for (const QString& name : option.names())
+                names << typed(name);
+    }
+    return names;
+}
+
+// Whether --json stands on the line before any "--" that ends the options.
+bool jsonAsked(const QStringList& arguments)
+{
+    for (const QString& argument : arguments.mid(1)) {
+        if (argument == QLatin1String("--"))
+            return false;
+        if (argument == QLatin1String("--json"))
+            return true;
+    }
+    return false;
+}
+
+CommandLine parse(const QStringList& arguments)
 {
     QCommandLineParser parser;
-    const QCommandLineOption simulate(QStringLiteral("simulate"));
-    const QCommandLineOption adapters(QStringLiteral("adapters"), {}, QStringLiteral("N"));
-    const QCommandLineOption adapter(QStringLiteral("adapter"), {}, QStringLiteral("PATH"));
-    const QCommandLineOption json(QStringLiteral("json"));
-    const QCommandLineOption timeout(QStringLiteral("timeout"), {}, QStringLiteral("SECONDS"));
-    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-    const QCommandLineOption version(QStringLiteral("version"));
-    const QCommandLineOption output(QStringList{QStringLiteral("o"), QStringLiteral("output")}, {}, QStringLiteral("FILE"));
-    const QCommandLineOption yes(QStringLiteral("yes"));
-    const QCommandLineOption backup(QStringLiteral("backup"), {}, QStringLiteral("FILE"));
-    const QCommandLineOption noBackup(QStringLiteral("no-backup"));
-    const QCommandLineOption count(QStringLiteral("count"), {}, QStringLiteral("N"));
-    const QCommandLineOption family(QStringLiteral("family"), {}, QStringLiteral("850|855"));
-    const QCommandLineOption noHistory(QStringLiteral("no-history"));
-    const QCommandLineOption servo(QStringLiteral("servo"), {}, QStringLiteral("NAME"));
-    const QCommandLineOption since(QStringLiteral("since"), {}, QStringLiteral("DATE"));
-    const QCommandLineOption command(QStringLiteral("command"), {}, QStringLiteral("C"));
-    const QCommandLineOption limit(QStringLiteral("limit"), {}, QStringLiteral("N"));
-    const QCommandLineOption csv(QStringLiteral("csv"), {}, QStringLiteral("FILE"));
-    const QCommandLineOption forget(QStringLiteral("forget"));
-    parser.addOptions({simulate, adapters, adapter, json, timeout, help, version, output, yes, backup, noBackup, count,
-                       family, noHistory, servo, since, command, limit, csv, forget});
+    parser.addOptions(parserOptions());
     if (!parser.parse(arguments))
         return usageError(parser.errorText());
+    const auto isSet = [&parser](const char* name) { return parser.isSet(QLatin1String(name)); };
+    const auto value = [&parser](const char* name) { return parser.value(QLatin1String(name)); };
 
     const QStringList positional = parser.positionalArguments();
     const auto sub = positional.isEmpty() ? subcommands().end() : subcommands().find(positional.first());
-    if (parser.isSet(help)) {
+    if (isSet("help")) {
         const QString text = sub != subcommands().end() ? subcommandHelp(sub->second) : generalHelp();
-        return {std::nullopt, text, false, exitcode::kOk};
+        return {std::nullopt, text, false, false, exitcode::kOk};
     }
-    if (parser.isSet(version))
+    if (isSet("version"))
         return {std::nullopt, QStringLiteral("servoprog-cli %1\n").arg(QCoreApplication::applicationVersion()), false,
-                exitcode::kOk};
+                false, exitcode::kOk};
     if (positional.isEmpty())
         return usageError(QStringLiteral("no subcommand given"));
     if (sub == subcommands().end())
@@ -183,80 +239,81 @@ CommandLine ParseCommandLine(const QStringList& arguments)
                                        ? QString::number(sub->second.operands)
                                        : QStringLiteral("%1 to %2").arg(sub->second.operands).arg(sub->second.maxOperands))
                               .arg(QLatin1String(sub->second.synopsis)));
-    for (const QCommandLineOption* own :
-         {&output, &yes, &backup, &noBackup, &count, &family, &servo, &since, &command, &limit, &csv, &forget}) {
-        const QString name = own->names().constLast();
-        if (parser.isSet(*own) && !sub->second.options.contains(name))
+    for (const QString& name : ownOptions()) {
+        if (parser.isSet(name) && !sub->second.options.contains(name))
             return usageError(QStringLiteral("--%1 is not an option of %2").arg(name, o.command));
     }
 
-    o.simulate = parser.isSet(simulate);
-    o.json = parser.isSet(json);
-    o.adapterPath = parser.value(adapter);
-    if (parser.isSet(adapters)) {
+    o.simulate = isSet("simulate");
+    o.json = isSet("json");
+    o.adapterPath = value("adapter");
+    if (isSet("adapters")) {
         bool ok = false;
-        o.adapters = parser.value(adapters).toInt(&ok);
+        o.adapters = value("adapters").toInt(&ok);
         if (!o.simulate)
             return usageError(QStringLiteral("--adapters needs --simulate"));
         if (!ok || o.adapters < 1 || o.adapters > kMaxSimulatedAdapters)
             return usageError(QStringLiteral("--adapters must be a whole number from 1 to %1").arg(kMaxSimulatedAdapters));
     }
-    if (parser.isSet(timeout)) {
+    if (isSet("timeout")) {
         bool ok = false;
-        o.timeoutSeconds = parser.value(timeout).toDouble(&ok);
+        o.timeoutSeconds = value("timeout").toDouble(&ok);
         if (!ok || !std::isfinite(o.timeoutSeconds) || o.timeoutSeconds <= 0 || o.timeoutSeconds > 86400)
             return usageError(QStringLiteral("--timeout must be a number of seconds above 0"));
     }
-    o.output = parser.value(output);
-    o.yes = parser.isSet(yes);
-    o.backup = parser.value(backup);
-    o.noBackup = parser.isSet(noBackup);
-    if (parser.isSet(backup) && o.noBackup)
+    o.output = value("output");
+    o.yes = isSet("yes");
+    o.backup = value("backup");
+    o.force = isSet("force");
+    o.noBackup = isSet("no-backup");
+    if (isSet("backup") && o.noBackup)
         return usageError(QStringLiteral("--backup and --no-backup exclude each other"));
-    if (parser.isSet(count)) {
+    if (o.force && !isSet("backup"))
+        return usageError(QStringLiteral("--force goes with --backup FILE"));
+    if (isSet("count")) {
         bool ok = false;
-        o.count = parser.value(count).toInt(&ok);
+        o.count = value("count").toInt(&ok);
         if (!ok || o.count < 1)
             return usageError(QStringLiteral("--count must be a whole number above 0"));
     }
-    if (parser.isSet(family)) {
-        const QString value = parser.value(family);
-        if (value == QLatin1String("850"))
-            o.family = Family::Full850;
-        else if (value == QLatin1String("855"))
-            o.family = Family::Compact855;
-        else
-            return usageError(QStringLiteral("--family must be 850 or 855"));
+    if (isSet("family")) {
+        const QString number = value("family");
+        for (const Family f : {Family::Full850, Family::Compact855, Family::Legacy760}) {
+            if (number == QString::number(FamilyNumber(f)))
+                o.family = f;
+        }
+        if (!o.family)
+            return usageError(QStringLiteral("--family must be 850, 855 or 760"));
     }
-    o.noHistory = parser.isSet(noHistory);
+    o.noHistory = isSet("no-history");
     if (o.command == QLatin1String("history") || o.command == QLatin1String("restore")) {
-        o.servo = parser.value(servo).trimmed();
-        o.csv = parser.value(csv);
-        o.forget = parser.isSet(forget);
-        if (parser.isSet(since)) {
-            const QString value = parser.value(since);
-            QDateTime time = QDateTime::fromString(value, Qt::ISODateWithMs);
+        o.servo = value("servo").trimmed();
+        o.csv = value("csv");
+        o.forget = isSet("forget");
+        if (isSet("since")) {
+            const QString text = value("since");
+            QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
             if (!time.isValid())
-                time = QDate::fromString(value, Qt::ISODate).startOfDay(QTimeZone::utc());
+                time = QDate::fromString(text, Qt::ISODate).startOfDay(QTimeZone::utc());
             else if (time.timeSpec() == Qt::LocalTime)
                 time.setTimeZone(QTimeZone::utc());
             if (!time.isValid())
                 return usageError(QStringLiteral("--since must be a date (YYYY-MM-DD) or an ISO 8601 time"));
             o.since = time.toUTC();
         }
-        if (parser.isSet(command)) {
-            o.historyCommand = CommandFromWord(parser.value(command));
+        if (isSet("command")) {
+            o.historyCommand = CommandFromWord(value("command"));
             if (!o.historyCommand)
                 return usageError(QStringLiteral("--command must be one of %1").arg(CommandWords().join(QStringLiteral(", "))));
         }
-        if (parser.isSet(limit)) {
+        if (isSet("limit")) {
             bool ok = false;
-            o.limit = parser.value(limit).toInt(&ok);
+            o.limit = value("limit").toInt(&ok);
             if (!ok || o.limit < 1)
                 return usageError(QStringLiteral("--limit must be a whole number above 0"));
         }
         const QString action = o.command == QLatin1String("history") ? o.operands.value(0) : QStringLiteral("restore");
-        const bool filtered = !o.servo.isEmpty() || o.since || o.historyCommand || parser.isSet(limit);
+        const bool filtered = !o.servo.isEmpty() || o.since || o.historyCommand || isSet("limit");
         if (action == QLatin1String("show") || action == QLatin1String("restore")) {
             const QString id = o.operands.value(action == QLatin1String("show") ? 1 : 0);
             bool ok = false;
@@ -282,5 +339,48 @@ CommandLine ParseCommandLine(const QStringList& arguments)
                 return usageError(QStringLiteral("--yes is an option of history --forget"));
         }
     }
-    return {o, {}, false, exitcode::kOk};
+    return {o, {}, false, false, exitcode::kOk};
+}
+
+} // namespace
+
+CommandLine ParseCommandLine(const QStringList& arguments)
+{
+    CommandLine commandLine = parse(arguments);
+    commandLine.json = jsonAsked(arguments);
+    return commandLine;
+}
+
+int ReportCommandLine(const CommandLine& commandLine, Console& console)
+{
+    if (commandLine.textIsError)
+        ReportError(console, commandLine.json, commandLine.exitCode, commandLine.text);
+    else
+        console.out(commandLine.text);
+    return commandLine.exitCode;
+}
+
+QStringList SubcommandNames()
+{
+    QStringList names;
+    for (const auto& [name, sub] : subcommands())
+        names << name;
+    return names;
+}
+
+QStringList GlobalOptionNames()
+{
+    const QStringList own = ownOptions();
+    return typedNames([&own](const QCommandLineOption& option) { return !own.contains(option.names().constLast()); });
+}
+
+QStringList SubcommandOptionNames(const QString& subcommand)
+{
+    const QStringList& own = subcommands().at(subcommand).options;
+    return typedNames([&own](const QCommandLineOption& option) { return own.contains(option.names().constLast()); });
+}
+
+QStringList ValuedOptionNames()
+{
+    return typedNames([](const QCommandLineOption& option) { return !option.valueName().isEmpty(); });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/Console.h"
 #include "history/HistoryEntry.h"
 #include "link/ServoIdentity.h"
 
@@ -22,9 +23,10 @@ struct Options {
     QString output;     // read -o
     bool yes = false;   // default, flash
     QString backup;     // flash --backup
+    bool force = false; // flash: --backup may replace a file
     bool noBackup = false;
     int count = 0;      // program --count; 0 runs until interrupted
-    std::optional<Family> family; // diff --family
+    std::optional<Family> family; // diff and convert --family
 
     bool noHistory = false; // recording off
     // history: the listing's filters, export's file and --forget
@@ -41,9 +43,21 @@ struct Options {
 // (help, version, usage errors).
 struct CommandLine {
     std::optional<Options> options;
-    QString text;
+    QString text; // help or version for stdout, or the error's message
     bool textIsError = false;
+    bool json = false; // --json stood on the line, also where the line could not be parsed
     int exitCode = 0;
 };
 
 CommandLine ParseCommandLine(const QStringList& arguments);
+// Prints what a command line without options to run with asks for (help, version or an error);
+// gives the exit status.
+int ReportCommandLine(const CommandLine& commandLine, Console& console);
+
+// The subcommands, and the options the parser knows as they are typed ("--json", "-o"): those of
+// every subcommand, and each subcommand's own.
+QStringList SubcommandNames();
+QStringList GlobalOptionNames();
+QStringList SubcommandOptionNames(const QString& subcommand);
+// The options that take a value (--timeout SECONDS, -o FILE).
+QStringList ValuedOptionNames();

@@ -3,6 +3,7 @@
 #include "cli/ExitCode.h"
 #include "session/ServoSession.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 
 namespace {
@@ -30,6 +31,37 @@ bool WaitUntil(const std::function<bool()>& done, QDeadlineTimer deadline)
     tick.start();
     loop.exec();
     return done();
+}
+
+std::vector<HidDevice*> PresentDevices(HidDeviceController& controller)
+{
+    std::vector<HidDevice*> present;
+    QObject scope;
+    QObject::connect(&controller, &HidDeviceController::arrival, &scope, [&present](HidDevice* d) {
+        if (std::find(present.begin(), present.end(), d) == present.end())
+            present.push_back(d);
+    }, Qt::DirectConnection);
+    QObject::connect(&controller, &HidDeviceController::deviceUnplug, &scope, [&present](HidDevice* d) {
+        std::erase(present, d);
+    }, Qt::DirectConnection);
+    // Controllers announce what is attached from the event loop; a second round takes what the
+    // first one's handlers posted.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    return present;
+}
+
+QString AdapterPathError(const QString& path, const std::vector<HidDevice*>& present)
+{
+    const auto it = std::find_if(present.begin(), present.end(), [&path](HidDevice* d) { return d->devicePath() == path; });
+    if (it == present.end())
+        return QStringLiteral("there is no adapter at %1 (servoprog-cli list shows the adapters attached)").arg(path);
+    if (!IsAdapter(**it))
+        return QStringLiteral("%1 is not a servo programming adapter (a HID device %2:%3)")
+            .arg(path)
+            .arg((*it)->vendorId(), 4, 16, QLatin1Char('0'))
+            .arg((*it)->productId(), 4, 16, QLatin1Char('0'));
+    return {};
 }
 
 int ExitCodeOf(const CommandResult& result)
@@ -105,6 +137,11 @@ void ServoLink::removed(HidDevice* device)
 
 int ServoLink::connectAdapter(QDeadlineTimer deadline, double seconds)
 {
+    if (!wantedPath_.isEmpty()) {
+        error_ = AdapterPathError(wantedPath_, PresentDevices(controller_));
+        if (!error_.isEmpty())
+            return exitcode::kNoAdapter;
+    }
     WaitUntil([this] { return device_ != nullptr || !openError_.isEmpty() || stopped(); }, deadline);
     if (stopped()) {
         error_ = QStringLiteral("interrupted while waiting for the adapter");
@@ -114,7 +151,7 @@ int ServoLink::connectAdapter(QDeadlineTimer deadline, double seconds)
         error_ = !openError_.isEmpty() ? openError_
                  : wantedPath_.isEmpty()
                      ? QStringLiteral("no adapter found") + within(seconds)
-                     : QStringLiteral("no adapter at %1").arg(wantedPath_) + within(seconds);
+                     : QStringLiteral("the adapter at %1 was removed").arg(wantedPath_);
         return exitcode::kNoAdapter;
     }
     if (!session_.adapterReady()) {

@@ -8,9 +8,16 @@
 #include <QTimer>
 
 #include <functional>
+#include <vector>
 
 // Runs the event loop until `done` holds or the deadline passes; whether `done` holds.
 bool WaitUntil(const std::function<bool()>& done, QDeadlineTimer deadline);
+
+// The devices the controller finds attached, as it announces them once the event loop runs.
+std::vector<HidDevice*> PresentDevices(HidDeviceController& controller);
+// Why `path` names no adapter among the devices `present` (nothing is there, or another kind of
+// device); empty when it names one.
+QString AdapterPathError(const QString& path, const std::vector<HidDevice*>& present);
 
 // One adapter, chosen by its path or the first that arrives, with a servo session on it and the
 // poll running from the event loop. For commands that work on one servo from the main thread.
@@ -25,7 +32,8 @@ public:
 
     // Ends the waits below early, with exitcode::kInterrupted, once `stop` holds.
     void stopWaitingWhen(std::function<bool()> stop) { stop_ = std::move(stop); }
-    // Waits for the adapter and prepares it: 0, or the exit status with error() telling why.
+    // Waits for the adapter and prepares it: 0, or the exit status with error() telling why. An
+    // adapter asked for by a path that names none fails at once.
     int connectAdapter(QDeadlineTimer deadline, double seconds);
     // Waits for a servo on the connected adapter: 0, or the exit status with error() telling why.
     int waitForServo(QDeadlineTimer deadline, double seconds);

@@ -44,10 +44,11 @@ WriteOutcome WriteVerified(ServoSession& session, const SettingsSource& source, 
 
     WriteOutcome outcome{exitcode::kUnverified, QStringLiteral("verification failed: the servo does not hold what was written"),
                          {}};
-    for (const SettingChange& change : Differences(Show(family, sent), Show(family, held)))
-        outcome.details << ChangeLine(change);
+    std::vector<SettingChange> changes = Differences(Show(family, sent), Show(family, held));
     // Bytes the settings do not show, such as those of a family without a page.
-    if (outcome.details.isEmpty())
-        outcome.details = ByteChangeLines(sent, held);
+    if (changes.empty())
+        changes = ByteDifferences(sent, held);
+    for (const SettingChange& change : changes)
+        outcome.details << ChangeLine(change);
     return outcome;
 }

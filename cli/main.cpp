@@ -1,5 +1,6 @@
 #include "cli/Cli.h"
 #include "cli/ExitCode.h"
+#include "cli/Output.h"
 #include "common/AppInfo.h"
 #include "history/HistoryStore.h"
 #include "link/HidapiController.h"
@@ -25,17 +26,17 @@ int main(int argc, char* argv[])
     Console console = SystemConsole();
 
     const CommandLine commandLine = ParseCommandLine(QCoreApplication::arguments());
-    if (!commandLine.options) {
-        (commandLine.textIsError ? console.err : console.out)(commandLine.text);
-        return commandLine.exitCode;
-    }
+    if (!commandLine.options)
+        return FinishOutput(console, ReportCommandLine(commandLine, console));
     Options options = *commandLine.options;
+    const auto refuse = [&console, &options](const QString& message) {
+        ReportError(console, options.json, exitcode::kBadInput, message);
+        return FinishOutput(console, exitcode::kBadInput);
+    };
     QString historyError;
     if (!HistoryWantedByEnvironment(&historyError)) {
-        if (!historyError.isEmpty()) {
-            console.err(QStringLiteral("servoprog-cli: ") + historyError + QLatin1Char('\n'));
-            return exitcode::kBadInput;
-        }
+        if (!historyError.isEmpty())
+            return refuse(historyError);
         options.noHistory = true;
     }
 
@@ -49,12 +50,10 @@ int main(int argc, char* argv[])
         const int bootReplyMs = qEnvironmentVariableIsSet(kBootReplyVariable)
                                     ? qEnvironmentVariableIntValue(kBootReplyVariable, &delayOk)
                                     : 0;
-        if (!delayOk || bootReplyMs < 0 || bootReplyMs > kMaxBootReplyMs) {
-            console.err(QStringLiteral("servoprog-cli: %1 must be a whole number of milliseconds from 0 to %2\n")
-                            .arg(QLatin1String(kBootReplyVariable))
-                            .arg(kMaxBootReplyMs));
-            return exitcode::kBadInput;
-        }
+        if (!delayOk || bootReplyMs < 0 || bootReplyMs > kMaxBootReplyMs)
+            return refuse(QStringLiteral("%1 must be a whole number of milliseconds from 0 to %2")
+                              .arg(QLatin1String(kBootReplyVariable))
+                              .arg(kMaxBootReplyMs));
         auto sim = std::make_unique<SimController>();
         for (int i = 0; i < options.adapters; ++i) {
             SimAdapter* adapter = sim->plugAdapter();
@@ -69,5 +68,5 @@ int main(int argc, char* argv[])
     }
     HistoryStore history(HistoryStore::standardPath());
     Cli cli(options, *controller, console, servoDone, &history);
-    return cli.run();
+    return FinishOutput(console, cli.run());
 }

@@ -17,24 +17,24 @@ QString fixed(double value, int decimals)
     return QString::number(value, 'f', decimals);
 }
 
-SettingItem item(const QString& key, const QJsonValue& value, const QString& shown)
-{
-    return {key, value, shown, SettingItem::Place::Top, 0, key};
-}
-
 SettingItem boolItem(const QString& key, bool on)
 {
-    return item(key, on, on ? QStringLiteral("on") : QStringLiteral("off"));
+    return TopItem(key, on, on ? QStringLiteral("on") : QStringLiteral("off"));
 }
 
 SettingItem textItem(const QString& key, const QString& text)
 {
-    return item(key, text, text);
+    return TopItem(key, text, text);
 }
 
 const QString kOverload = QStringLiteral("overload_protection");
 
 } // namespace
+
+SettingItem TopItem(const QString& key, const QJsonValue& value, const QString& shown)
+{
+    return {key, value, shown, SettingItem::Place::Top, 0, key};
+}
 
 std::vector<SettingItem> Items(const Settings& values)
 {
@@ -42,21 +42,21 @@ std::vector<SettingItem> Items(const Settings& values)
     if (values.family == Family::Compact855) {
         const CompactSettings& c = values.compact;
         const double percent = PwmPowerPercent(c.pwmCode);
-        items.push_back(item(QStringLiteral("pwm_power_percent"), percent, fixed(percent, 1) + QStringLiteral(" %")));
+        items.push_back(TopItem(QStringLiteral("pwm_power_percent"), percent, fixed(percent, 1) + QStringLiteral(" %")));
         const double seconds = ProtectionSeconds(c.protectionCode);
         items.push_back(
-            item(QStringLiteral("protection_time_seconds"), seconds, fixed(seconds, 1) + QStringLiteral(" s")));
+            TopItem(QStringLiteral("protection_time_seconds"), seconds, fixed(seconds, 1) + QStringLiteral(" s")));
         items.push_back(boolItem(QStringLiteral("inversion"), c.inversion));
         return items;
     }
     if (values.family != Family::Full850)
         return items;
     const FullSettings& s = values.full;
-    items.push_back(item(QStringLiteral("travel"), s.travel, QString::number(s.travel)));
-    items.push_back(item(QStringLiteral("neutral"), s.neutral, QString::number(s.neutral)));
-    items.push_back(item(QStringLiteral("damping"), s.damping, QString::number(s.damping)));
+    items.push_back(TopItem(QStringLiteral("travel"), s.travel, QString::number(s.travel)));
+    items.push_back(TopItem(QStringLiteral("neutral"), s.neutral, QString::number(s.neutral)));
+    items.push_back(TopItem(QStringLiteral("damping"), s.damping, QString::number(s.damping)));
     const double percent = PwmPowerPercent(s.pwmCode);
-    items.push_back(item(QStringLiteral("pwm_power_percent"), percent, fixed(percent, 1) + QStringLiteral(" %")));
+    items.push_back(TopItem(QStringLiteral("pwm_power_percent"), percent, fixed(percent, 1) + QStringLiteral(" %")));
     items.push_back(textItem(QStringLiteral("sensitivity"), SensitivityTexts()[static_cast<std::size_t>(s.sensitivity)]));
     items.push_back(boolItem(QStringLiteral("soft_start"), s.softStart));
     items.push_back(boolItem(QStringLiteral("inversion"), s.inversion));
@@ -119,14 +119,18 @@ QString ChangeLine(const SettingChange& change)
         .arg(change.key, change.before ? change.before->shown : none, change.after ? change.after->shown : none);
 }
 
-QStringList ByteChangeLines(const ParamBlockBytes& a, const ParamBlockBytes& b)
+std::vector<SettingChange> ByteDifferences(const ParamBlockBytes& a, const ParamBlockBytes& b)
 {
-    QStringList lines;
+    std::vector<SettingChange> changes;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i])
-            lines << QStringLiteral("byte %1: %2 -> %3").arg(i).arg(a[i]).arg(b[i]);
+        if (a[i] == b[i])
+            continue;
+        const QString key = QStringLiteral("byte %1").arg(i);
+        const int before = a[i];
+        const int after = b[i];
+        changes.push_back({key, TopItem(key, before, QString::number(before)), TopItem(key, after, QString::number(after))});
     }
-    return lines;
+    return changes;
 }
 
 } // namespace settings

@@ -24,6 +24,9 @@ struct SettingItem {
     QString name;             // its key inside that object
 };
 
+// A setting kept at the top of a document's "settings", or a value shown as one (a byte, a family).
+SettingItem TopItem(const QString& key, const QJsonValue& value, const QString& shown);
+
 // The settings in force, in page order: the PPM range only without narrow band and SANWA SSR,
 // the overload levels only with overload protection.
 std::vector<SettingItem> Items(const Settings& values);
@@ -37,7 +40,8 @@ struct SettingChange {
 };
 std::vector<SettingChange> Differences(const Settings& a, const Settings& b);
 QString ChangeLine(const SettingChange& change);
-// "byte N: a -> b" lines of the bytes that differ, for blocks that no page shows.
-QStringList ByteChangeLines(const ParamBlockBytes& a, const ParamBlockBytes& b);
+// The bytes that differ, keyed "byte N" with each side's value, for blocks that no page shows;
+// ChangeLine makes them "byte N: a -> b".
+std::vector<SettingChange> ByteDifferences(const ParamBlockBytes& a, const ParamBlockBytes& b);
 
 } // namespace settings

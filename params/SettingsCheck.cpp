@@ -216,6 +216,30 @@ Family familyOfNumber(const Reader& r, const QJsonObject& servo)
                                                                      : QStringLiteral("value")));
 }
 
+// The value a settings object holds where the item says a document keeps it.
+QJsonValue valueAt(const QJsonObject& settings, const SettingItem& it)
+{
+    if (it.place == SettingItem::Place::Top)
+        return settings.value(it.name);
+    const QJsonObject overload = settings.value(QStringLiteral("overload_protection")).toObject();
+    if (it.place == SettingItem::Place::Overload)
+        return overload.value(it.name);
+    return overload.value(QStringLiteral("levels")).toArray().at(it.level).toObject().value(it.name);
+}
+
+// The numbers a document asks for that the block holds as another value: what the block's codes
+// read back as (Items) is what the servo stores.
+std::vector<RoundedValue> roundedValues(const QJsonObject& settings, const Settings& stored)
+{
+    std::vector<RoundedValue> rounded;
+    for (const SettingItem& it : Items(stored)) {
+        const QJsonValue asked = valueAt(settings, it);
+        if (asked.isDouble() && it.value.isDouble() && asked.toDouble() != it.value.toDouble())
+            rounded.push_back({it.key, asked.toDouble(), it.value.toDouble()});
+    }
+    return rounded;
+}
+
 } // namespace
 
 SettingsSource FromJson(const QByteArray& json, const QString& name)
@@ -230,8 +254,8 @@ SettingsSource FromJson(const QByteArray& json, const QString& name)
     const Reader r(name);
     const QJsonObject root = document.object();
     r.onlyKnownKeys(root, {},
-                    {QStringLiteral("format"), QStringLiteral("version"), QStringLiteral("servo"),
-                     QStringLiteral("settings"), QStringLiteral("raw")});
+                    {QStringLiteral("format"), QStringLiteral("version"), QStringLiteral("adapter"),
+                     QStringLiteral("servo"), QStringLiteral("settings"), QStringLiteral("raw")});
     if (root.value(QStringLiteral("format")) != QLatin1String(kFormatName))
         r.fail(QStringLiteral("format"), QStringLiteral("must be \"%1\"").arg(QLatin1String(kFormatName)));
     if (root.value(QStringLiteral("version")) != kFormatVersion)
@@ -243,6 +267,8 @@ SettingsSource FromJson(const QByteArray& json, const QString& name)
 
     SettingsSource source;
     source.family = familyOfNumber(r, servo);
+    source.servo = {servo.value(QStringLiteral("name")).toString(), servo.value(QStringLiteral("production_date")).toString(),
+                    servo.value(QStringLiteral("firmware_version")).toString()};
     const bool hasRaw = root.contains(QStringLiteral("raw"));
     if (hasRaw)
         source.block = blockOfHex(r, root.value(QStringLiteral("raw")));
@@ -266,6 +292,7 @@ SettingsSource FromJson(const QByteArray& json, const QString& name)
     Store(values, stored);
     if (!hasRaw || !Show(values.family, stored).sameInForce(Show(values.family, source.block)))
         source.block = stored;
+    source.rounded = roundedValues(o, Show(values.family, source.block));
     return source;
 }
 

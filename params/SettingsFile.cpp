@@ -1,7 +1,5 @@
 #include "params/SettingsFile.h"
 
-#include "params/ConfigFile.h"
-
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -21,8 +19,9 @@ namespace {
 void writeAtomically(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
+    // The flush is judged on its own: commit() alone can take a short write for a whole one.
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() || !file.commit())
-        throw SettingsError(QStringLiteral("Cannot create file %1").arg(path));
+        throw SettingsError(QStringLiteral("Cannot create file %1: %2").arg(path, file.errorString()));
 }
 
 bool hasSuffix(const QString& path, const char* suffix)
@@ -113,6 +112,7 @@ SettingsSource LoadSettingsFile(const QString& path, std::optional<Family> svoFa
     SettingsSource source;
     std::copy(bytes.begin(), bytes.end(), source.block.begin());
     CheckConfigName(source.block, path);
+    source.servo = DescribeBlock(source.block, {});
     if (svoFamily)
         CheckConfigSettings(source.block, *svoFamily, path);
     return source;
@@ -126,12 +126,7 @@ void SaveSettingsFile(const QString& path, Family family, const ParamBlockBytes&
     }
     if (!hasSuffix(path, "svo"))
         throw SettingsError(QStringLiteral("%1: unknown kind of file (use .svo or .json)").arg(path));
-    try {
-        ConfigFileWriter writer(path);
-        writer.write(block);
-    } catch (const std::runtime_error& e) {
-        throw SettingsError(QString::fromStdString(e.what()));
-    }
+    writeAtomically(path, QByteArray(reinterpret_cast<const char*>(block.data()), kParamBlockSize));
 }
 
 } // namespace settings

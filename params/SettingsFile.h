@@ -34,10 +34,20 @@ struct ServoDescription {
     QString firmwareVersion;
 };
 
+// A number of a settings document that the block cannot hold exactly: its key (as Items names
+// it), the value asked for, and the value of the code stored for it (what a reader gets back).
+struct RoundedValue {
+    QString key;
+    double requested = 0;
+    double stored = 0;
+};
+
 // A block with the family it belongs to, when the source tells it (a .svo file does not).
 struct SettingsSource {
     std::optional<Family> family;
     ParamBlockBytes block{};
+    ServoDescription servo;            // informative: a document's own, or a .svo block's name and date
+    std::vector<RoundedValue> rounded; // a document's numbers the block holds as another value
 };
 
 // The production date of a block as YYYY-MM-DD.
@@ -46,8 +56,9 @@ ServoDescription DescribeBlock(const ParamBlockBytes& block, const QString& firm
 
 // The JSON document of a block of this family: settings (families 850 and 855), servo and raw.
 QByteArray ToJson(Family family, const ParamBlockBytes& block, const ServoDescription& servo);
-// Reads a JSON document: the raw bytes (zero where absent) with the settings stored into them.
-// Throws SettingsError; `name` names the document in messages.
+// Reads a JSON document: the raw bytes (zero where absent) with the settings stored into them,
+// and the numbers stored rounded. "adapter", which servoprog-cli's read adds, is informative as
+// "servo" is. Throws SettingsError; `name` names the document in messages.
 SettingsSource FromJson(const QByteArray& json, const QString& name);
 
 // Loads a .svo or .json file, by its extension; only a regular file is read. A .svo file must have
@@ -62,7 +73,7 @@ void CheckConfigName(const ParamBlockBytes& block, const QString& name);
 // sliders clamp them, lie outside what a settings document allows, with the same message.
 void CheckConfigSettings(const ParamBlockBytes& block, Family family, const QString& name);
 // Writes a .svo or .json file, by its extension, replacing the old one only when complete.
-// Throws SettingsError.
+// Throws SettingsError with the system's reason.
 void SaveSettingsFile(const QString& path, Family family, const ParamBlockBytes& block,
                       const ServoDescription& servo);
 

@@ -141,6 +141,9 @@ public:
     Family family() const { return servo_.ServoFamily; }
     const QString& servoName() const { return servo_.ServoName; }
     ServoInfo info() const;
+    // The servo as known now, as the history records it: trimmed name, production date as
+    // YYYY-MM-DD (empty until a block was read).
+    HistoryServo historyServo() const;
     // The shared block: filled by WRITE and OPEN, written by WRITE and SAVE.
     const ParamBlockBytes& block() const { return block_; }
     // The block as the servo held it at the last READ or plug-in, if one arrived since the
@@ -189,8 +192,7 @@ private:
     CommandResult readServo();
     CommandResult writeServo(const BlockStore& store);
     CommandResult restoreServoDefaults();
-    // The servo as known now, and as a block names it.
-    HistoryServo historyServo() const;
+    // The servo as a block names it.
     HistoryServo historyServo(const ParamBlockBytes& block) const;
     void recordBlock(const ParamBlockBytes& block);
 

@@ -18,7 +18,7 @@ _servoprog_cli()
             return
             ;;
         --family)
-            COMPREPLY=($(compgen -W "850 855" -- "$cur"))
+            COMPREPLY=($(compgen -W "850 855 760" -- "$cur"))
             return
             ;;
         --adapter)
@@ -26,12 +26,8 @@ _servoprog_cli()
             COMPREPLY=($(compgen -W "$(compgen -G '/dev/hidraw*')" -- "$cur"))
             return
             ;;
-        -o)
+        -o | --output | --backup)
             _filedir '@(svo|json)'
-            return
-            ;;
-        --backup)
-            _filedir svo
             return
             ;;
     esac
@@ -42,8 +38,8 @@ _servoprog_cli()
     local i command="" operands=0
     for ((i = 1; i < cword; i++)); do
         case ${words[i]} in
-            --adapters | --adapter | --timeout | --count | -o | --backup | --family | --servo | --since | \
-                --command | --limit | --csv) ((i++)) ;;
+            --adapters | --adapter | --timeout | --count | -o | --output | --backup | --family | --servo | \
+                --since | --command | --limit | --csv) ((i++)) ;;
             -*) ;;
             *)
                 if [[ -z $command ]]; then
@@ -56,13 +52,14 @@ _servoprog_cli()
     done
 
     if [[ $cur == -* ]]; then
-        local options="--simulate --adapters --adapter --json --timeout --no-history --help --version"
+        local options="--simulate --adapters --adapter --json --timeout --no-history -h --help --version"
         case $command in
-            read) options+=" -o" ;;
+            read) options+=" -o --output" ;;
             default) options+=" --yes" ;;
-            flash) options+=" --yes --backup --no-backup" ;;
+            flash) options+=" --yes --backup --force --no-backup" ;;
             program) options+=" --count" ;;
             diff) options+=" --family" ;;
+            convert) options+=" --family" ;;
             history) options+=" --servo --since --command --limit --csv --forget --yes" ;;
             restore) options+=" --yes" ;;
         esac
@@ -72,13 +69,16 @@ _servoprog_cli()
 
     case $command in
         "")
-            COMPREPLY=($(compgen -W "list info read write default diff flash program history restore" -- "$cur"))
+            COMPREPLY=($(compgen -W "list info read write default diff convert flash program history restore" -- "$cur"))
             ;;
         history)
             ((operands == 0)) && COMPREPLY=($(compgen -W "show export" -- "$cur"))
             ;;
         write | program)
             ((operands == 0)) && _filedir '@(svo|json)'
+            ;;
+        convert)
+            ((operands < 2)) && _filedir '@(svo|json)'
             ;;
         diff)
             if ((operands < 2)); then

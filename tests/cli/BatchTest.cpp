@@ -59,13 +59,15 @@ TEST(Batch, NineServosOnThreeAdapters)
     for (int i = 0; i < 9; ++i) {
         const QJsonObject o = QJsonDocument::fromJson(lines[i].toUtf8()).object();
         EXPECT_EQ(o[QStringLiteral("result")].toString(), QStringLiteral("programmed")) << lines[i].toStdString();
-        EXPECT_EQ(o[QStringLiteral("servo")].toString(), QStringLiteral("SP 850"));
-        EXPECT_EQ(o[QStringLiteral("date")].toString(), QStringLiteral("2021-05-17"));
-        EXPECT_EQ(o[QStringLiteral("version")].toString(), QStringLiteral("V010E05"));
+        EXPECT_EQ(o[QStringLiteral("servo")].toObject(),
+                  QJsonObject({{QStringLiteral("family"), 850},
+                               {QStringLiteral("name"), QStringLiteral("SP 850")},
+                               {QStringLiteral("production_date"), QStringLiteral("2021-05-17")},
+                               {QStringLiteral("firmware_version"), QStringLiteral("V010E05")}}));
         EXPECT_TRUE(o[QStringLiteral("error")].isNull());
         ++perAdapter[o[QStringLiteral("adapter")].toString()];
     }
-    EXPECT_EQ(lines.last(), QStringLiteral("{\"summary\":{\"failed\":0,\"programmed\":9}}"));
+    EXPECT_EQ(lines.last(), QStringLiteral("{\"summary\":{\"failed\":0,\"programmed\":9,\"rounded\":[]}}"));
     // Every adapter took part; each servo's block went out once (two chunks) and was read back.
     EXPECT_EQ(perAdapter.size(), 3U);
     std::size_t writes = 0;

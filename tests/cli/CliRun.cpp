@@ -7,12 +7,6 @@ CliRun RunCli(SimController& controller, const QStringList& arguments, Terminal 
 {
     CliRun run;
     controller.announcePresent();
-    const CommandLine commandLine = ParseCommandLine(QStringList{QStringLiteral("servoprog-cli")} + arguments);
-    if (!commandLine.options) {
-        (commandLine.textIsError ? run.err : run.out) = commandLine.text;
-        run.exitCode = commandLine.exitCode;
-        return run;
-    }
     Console console;
     console.out = [&run](const QString& text) { run.out += text; };
     console.err = [&run](const QString& text) { run.err += text; };
@@ -22,6 +16,11 @@ CliRun RunCli(SimController& controller, const QStringList& arguments, Terminal 
         return terminal.typed.takeFirst();
     };
     console.inIsTerminal = console.outIsTerminal = terminal.isTerminal;
+    const CommandLine commandLine = ParseCommandLine(QStringList{QStringLiteral("servoprog-cli")} + arguments);
+    if (!commandLine.options) {
+        run.exitCode = ReportCommandLine(commandLine, console);
+        return run;
+    }
     Cli cli(*commandLine.options, controller, console, servoDone, history);
     cli.setSleep(sleep);
     run.exitCode = cli.run();

@@ -99,7 +99,7 @@ TEST_F(CliTest, WritesVerifiesAndKeepsTheBytesTheSettingsDoNotCover)
     writeText(file("s.json"), settingsWithTravel(before, 207));
     const CliRun run = RunCli(one.sim, {QStringLiteral("write"), file("s.json")});
     EXPECT_EQ(run.exitCode, exitcode::kOk) << run.err.toStdString();
-    EXPECT_EQ(run.out, QStringLiteral("verified\n"));
+    EXPECT_EQ(run.out, QStringLiteral("adapter: sim:1\nverified\n"));
 
     ParamBlockBytes expected = before;
     FullSettings values = ShowFull(before);
@@ -119,14 +119,13 @@ TEST_F(CliTest, AServoThatIgnoresTheWriteFailsVerification)
     writeText(file("s.json"), settingsWithTravel(before, 207));
     const CliRun run = RunCli(one.sim, {QStringLiteral("write"), file("s.json")});
     EXPECT_EQ(run.exitCode, exitcode::kUnverified);
-    EXPECT_EQ(run.out, QStringLiteral("travel: 207 -> 120\n"));
+    EXPECT_EQ(run.out, QStringLiteral("adapter: sim:1\ntravel: 207 -> 120\n"));
     EXPECT_EQ(run.err, QStringLiteral("servoprog-cli: verification failed: the servo does not hold what was written\n"));
     EXPECT_EQ(one.servo().memory, before);
 
     const CliRun json = RunCli(one.sim, {QStringLiteral("--json"), QStringLiteral("write"), file("s.json")});
-    const QJsonObject error = QJsonDocument::fromJson(json.out.toUtf8()).object();
-    EXPECT_EQ(error.value(QStringLiteral("exit_code")).toInt(), exitcode::kUnverified);
-    EXPECT_EQ(error.value(QStringLiteral("details")).toArray().at(0).toString(), QStringLiteral("travel: 207 -> 120"));
+    EXPECT_EQ(json.out, QStringLiteral("{\"error\":{\"details\":[\"travel: 207 -> 120\"],\"exit_status\":6,\"message\":"
+                                       "\"verification failed: the servo does not hold what was written\"}}\n"));
 }
 
 TEST_F(CliTest, WriteRefusesSettingsOfAnotherFamily)
@@ -181,7 +180,7 @@ TEST_F(CliTest, DefaultAsksOnATerminalAndRefusesWithoutOne)
 
     const CliRun asked = RunCli(one.sim, {QStringLiteral("default")}, {true, {QStringLiteral("y")}});
     EXPECT_EQ(asked.exitCode, exitcode::kOk);
-    EXPECT_EQ(asked.out, QStringLiteral("Success to default!\n"));
+    EXPECT_EQ(asked.out, QStringLiteral("adapter: sim:1\nSuccess to default!\n"));
     EXPECT_EQ(one.servo().memory, one.servo().factory);
 
     const CliRun yes = RunCli(one.sim, {QStringLiteral("default"), QStringLiteral("--yes")});
@@ -193,7 +192,7 @@ TEST_F(CliTest, DefaultRefusesWhereTheWindowWould)
 {
     one.servo().setProductionDate(2020, 4, 30);
     const CliRun run = RunCli(one.sim, {QStringLiteral("default"), QStringLiteral("--yes")});
-    EXPECT_EQ(run.exitCode, exitcode::kFailed);
+    EXPECT_EQ(run.exitCode, exitcode::kBadInput);
     EXPECT_TRUE(run.err.contains(QLatin1String("cannot restore its factory settings")));
     EXPECT_TRUE(one.adapter->receivedWith(proto::kCmdRestoreDefaults).empty());
 }
@@ -215,11 +214,15 @@ TEST_F(CliTest, DiffOfFilesAndOfAFileAgainstTheServo)
 
     const CliRun servo = RunCli(one.sim, {QStringLiteral("diff"), file("b.json"), QStringLiteral("servo")});
     EXPECT_EQ(servo.exitCode, exitcode::kDiffers);
-    EXPECT_EQ(servo.out, QStringLiteral("travel: 207 -> 120\n"));
-    const CliRun json = RunCli(one.sim, {QStringLiteral("diff"), QStringLiteral("servo"), file("a.svo"),
+    EXPECT_EQ(servo.out, QStringLiteral("adapter: sim:1\ntravel: 207 -> 120\n"));
+    const CliRun json = RunCli(one.sim, {QStringLiteral("diff"), QStringLiteral("servo"), file("b.json"),
                                          QStringLiteral("--json")});
-    EXPECT_EQ(json.exitCode, exitcode::kOk);
-    EXPECT_EQ(json.out, QStringLiteral("{\"differences\":[],\"equal\":true}\n"));
+    EXPECT_EQ(json.exitCode, exitcode::kDiffers);
+    EXPECT_EQ(json.out, QStringLiteral("{\"adapter\":\"sim:1\",\"differences\":[{\"a\":120,\"b\":207,\"key\":\"travel\"}],"
+                                       "\"equal\":false,\"servo\":{\"family\":850,\"firmware_version\":\"V010E05\","
+                                       "\"name\":\"SP 850\",\"production_date\":\"2021-05-17\"}}\n"));
+    const CliRun files = RunCli(one.sim, {QStringLiteral("diff"), file("a.svo"), file("a.json"), QStringLiteral("--json")});
+    EXPECT_EQ(files.out, QStringLiteral("{\"adapter\":null,\"differences\":[],\"equal\":true,\"servo\":null}\n"));
 }
 
 TEST_F(CliTest, NoAdapterNoServoAndAnAdapterThatCannotBeOpened)
@@ -240,7 +243,8 @@ TEST_F(CliTest, NoAdapterNoServoAndAnAdapterThatCannotBeOpened)
     bare.plugAdapter();
     const CliRun noServo = RunCli(bare, {QStringLiteral("info"), kTimeout, QStringLiteral("0.3"), QStringLiteral("--json")});
     EXPECT_EQ(noServo.exitCode, exitcode::kNoServo);
-    EXPECT_EQ(noServo.out, QStringLiteral("{\"error\":\"no servo on the adapter within 0.3 s\",\"exit_code\":4}\n"));
+    EXPECT_EQ(noServo.out,
+              QStringLiteral("{\"error\":{\"exit_status\":4,\"message\":\"no servo on the adapter within 0.3 s\"}}\n"));
 }
 
 TEST_F(CliTest, PicksTheAdapterByItsPath)
@@ -256,8 +260,15 @@ TEST_F(CliTest, PicksTheAdapterByItsPath)
     const CliRun list = RunCli(one.sim, {QStringLiteral("list"), QStringLiteral("--json")});
     const QJsonArray adapters = QJsonDocument::fromJson(list.out.toUtf8()).object()[QStringLiteral("adapters")].toArray();
     ASSERT_EQ(adapters.size(), 2);
-    EXPECT_EQ(adapters[1][QStringLiteral("path")].toString(), QStringLiteral("sim:2"));
+    EXPECT_EQ(adapters[1][QStringLiteral("adapter")].toString(), QStringLiteral("sim:2"));
     EXPECT_TRUE(adapters[1][QStringLiteral("can_open")].toBool());
+
+    // A path of another kind of HID device is refused at once, with the device's ids.
+    one.sim.plugDevice(0x046d, 0xc52b, QStringLiteral("Receiver"));
+    const CliRun other = RunCli(one.sim, {QStringLiteral("info"), QStringLiteral("--adapter"), QStringLiteral("sim:3"),
+                                          kTimeout, QStringLiteral("60")});
+    EXPECT_EQ(other.exitCode, exitcode::kNoAdapter);
+    EXPECT_EQ(other.err, QStringLiteral("servoprog-cli: sim:3 is not a servo programming adapter (a HID device 046d:c52b)\n"));
 }
 
 TEST_F(CliTest, FlashBacksTheBlockUpFirstAndUpdates)
@@ -268,11 +279,14 @@ TEST_F(CliTest, FlashBacksTheBlockUpFirstAndUpdates)
     EXPECT_EQ(run.exitCode, exitcode::kOk) << run.err.toStdString();
     EXPECT_EQ(bytesOf(file("backup.svo")), held);
     const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    EXPECT_EQ(lines.first(), QStringLiteral("backup: ") + file("backup.svo"));
-    EXPECT_EQ(lines.at(1), QStringLiteral("Boot Version:V1.3"));
-    EXPECT_EQ(lines.at(2), QStringLiteral("Update....Don't Remove device!"));
-    EXPECT_EQ(lines.at(3), QStringLiteral("0%"));
-    EXPECT_EQ(lines.last(), QStringLiteral("Success Update!"));
+    EXPECT_EQ(lines.first(), QStringLiteral("adapter: sim:1"));
+    EXPECT_EQ(lines.at(1), QStringLiteral("backup: ") + file("backup.svo"));
+    EXPECT_EQ(lines.at(2), QStringLiteral("Boot Version:V1.3"));
+    EXPECT_EQ(lines.at(3), QStringLiteral("Update....Don't Remove device!"));
+    EXPECT_EQ(lines.at(4), QStringLiteral("0%"));
+    // A transfer that ran to its end shows 100 % before the update's last line.
+    EXPECT_EQ(lines.mid(lines.size() - 3), QStringList({QStringLiteral("95%"), QStringLiteral("100%"),
+                                                         QStringLiteral("Success Update!")}));
     EXPECT_FALSE(one.servo().written.empty());
     EXPECT_TRUE(one.servo().leftBootloader);
 }
@@ -282,7 +296,7 @@ TEST_F(CliTest, FlashBacksUpToTheDataFolderByDefault)
     const CliRun run = RunCli(one.sim, {QStringLiteral("flash"), QStringLiteral(SERVOPROG_DEMO_PACKAGE)});
     EXPECT_EQ(run.exitCode, exitcode::kOk) << run.err.toStdString();
     const QString folder = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/servoprog/backups/");
-    const QString path = run.out.section(QLatin1Char('\n'), 0, 0).mid(QStringLiteral("backup: ").size());
+    const QString path = run.out.section(QLatin1Char('\n'), 1, 1).mid(QStringLiteral("backup: ").size());
     EXPECT_TRUE(path.startsWith(folder + QStringLiteral("SP_850-"))) << path.toStdString();
     EXPECT_TRUE(path.endsWith(QLatin1String(".svo")));
     EXPECT_EQ(bytesOf(path), one.servo().factory);

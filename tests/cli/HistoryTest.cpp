@@ -134,7 +134,7 @@ TEST_F(CliHistory, RestorePutsBackTheRecordedBytes)
 
     const CliRun restored = run({QStringLiteral("restore"), QString::number(id), QStringLiteral("--yes")});
     EXPECT_EQ(restored.exitCode, exitcode::kOk) << restored.err.toStdString();
-    EXPECT_EQ(restored.out, QStringLiteral("verified\n"));
+    EXPECT_EQ(restored.out, QStringLiteral("adapter: sim:1\nverified\n"));
     EXPECT_EQ(one.servo().memory, untouched);
     const std::vector<HistoryEntry> now = entries();
     ASSERT_EQ(now.size(), 2U);
@@ -283,7 +283,7 @@ TEST(CliHistoryTrouble, ProgrammingGoesOnAndItIsSaidOnce)
             const CliRun written =
                 RunCli(one.sim, {QStringLiteral("write"), travelFile(dir, travel)}, {}, {}, &store);
             EXPECT_EQ(written.exitCode, exitcode::kOk);
-            EXPECT_EQ(written.out, QStringLiteral("verified\n"));
+            EXPECT_EQ(written.out, QStringLiteral("adapter: sim:1\nverified\n"));
             EXPECT_EQ(one.servo().memory[blk::kTravel], travel);
             err += written.err;
         }

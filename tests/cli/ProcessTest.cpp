@@ -1,5 +1,6 @@
 #include "cli/ExitCode.h"
 #include "common/AppInfo.h"
+#include "tests/cli/ProcessRun.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -21,42 +23,11 @@
 // The program as a process: what a script or a person at a terminal gets.
 namespace {
 
-struct Finished {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-constexpr int kFinishMs = 60000;
-
-Finished runProgram(const QString& program, const QStringList& arguments, const QByteArray& input = {},
-                    int finishMs = kFinishMs)
-{
-    QProcess process;
-    process.start(program, arguments);
-    EXPECT_TRUE(process.waitForStarted());
-    process.write(input);
-    process.closeWriteChannel();
-    EXPECT_TRUE(process.waitForFinished(finishMs));
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
-}
-
 const QString kTimeout = QStringLiteral("--timeout");
 
 Finished runCli(const QStringList& arguments)
 {
-    return runProgram(QStringLiteral(SERVOPROG_CLI), arguments);
-}
-
-// Runs the command on a real pseudo-terminal (through script(1)), typing `input` at it.
-Finished onTerminal(const QStringList& arguments, const QByteArray& input = {})
-{
-    QStringList quoted{QStringLiteral(SERVOPROG_CLI)};
-    for (const QString& a : arguments)
-        quoted << QLatin1Char('\'') + a + QLatin1Char('\'');
-    return runProgram(QStringLiteral("script"),
-                      {QStringLiteral("-qec"), quoted.join(QLatin1Char(' ')), QStringLiteral("/dev/null")}, input);
+    return RunCliProcess(arguments);
 }
 
 TEST(Process, HelpAndExitStatusDocumented)
@@ -107,39 +78,88 @@ TEST(Process, NoRealAdapter)
     EXPECT_TRUE(info.err.startsWith(QLatin1String("servoprog-cli: no adapter found"))) << info.err.toStdString();
 }
 
-TEST(Process, ProgressBarOnATerminalAndPlainLinesOtherwise)
+// The redraws of the bar in `screen`: what each shows between its carriage return and the
+// erasure of what a wider bar left.
+QStringList barRedraws(QByteArrayView screen)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
-        GTEST_SKIP() << "script(1) is not installed";
-    QTemporaryDir dir;
-    const QStringList flash{QStringLiteral("--simulate"), QStringLiteral("flash"), QStringLiteral(SERVOPROG_DEMO_PACKAGE),
-                            QStringLiteral("--backup"), dir.filePath(QStringLiteral("b.svo"))};
-    const Finished terminal = onTerminal(flash);
-    EXPECT_EQ(terminal.exitCode, 0) << terminal.out.toStdString();
-    // One bar redrawn in place, from the first line to the last.
-    EXPECT_TRUE(terminal.out.contains(QStringLiteral("\r[%1]   0%").arg(QString(40, QLatin1Char('.')))))
-        << terminal.out.toStdString();
-    EXPECT_TRUE(terminal.out.contains(QStringLiteral("\r[%1..]  95%\r\nSuccess Update!").arg(QString(38, QLatin1Char('#')))))
-        << terminal.out.toStdString();
-    EXPECT_FALSE(terminal.out.contains(QLatin1String("\n50%")));
+    static const QRegularExpression redraw(QStringLiteral("\r([^\r\n]*)\x1b\\[K"));
+    QStringList shown;
+    for (const QRegularExpressionMatch& m : redraw.globalMatch(QString::fromUtf8(screen)))
+        shown << m.captured(1);
+    return shown;
+}
 
-    const Finished piped = runCli(flash);
+// Whether one of the redraws in `screen` matches `pattern`.
+bool redrawn(QByteArrayView screen, const QString& pattern)
+{
+    const QRegularExpression whole(QRegularExpression::anchoredPattern(pattern));
+    const QStringList shown = barRedraws(screen);
+    return std::any_of(shown.begin(), shown.end(), [&whole](const QString& s) { return whole.match(s).hasMatch(); });
+}
+
+// The bar on a terminal 40 columns wide, then widened and narrowed while it runs: every redraw
+// fits the width the terminal has then, and a completed transfer ends at 100 %.
+TEST(Process, ProgressBarFitsTheTerminalAndFollowsItsWidth)
+{
+    QTemporaryDir dir;
+    TerminalRun flash({QStringLiteral("--simulate"), QStringLiteral("flash"), QStringLiteral(SERVOPROG_DEMO_PACKAGE),
+                       QStringLiteral("--backup"), dir.filePath(QStringLiteral("b.svo"))},
+                      40, {QStringLiteral("SERVOPROG_SIM_BOOT_REPLY_MS=150")});
+    ASSERT_TRUE(flash.shows(QByteArray("\r[") + QByteArray(32, '.') + "]   0%\x1b[K")) << flash.screen().toStdString();
+    // 39 characters: the last column stays free, so the line never wraps.
+    for (const QString& shown : barRedraws(flash.screen()))
+        EXPECT_LE(shown.size(), 39) << shown.toStdString();
+
+    // Each width is asked for at the next redraw.
+    const auto widened = [&flash](int columns, const QString& pattern) {
+        const qsizetype from = flash.screen().size();
+        flash.resize(columns);
+        return flash.shows([&pattern](QByteArrayView got) { return redrawn(got, pattern); }, from);
+    };
+    EXPECT_TRUE(widened(100, QStringLiteral("\\[[#.]{40}\\] +\\d{1,3}%")));
+    EXPECT_TRUE(widened(20, QStringLiteral("\\[[#.]{12}\\] +\\d{1,3}%")));
+    // Too narrow for a bar: the percentage alone.
+    EXPECT_TRUE(widened(12, QStringLiteral(" *\\d{1,3}%")));
+    ASSERT_EQ(flash.finish(), exitcode::kOk) << flash.screen().toStdString();
+    EXPECT_TRUE(flash.screen().endsWith("\r100%\x1b[K\r\nSuccess Update!\r\n")) << flash.screen().toStdString();
+}
+
+// Piped, the percentages are lines of their own, and a completed transfer reaches 100 %.
+TEST(Process, ProgressLinesWhenPiped)
+{
+    QTemporaryDir dir;
+    const Finished piped = runCli({QStringLiteral("--simulate"), QStringLiteral("flash"),
+                                   QStringLiteral(SERVOPROG_DEMO_PACKAGE), QStringLiteral("--backup"),
+                                   dir.filePath(QStringLiteral("b.svo"))});
     EXPECT_EQ(piped.exitCode, 0);
     EXPECT_TRUE(piped.out.contains(QLatin1String("\n50%\n")));
+    EXPECT_TRUE(piped.out.endsWith(QLatin1String("\n95%\n100%\nSuccess Update!\n"))) << piped.out.toStdString();
     EXPECT_FALSE(piped.out.contains(QLatin1Char('\r')));
 }
 
 TEST(Process, DefaultConfirmedOnATerminal)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
-        GTEST_SKIP() << "script(1) is not installed";
-    const Finished yes = onTerminal({QStringLiteral("--simulate"), QStringLiteral("default")}, "y\n");
-    EXPECT_EQ(yes.exitCode, 0) << yes.out.toStdString();
-    EXPECT_TRUE(yes.out.contains(QLatin1String("Restore the factory settings of servo SP 850? [y/N]")));
-    EXPECT_TRUE(yes.out.contains(QLatin1String("Success to default!")));
-    const Finished no = onTerminal({QStringLiteral("--simulate"), QStringLiteral("default")}, "n\n");
-    EXPECT_EQ(no.exitCode, exitcode::kBadInput);
-    const Finished piped = runProgram(QStringLiteral(SERVOPROG_CLI), {QStringLiteral("--simulate"), QStringLiteral("default")}, "y\n");
+    TerminalRun yes({QStringLiteral("--simulate"), QStringLiteral("default")}, 80);
+    ASSERT_TRUE(yes.shows("Restore the factory settings of servo SP 850? [y/N] "));
+    yes.type("y\n");
+    EXPECT_EQ(yes.finish(), 0) << yes.screen().toStdString();
+    EXPECT_TRUE(yes.screen().contains("Success to default!"));
+
+    TerminalRun no({QStringLiteral("--simulate"), QStringLiteral("default")}, 80);
+    ASSERT_TRUE(no.shows("[y/N] "));
+    no.type("n\n");
+    EXPECT_EQ(no.finish(), exitcode::kBadInput);
+
+    // Ctrl-D ends the input where the cursor stands after the question: the error goes on a line
+    // of its own.
+    TerminalRun eof({QStringLiteral("--simulate"), QStringLiteral("default")}, 80);
+    ASSERT_TRUE(eof.shows("[y/N] "));
+    eof.type("\x04");
+    EXPECT_EQ(eof.finish(), exitcode::kBadInput);
+    EXPECT_TRUE(eof.screen().endsWith("? [y/N] \r\nservoprog-cli: factory restore not done: cancelled\r\n"))
+        << eof.screen().toStdString();
+
+    const Finished piped = RunProgram(QStringLiteral(SERVOPROG_CLI), {QStringLiteral("--simulate"), QStringLiteral("default")}, "y\n");
     EXPECT_EQ(piped.exitCode, exitcode::kBadInput);
     EXPECT_TRUE(piped.err.contains(QLatin1String("confirm on a terminal or pass --yes")));
 }
@@ -162,7 +182,7 @@ TEST(Process, InputsThatAreNotRegularFilesAreRefusedAtOnce)
         {QStringLiteral("program"), at("fifo.json")},
     };
     for (const QStringList& args : cases) {
-        const Finished run = runProgram(QStringLiteral(SERVOPROG_CLI), QStringList{QStringLiteral("--simulate")} + args,
+        const Finished run = RunProgram(QStringLiteral(SERVOPROG_CLI), QStringList{QStringLiteral("--simulate")} + args,
                                         {}, 10000);
         EXPECT_EQ(run.exitCode, exitcode::kBadInput) << args.join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(run.err.endsWith(QLatin1String(", not a regular file\n"))) << run.err.toStdString();
@@ -176,7 +196,7 @@ TEST(Process, FlashRefusesAFifoPackageAtOnce)
     QTemporaryDir dir;
     const QString fifo = dir.filePath(QStringLiteral("fifo.sfw"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const Finished run = runProgram(QStringLiteral(SERVOPROG_CLI),
+    const Finished run = RunProgram(QStringLiteral(SERVOPROG_CLI),
                                     {QStringLiteral("--simulate"), QStringLiteral("flash"), fifo}, {}, 10000);
     EXPECT_EQ(run.exitCode, exitcode::kBadInput) << run.err.toStdString();
     EXPECT_EQ(run.err.count(QLatin1Char('\n')), 1);
@@ -185,12 +205,13 @@ TEST(Process, FlashRefusesAFifoPackageAtOnce)
 // servoprog-cli running on its own, its output read as it comes, and signals sent to it.
 class Running {
 public:
-    explicit Running(const QStringList& arguments, int bootReplyMs = 0)
+    explicit Running(const QStringList& arguments, int bootReplyMs = 0, bool simulate = true)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("SERVOPROG_SIM_BOOT_REPLY_MS"), QString::number(bootReplyMs));
         process_.setProcessEnvironment(environment);
-        process_.start(QStringLiteral(SERVOPROG_CLI), QStringList{QStringLiteral("--simulate")} + arguments);
+        process_.start(QStringLiteral(SERVOPROG_CLI),
+                       (simulate ? QStringList{QStringLiteral("--simulate")} : QStringList()) + arguments);
         EXPECT_TRUE(process_.waitForStarted());
         process_.closeWriteChannel();
     }
@@ -241,13 +262,13 @@ private:
     QByteArray out_;
 };
 
-// Each of the three signals, while flash waits for an adapter that never comes: it stops at once
-// and nothing reaches a bootloader.
+// Each of the three signals, while flash waits for an adapter that never comes (this machine has
+// none): it stops at once and nothing reaches a bootloader.
 TEST(Process, FlashStopsAtOnceBeforeTheBootloaderIsEntered)
 {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        Running flash({QStringLiteral("--adapter"), QStringLiteral("sim:2"), kTimeout, QStringLiteral("60"),
-                       QStringLiteral("flash"), QStringLiteral(SERVOPROG_DEMO_PACKAGE)});
+        Running flash({kTimeout, QStringLiteral("60"), QStringLiteral("flash"), QStringLiteral(SERVOPROG_DEMO_PACKAGE)},
+                      0, false);
         ASSERT_TRUE(flash.catches(signal));
         QElapsedTimer elapsed;
         elapsed.start();
@@ -272,7 +293,7 @@ TEST(Process, FlashFinishesTheTransferItBegan)
     flash.send(SIGINT);
     const Finished run = flash.finish();
     EXPECT_EQ(run.exitCode, exitcode::kOk) << run.err.toStdString();
-    EXPECT_TRUE(run.out.endsWith(QLatin1String("\n95%\nSuccess Update!\n"))) << run.out.toStdString();
+    EXPECT_TRUE(run.out.endsWith(QLatin1String("\n95%\n100%\nSuccess Update!\n"))) << run.out.toStdString();
     EXPECT_EQ(run.err, QStringLiteral("finishing the firmware update: stopping now would leave the servo without "
                                       "firmware\n"));
 }

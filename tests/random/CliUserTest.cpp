@@ -229,7 +229,9 @@ void CliUser::command(const QStringList& part)
     if (kind == QLatin1String("flash")) {
         arguments << files_.package(part[1]);
         if (part[2] == QLatin1String("backup"))
-            arguments << QStringLiteral("--backup") << backups_.filePath(QStringLiteral("backup.svo"));
+            // One backup file for every update: each replaces the one before.
+            arguments << QStringLiteral("--backup") << backups_.filePath(QStringLiteral("backup.svo"))
+                      << QStringLiteral("--force");
         else
             arguments << QStringLiteral("--no-backup");
     }
@@ -292,7 +294,7 @@ std::optional<int> CliUser::expectedExit(const QStringList& part, const QString&
         if (noServo)
             return exitcode::kNoServo;
         if (servoKind != QLatin1String("850") && servoKind != QLatin1String("860"))
-            return exitcode::kFailed;
+            return exitcode::kBadInput; // a servo that cannot restore its factory settings
         return part[1] == QLatin1String("yes") || part[1] == QLatin1String("ttyyes") ? exitcode::kOk
                                                                                      : exitcode::kBadInput;
     }
@@ -309,7 +311,7 @@ std::optional<int> CliUser::expectedExit(const QStringList& part, const QString&
         return exitcode::kFailed; // no bootloader answers
     const auto model = files_.packageModel.find(package);
     if (model == files_.packageModel.end() || Fixtures::servo(servoKind).modelId != model->second)
-        return exitcode::kFailed;
+        return exitcode::kBadInput; // a package for another model
     if (servoKind == QLatin1String("none"))
         return part[3] == QLatin1String("yes") || part[3] == QLatin1String("ttyyes") ? exitcode::kOk
                                                                                      : exitcode::kBadInput;

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "cli/Console.h"
+#include "history/HistoryEntry.h"
+#include "params/SettingsFile.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QStringList>
+
+#include <vector>
+
+// The words servoprog-cli's commands share on their output, each made in one place, so that a
+// script reads the same keys from every command and from the batch.
+
+// A text, or null where there is none.
+QJsonValue TextOrNull(const QString& text);
+// {"family", "name", "production_date", "firmware_version"}, the date as YYYY-MM-DD; null for
+// what is not known.
+QJsonObject ServoJson(const HistoryServo& servo);
+// One JSON object as one line.
+QString JsonLine(const QJsonObject& object);
+
+// {"message", "exit_status"} and, where there are any, "details".
+QJsonObject ErrorJson(int exitStatus, const QString& message, const QStringList& details = {});
+// Every error the program reports: one line on stderr, and with `json` also
+// {"error": {...}} on stdout; without it, the details follow on stdout, one a line.
+void ReportError(Console& console, bool json, int exitStatus, const QString& message,
+                 const QStringList& details = {});
+
+// The numbers of the settings file `file` that the servo holds rounded: as {key, requested,
+// stored} objects for JSON, or one notice on stderr each.
+QJsonArray RoundedJson(const std::vector<settings::RoundedValue>& rounded);
+void NoticeRounded(Console& console, const QString& file, const std::vector<settings::RoundedValue>& rounded);
+
+// The exit status once the command has ended: when standard output did not take what was
+// written to it, stderr says why and a command that had succeeded fails.
+int FinishOutput(Console& console, int exitStatus);
