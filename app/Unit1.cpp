@@ -16,6 +16,7 @@
 
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -34,7 +35,21 @@ namespace {
 const QColor kPanelColour(35, 24, 21);
 const QColor kLogColour(42, 42, 42);
 
+// Opens a page where the desktop can; a guide that is not installed cannot be opened either.
+bool OpenOnTheDesktop(const QUrl& page)
+{
+    if (page.isLocalFile() && !QFileInfo::exists(page.toLocalFile()))
+        return false;
+    return QDesktopServices::openUrl(page);
+}
+
 } // namespace
+
+QUrl SupportPage()
+{
+    const QString web = QString::fromLatin1(appinfo::kWebAddress);
+    return web.isEmpty() ? QUrl::fromLocalFile(QString::fromLatin1(appinfo::kGuideIndex)) : QUrl(web);
+}
 
 QString VersionLine()
 {
@@ -45,6 +60,7 @@ TForm1::TForm1(HidDeviceController& jv1, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
     , jv1_(jv1)
     , session_(jv1)
+    , openUrl_(OpenOnTheDesktop)
 {
     Q_INIT_RESOURCE(artwork);
     setObjectName(QStringLiteral("Form1"));
@@ -160,6 +176,9 @@ void TForm1::buildPages()
     pages_ = std::make_unique<ParamPages>(*ui_.cxpgcntrl1,
                                           [this](const std::function<void()>& handler) { guarded(this, handler); });
     static_cast<ParamPageControls&>(ui_) = pages_->controls();
+    ui_.img8->setAccessibleName(QStringLiteral("Support page"));
+    ui_.img8->setAccessibleDescription(SupportPage().isLocalFile() ? QStringLiteral("Opens the servoprog user guide")
+                                                                   : QStringLiteral("Opens the servoprog web page in the browser"));
     connect(ui_.img8, &ClickArea::clicked, this, &TForm1::img8Click);
 }
 
@@ -435,7 +454,20 @@ void TForm1::ckOLproClick()
 
 void TForm1::img8Click()
 {
-    guarded(this, [] { QDesktopServices::openUrl(QUrl(QString::fromLatin1(kSupportPage))); });
+    guarded(this, [this] {
+        const QUrl page = SupportPage();
+        if (openUrl_(page))
+            return;
+        const bool guide = page.isLocalFile();
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Support"),
+                        (guide ? QStringLiteral("The user guide could not be opened here. Open it by hand:\n")
+                               : QStringLiteral("The web page could not be opened here. Open it by hand in a browser:\n"))
+                            + (guide ? page.toLocalFile() : page.toString()),
+                        QMessageBox::Ok, this);
+        // The path or address can be copied from the message.
+        box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+        box.exec();
+    });
 }
 
 void TForm1::btn1Click()

@@ -8,6 +8,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -21,12 +22,14 @@ class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
 class QTimer;
+class QUrl;
 class TForm2;
 class TXAes;
 class WindowMover;
 
-// The project's web page, opened by a click on the support badge of the parameter page.
-inline constexpr const char* kSupportPage = appinfo::kWebAddress;
+// What the support badge of the parameter page opens: the project's web page, or the installed
+// user guide when the build names no web address.
+QUrl SupportPage();
 
 // The status log's first line: "V" and the program's version.
 QString VersionLine();
@@ -90,6 +93,11 @@ public:
     // The History window, once it was opened.
     HistoryWindow* historyWindow() const { return historyWindow_; }
 
+    // What opens a page in the user's browser or viewer; false when nothing could be started.
+    // QDesktopServices::openUrl unless a test gives its own.
+    using UrlOpener = std::function<bool(const QUrl&)>;
+    void setUrlOpener(UrlOpener opener) { openUrl_ = std::move(opener); }
+
 public slots:
     // Commands of the command column.
     void imgReadClick();
@@ -140,4 +148,5 @@ private:
     WindowMover* mover_ = nullptr;
     HistoryStore* history_ = nullptr;
     HistoryWindow* historyWindow_ = nullptr;
+    UrlOpener openUrl_;
 };

@@ -177,7 +177,6 @@ void describePages(const ParamPageControls& ui)
         power->setAccessibleDescription(QStringLiteral("Power in percent at overload level %1, 29 to 100")
                                             .arg(level + 1));
     }
-    describe(ui.img8, "Support page", "Opens the servoprog web page in the browser");
     describe(ui.rztr3, "PWM power", "Drive power, 39.2 to 100 percent",
              "The largest power the motor gets. Less power: less torque and current, gentler on the gears.");
     describe(ui.rztr2, "Protection time", "Seconds before the stall protection acts, 0 to 25.5",
