@@ -1,5 +1,6 @@
 #include "app/Unit1.h"
 
+#include "app/Accessibility.h"
 #include "app/HistoryWindow.h"
 #include "app/WindowPrompts.h"
 #include "cipher/XAes.h"
@@ -140,6 +141,8 @@ void TForm1::buildMainPage()
 
     ui_.cxm1 = place(new QPlainTextEdit(page), "cxm1", QRect(24, 112, 697, 129));
     styleLog(ui_.cxm1);
+    ui_.cxm1->setAccessibleName(QStringLiteral("Status log"));
+    ui_.cxm1->setAccessibleDescription(QStringLiteral("What the adapter and the servo report, one line each"));
     ui_.cxm1->setPlainText(QStringLiteral("cxm1"));
     log_.emplace(*ui_.cxm1);
 
@@ -180,6 +183,7 @@ void TForm1::buildPages()
     ui_.img8->setAccessibleDescription(SupportPage().isLocalFile() ? QStringLiteral("Opens the servoprog user guide")
                                                                    : QStringLiteral("Opens the servoprog web page in the browser"));
     connect(ui_.img8, &ClickArea::clicked, this, &TForm1::img8Click);
+    ExposeToScreenReaders(pages_->controls(), *new SliderRuler(this));
 }
 
 void TForm1::buildCommandColumn()

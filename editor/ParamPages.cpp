@@ -137,6 +137,15 @@ void describe(QWidget* control, const char* name, const char* description, const
 // does not say what it sets.
 void describePages(const ParamPageControls& ui)
 {
+    // Each slider's label shows its value; as its buddy it also tells screen readers that value.
+    for (auto [label, slider] : {std::pair{ui.lbl2, ui.rztrAngle}, std::pair{ui.lbl6, ui.rztrNeutral},
+                                 std::pair{ui.lbl4, ui.rztrDamping}, std::pair{ui.lbl3, ui.rztrPWM},
+                                 std::pair{ui.lbl5, ui.rztrSensi}, std::pair{ui.lbl1, ui.rztrPPM},
+                                 std::pair{ui.lbl13, ui.rztr3}, std::pair{ui.lbl12, ui.rztr2}})
+        label->setBuddy(slider);
+    // Qt gives a read-only list's current item as its accessible name where AT-SPI reads it, and
+    // leaves the list's name to the label it is the buddy of.
+    ui.lbl7->setBuddy(ui.cbbLostPPM);
     describe(ui.rztrAngle, "Travel range", "How far the servo turns, 1 to 255",
              "How far the servo turns for the full stick movement. Larger values give a wider swing.");
     describe(ui.rztrNeutral, "Servo neutral", "Offset of the centre position, -127 to 127",
