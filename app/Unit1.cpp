@@ -21,6 +21,8 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
@@ -35,6 +37,9 @@ namespace {
 // Colours that start-up gives to controls.
 const QColor kPanelColour(35, 24, 21);
 const QColor kLogColour(42, 42, 42);
+
+// Everything the window shows, which it shows whole wherever the screen has room for it.
+constexpr QSize kContentSize(748, 638);
 
 // Opens a page where the desktop can; a guide that is not installed cannot be opened either.
 bool OpenOnTheDesktop(const QUrl& page)
@@ -66,7 +71,7 @@ TForm1::TForm1(HidDeviceController& jv1, QWidget* parent)
     Q_INIT_RESOURCE(artwork);
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromLatin1(kApplicationTitle));
-    setFixedSize(748, 638);
+    setFixedSize(kContentSize);
     // The window-frame colour behind everything.
     QPalette frame = palette();
     frame.setColor(QPalette::Window, Qt::black);
@@ -123,7 +128,18 @@ void TForm1::showHistory()
 
 void TForm1::buildMainPage()
 {
-    ui_.cxpgcntrl2 = place(new QStackedWidget(this), "cxpgcntrl2", QRect(-8, 0, 760, 637));
+    // The content lies in a scroll area, which scrolls only on a screen too small for the window.
+    contentView_ = place(new QScrollArea(this), "contentView", rect());
+    styleContentView(contentView_);
+    auto* content = new QWidget;
+    content->setFixedSize(kContentSize);
+    contentView_->setWidget(content);
+    // Scrolled to the end whenever its reach changes: the commands and the footer stay in view,
+    // the header's picture is what a short screen cuts.
+    for (QScrollBar* bar : {contentView_->verticalScrollBar(), contentView_->horizontalScrollBar()})
+        connect(bar, &QScrollBar::rangeChanged, bar, [bar](int, int maximum) { bar->setValue(maximum); });
+
+    ui_.cxpgcntrl2 = place(new QStackedWidget(content), "cxpgcntrl2", QRect(-8, 0, 760, 637));
     ui_.cxpgcntrl2->setPalette(pagePalette());
     QWidget* page = ui_.cxtbsht5 = makePage(ui_.cxpgcntrl2, "cxtbsht5");
 
@@ -315,13 +331,28 @@ void TForm1::applyStartupState()
     pages_->applyStartupLook();
 
     // Where the window always started, unless that would leave part of it off the screen.
-    MoveOnScreen(*this, QPoint(200, 200));
+    fitOnScreen(QPoint(200, 200));
     ShowLinkState(false);
     log_->clear();
 
     pages_->resetIdentity();
 
     log_->add(VersionLine());
+}
+
+void TForm1::setAvailableGeometry(AvailableGeometry room)
+{
+    room_ = std::move(room);
+    fitOnScreen(pos());
+}
+
+void TForm1::fitOnScreen(QPoint wanted)
+{
+    const QSize bars(contentView_->verticalScrollBar()->sizeHint().width(),
+                     contentView_->horizontalScrollBar()->sizeHint().height());
+    setFixedSize(ScrolledWindowSize(kContentSize, bars, room_(wanted).size()));
+    contentView_->setGeometry(rect());
+    MoveOnScreen(*this, wanted, room_);
 }
 
 void TForm1::ShowLinkState(bool connected)

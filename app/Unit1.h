@@ -5,6 +5,7 @@
 #include "editor/ParamPages.h"
 #include "link/HidDevice.h"
 #include "session/ServoSession.h"
+#include "widgets/Placement.h"
 
 #include <QWidget>
 
@@ -20,6 +21,7 @@ class Picture;
 class QFileDialog;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QTimer;
 class QUrl;
@@ -98,6 +100,13 @@ public:
     using UrlOpener = std::function<bool(const QUrl&)>;
     void setUrlOpener(UrlOpener opener) { openUrl_ = std::move(opener); }
 
+    // Where the room on the screen comes from (the screens' own unless a test gives its own);
+    // fits the window into the room at its place at once.
+    void setAvailableGeometry(AvailableGeometry room);
+    // The scroll area that shows the window's content: all of it where the screen has room,
+    // else as much as fits, scrolled so that the commands and the footer show.
+    QScrollArea* contentView() const { return contentView_; }
+
 public slots:
     // Commands of the command column.
     void imgReadClick();
@@ -137,6 +146,7 @@ private:
     void bindSession();
     void bindKeyboard();
     void applyStartupState();
+    void fitOnScreen(QPoint wanted);
 
     HidDeviceController& jv1_;
     Controls ui_;
@@ -148,5 +158,7 @@ private:
     WindowMover* mover_ = nullptr;
     HistoryStore* history_ = nullptr;
     HistoryWindow* historyWindow_ = nullptr;
+    QScrollArea* contentView_ = nullptr;
+    AvailableGeometry room_ = ScreenAvailableGeometry;
     UrlOpener openUrl_;
 };
