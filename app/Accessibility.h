@@ -8,7 +8,6 @@ struct ParamPageControls;
 class ParamPages;
 class QAbstractSlider;
 class QStackedWidget;
-class QWidget;
 
 // What the label of a settings slider shows at any position: asked of a second copy of the
 // settings pages, built when first needed and never shown, whose editor writes its labels exactly
