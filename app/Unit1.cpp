@@ -1,5 +1,6 @@
 #include "app/Unit1.h"
 
+#include "app/Accessibility.h"
 #include "app/HistoryWindow.h"
 #include "app/WindowPrompts.h"
 #include "cipher/XAes.h"
@@ -16,9 +17,12 @@
 
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
@@ -34,7 +38,24 @@ namespace {
 const QColor kPanelColour(35, 24, 21);
 const QColor kLogColour(42, 42, 42);
 
+// Everything the window shows, which it shows whole wherever the screen has room for it.
+constexpr QSize kContentSize(748, 638);
+
+// Opens a page where the desktop can; a guide that is not installed cannot be opened either.
+bool OpenOnTheDesktop(const QUrl& page)
+{
+    if (page.isLocalFile() && !QFileInfo::exists(page.toLocalFile()))
+        return false;
+    return QDesktopServices::openUrl(page);
+}
+
 } // namespace
+
+QUrl SupportPage()
+{
+    const QString web = QString::fromLatin1(appinfo::kWebAddress);
+    return web.isEmpty() ? QUrl::fromLocalFile(QString::fromLatin1(appinfo::kGuideIndex)) : QUrl(web);
+}
 
 QString VersionLine()
 {
@@ -45,11 +66,12 @@ TForm1::TForm1(HidDeviceController& jv1, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
     , jv1_(jv1)
     , session_(jv1)
+    , openUrl_(OpenOnTheDesktop)
 {
     Q_INIT_RESOURCE(artwork);
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromLatin1(kApplicationTitle));
-    setFixedSize(748, 638);
+    setFixedSize(kContentSize);
     // The window-frame colour behind everything.
     QPalette frame = palette();
     frame.setColor(QPalette::Window, Qt::black);
@@ -106,7 +128,18 @@ void TForm1::showHistory()
 
 void TForm1::buildMainPage()
 {
-    ui_.cxpgcntrl2 = place(new QStackedWidget(this), "cxpgcntrl2", QRect(-8, 0, 760, 637));
+    // The content lies in a scroll area, which scrolls only on a screen too small for the window.
+    contentView_ = place(new QScrollArea(this), "contentView", rect());
+    styleContentView(contentView_);
+    auto* content = new QWidget;
+    content->setFixedSize(kContentSize);
+    contentView_->setWidget(content);
+    // Scrolled to the end whenever its reach changes: the commands and the footer stay in view,
+    // the header's picture is what a short screen cuts.
+    for (QScrollBar* bar : {contentView_->verticalScrollBar(), contentView_->horizontalScrollBar()})
+        connect(bar, &QScrollBar::rangeChanged, bar, [bar](int, int maximum) { bar->setValue(maximum); });
+
+    ui_.cxpgcntrl2 = place(new QStackedWidget(content), "cxpgcntrl2", QRect(-8, 0, 760, 637));
     ui_.cxpgcntrl2->setPalette(pagePalette());
     QWidget* page = ui_.cxtbsht5 = makePage(ui_.cxpgcntrl2, "cxtbsht5");
 
@@ -124,6 +157,8 @@ void TForm1::buildMainPage()
 
     ui_.cxm1 = place(new QPlainTextEdit(page), "cxm1", QRect(24, 112, 697, 129));
     styleLog(ui_.cxm1);
+    ui_.cxm1->setAccessibleName(QStringLiteral("Status log"));
+    ui_.cxm1->setAccessibleDescription(QStringLiteral("What the adapter and the servo report, one line each"));
     ui_.cxm1->setPlainText(QStringLiteral("cxm1"));
     log_.emplace(*ui_.cxm1);
 
@@ -160,7 +195,11 @@ void TForm1::buildPages()
     pages_ = std::make_unique<ParamPages>(*ui_.cxpgcntrl1,
                                           [this](const std::function<void()>& handler) { guarded(this, handler); });
     static_cast<ParamPageControls&>(ui_) = pages_->controls();
+    ui_.img8->setAccessibleName(QStringLiteral("Support page"));
+    ui_.img8->setAccessibleDescription(SupportPage().isLocalFile() ? QStringLiteral("Opens the servoprog user guide")
+                                                                   : QStringLiteral("Opens the servoprog web page in the browser"));
     connect(ui_.img8, &ClickArea::clicked, this, &TForm1::img8Click);
+    ExposeToScreenReaders(pages_->controls(), *new SliderRuler(this));
 }
 
 void TForm1::buildCommandColumn()
@@ -292,13 +331,28 @@ void TForm1::applyStartupState()
     pages_->applyStartupLook();
 
     // Where the window always started, unless that would leave part of it off the screen.
-    MoveOnScreen(*this, QPoint(200, 200));
+    fitOnScreen(QPoint(200, 200));
     ShowLinkState(false);
     log_->clear();
 
     pages_->resetIdentity();
 
     log_->add(VersionLine());
+}
+
+void TForm1::setAvailableGeometry(AvailableGeometry room)
+{
+    room_ = std::move(room);
+    fitOnScreen(pos());
+}
+
+void TForm1::fitOnScreen(QPoint wanted)
+{
+    const QSize bars(contentView_->verticalScrollBar()->sizeHint().width(),
+                     contentView_->horizontalScrollBar()->sizeHint().height());
+    setFixedSize(ScrolledWindowSize(kContentSize, bars, room_(wanted).size()));
+    contentView_->setGeometry(rect());
+    MoveOnScreen(*this, wanted, room_);
 }
 
 void TForm1::ShowLinkState(bool connected)
@@ -435,7 +489,20 @@ void TForm1::ckOLproClick()
 
 void TForm1::img8Click()
 {
-    guarded(this, [] { QDesktopServices::openUrl(QUrl(QString::fromLatin1(kSupportPage))); });
+    guarded(this, [this] {
+        const QUrl page = SupportPage();
+        if (openUrl_(page))
+            return;
+        const bool guide = page.isLocalFile();
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Support"),
+                        (guide ? QStringLiteral("The user guide could not be opened here. Open it by hand:\n")
+                               : QStringLiteral("The web page could not be opened here. Open it by hand in a browser:\n"))
+                            + (guide ? page.toLocalFile() : page.toString()),
+                        QMessageBox::Ok, this);
+        // The path or address can be copied from the message.
+        box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+        box.exec();
+    });
 }
 
 void TForm1::btn1Click()

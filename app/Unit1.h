@@ -5,9 +5,11 @@
 #include "editor/ParamPages.h"
 #include "link/HidDevice.h"
 #include "session/ServoSession.h"
+#include "widgets/Placement.h"
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -19,14 +21,17 @@ class Picture;
 class QFileDialog;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QTimer;
+class QUrl;
 class TForm2;
 class TXAes;
 class WindowMover;
 
-// The project's web page, opened by a click on the support badge of the parameter page.
-inline constexpr const char* kSupportPage = appinfo::kWebAddress;
+// What the support badge of the parameter page opens: the project's web page, or the installed
+// user guide when the build names no web address.
+QUrl SupportPage();
 
 // The status log's first line: "V" and the program's version.
 QString VersionLine();
@@ -90,6 +95,18 @@ public:
     // The History window, once it was opened.
     HistoryWindow* historyWindow() const { return historyWindow_; }
 
+    // What opens a page in the user's browser or viewer; false when nothing could be started.
+    // QDesktopServices::openUrl unless a test gives its own.
+    using UrlOpener = std::function<bool(const QUrl&)>;
+    void setUrlOpener(UrlOpener opener) { openUrl_ = std::move(opener); }
+
+    // Where the room on the screen comes from (the screens' own unless a test gives its own);
+    // fits the window into the room at its place at once.
+    void setAvailableGeometry(AvailableGeometry room);
+    // The scroll area that shows the window's content: all of it where the screen has room,
+    // else as much as fits, scrolled so that the commands and the footer show.
+    QScrollArea* contentView() const { return contentView_; }
+
 public slots:
     // Commands of the command column.
     void imgReadClick();
@@ -129,6 +146,7 @@ private:
     void bindSession();
     void bindKeyboard();
     void applyStartupState();
+    void fitOnScreen(QPoint wanted);
 
     HidDeviceController& jv1_;
     Controls ui_;
@@ -140,4 +158,7 @@ private:
     WindowMover* mover_ = nullptr;
     HistoryStore* history_ = nullptr;
     HistoryWindow* historyWindow_ = nullptr;
+    QScrollArea* contentView_ = nullptr;
+    AvailableGeometry room_ = ScreenAvailableGeometry;
+    UrlOpener openUrl_;
 };

@@ -1,4 +1,4 @@
-#include "app/HistoryWindow.h"
+#include "app/GuideTour.h"
 #include "app/SimulatorPanel.h"
 #include "app/Unit1.h"
 #include "history/HistoryStore.h"
@@ -10,11 +10,9 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QIcon>
-#include <QPixmap>
 #include <QStandardPaths>
-#include <QScreen>
-#include <QSlider>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -35,12 +33,13 @@ struct Options {
     QCommandLineOption screenshot{QStringLiteral("screenshot"),
                                   QStringLiteral("Save a picture of the window as PNG to <file> and exit."),
                                   QStringLiteral("file")};
-    QCommandLineOption historyScreenshot{
-        QStringLiteral("history-screenshot"),
-        QStringLiteral("With --simulate: READ, WRITE a changed travel and open the History window, on a history of its "
-                       "own, then save a picture of the screen around both windows as PNG to <file> and exit. Needs a "
-                       "display that can be read back, such as Xvfb."),
-        QStringLiteral("file")};
+    QCommandLineOption guideScreenshots{
+        QStringLiteral("guide-screenshots"),
+        QStringLiteral("With --simulate: play what the user guide shows, on a history of its own, save each of its "
+                       "pictures as PNG into <folder> and exit. Needs a display that can be read back, such as Xvfb, "
+                       "and the demo firmware package where a build puts it (examples/demo-firmware.sfw beside the "
+                       "program)."),
+        QStringLiteral("folder")};
     QCommandLineOption quitAfterShow{QStringLiteral("quit-after-show"),
                                      QStringLiteral("Exit as soon as the window has been shown (for start-up timing).")};
 
@@ -50,7 +49,7 @@ struct Options {
             QStringLiteral("Programs digital RC servos through a USB HID programming adapter."));
         parser.addHelpOption();
         parser.addVersionOption();
-        parser.addOptions({simulate, screenshot, historyScreenshot, quitAfterShow});
+        parser.addOptions({simulate, screenshot, guideScreenshots, quitAfterShow});
     }
 };
 
@@ -104,16 +103,16 @@ int main(int argc, char* argv[])
     // which the command line tool refuses and the window reports below).
     QString historyError;
     std::unique_ptr<HistoryStore> history;
-    // The History window's picture shows a history made for it, never the user's.
-    std::optional<QTemporaryDir> pictureHistory;
-    const bool historyPicture = parser.isSet(options.historyScreenshot);
-    if (historyPicture && !parser.isSet(options.simulate)) {
-        std::fprintf(stderr, "servoprog: --history-screenshot needs --simulate\n");
+    // The guide's pictures show a history and files made for them, never the user's.
+    std::optional<QTemporaryDir> tourFiles;
+    const bool tour = parser.isSet(options.guideScreenshots);
+    if (tour && !parser.isSet(options.simulate)) {
+        std::fprintf(stderr, "servoprog: --guide-screenshots needs --simulate\n");
         return 2;
     }
-    if (historyPicture) {
-        pictureHistory.emplace();
-        history = std::make_unique<HistoryStore>(pictureHistory->filePath(QStringLiteral("history.sqlite")));
+    if (tour) {
+        tourFiles.emplace();
+        history = std::make_unique<HistoryStore>(tourFiles->filePath(QStringLiteral("history.sqlite")));
     }
     else if (HistoryWantedByEnvironment(&historyError))
         history = std::make_unique<HistoryStore>(HistoryStore::standardPath());
@@ -123,22 +122,33 @@ int main(int argc, char* argv[])
     std::unique_ptr<HidDeviceController> controller;
     std::unique_ptr<TForm1> window;
     std::unique_ptr<SimulatorPanel> panel;
+    std::unique_ptr<GuideTour> guideTour;
     guarded(nullptr, [&] {
         SimController* sim = nullptr;
         SimAdapter* adapter = nullptr;
         if (parser.isSet(options.simulate)) {
             auto owned = std::make_unique<SimController>();
             sim = owned.get();
-            adapter = sim->plugAdapter();
-            adapter->servo = SimServo::family850();
+            // The tour plugs the adapter in itself, to show it arrive.
+            if (!tour) {
+                adapter = sim->plugAdapter();
+                adapter->servo = SimServo::family850();
+            }
             controller = std::move(owned);
         } else {
             controller = std::make_unique<HidapiController>();
         }
         window = history ? std::make_unique<TForm1>(*controller, *history) : std::make_unique<TForm1>(*controller);
         // A picture of the window is taken without the panel.
-        if (sim != nullptr && !parser.isSet(options.screenshot) && !historyPicture)
+        if (sim != nullptr && !parser.isSet(options.screenshot) && !tour)
             panel = std::make_unique<SimulatorPanel>(*sim, adapter);
+        if (tour) {
+            const QDir files(tourFiles->path());
+            files.mkdir(QStringLiteral("servos"));
+            guideTour = std::make_unique<GuideTour>(
+                *window, *sim, QCoreApplication::applicationDirPath() + QStringLiteral("/examples/demo-firmware.sfw"),
+                QDir(parser.value(options.guideScreenshots)), QDir(files.filePath(QStringLiteral("servos"))));
+        }
     });
     // The exception display has said why.
     if (!window)
@@ -162,30 +172,13 @@ int main(int argc, char* argv[])
     const InstanceSlot slot(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
     if (slot.index() > 0)
         MoveOnScreen(*window, window->pos() + QPoint(slot.index(), slot.index()) * InstanceSlot::kOffset);
-    if (historyPicture) {
-        const QString file = parser.value(options.historyScreenshot);
-        QTimer::singleShot(kScreenshotDelayMs, window.get(), [&window] {
-            window->imgReadClick();
-            window->controls().rztrAngle->setValue(150);
-            window->img5Click();
-            window->showHistory();
-        });
-        QTimer::singleShot(2 * kScreenshotDelayMs, window.get(), [&window, &status, file] {
-            const QRect both = window->frameGeometry().united(window->historyWindow()->frameGeometry());
-            const QPixmap picture =
-                window->screen()->grabWindow(0, both.x(), both.y(), both.width(), both.height());
-            if (!picture.save(file, "PNG")) {
-                std::fprintf(stderr, "servoprog: cannot write %s\n", qPrintable(file));
-                status = 1;
-            }
-            QApplication::quit();
-        });
-    }
     window->show();
     if (panel) {
         panel->placeBeside(*window);
         panel->show();
     }
+    if (guideTour)
+        guideTour->start();
     QApplication::exec();
-    return status;
+    return guideTour ? guideTour->status() : status;
 }

@@ -139,6 +139,15 @@ void describe(QWidget* control, const char* name, const char* description, const
 // does not say what it sets.
 void describePages(const ParamPageControls& ui)
 {
+    // Each slider's label shows its value; as its buddy it also tells screen readers that value.
+    for (auto [label, slider] : {std::pair{ui.lbl2, ui.rztrAngle}, std::pair{ui.lbl6, ui.rztrNeutral},
+                                 std::pair{ui.lbl4, ui.rztrDamping}, std::pair{ui.lbl3, ui.rztrPWM},
+                                 std::pair{ui.lbl5, ui.rztrSensi}, std::pair{ui.lbl1, ui.rztrPPM},
+                                 std::pair{ui.lbl13, ui.rztr3}, std::pair{ui.lbl12, ui.rztr2}})
+        label->setBuddy(slider);
+    // Qt gives a read-only list's current item as its accessible name where AT-SPI reads it, and
+    // leaves the list's name to the label it is the buddy of.
+    ui.lbl7->setBuddy(ui.cbbLostPPM);
     describe(ui.rztrAngle, "Travel range", "How far the servo turns, 1 to 255",
              "How far the servo turns for the full stick movement. Larger values give a wider swing.");
     describe(ui.rztrNeutral, "Servo neutral", "Offset of the centre position, -127 to 127",
@@ -179,7 +188,6 @@ void describePages(const ParamPageControls& ui)
         power->setAccessibleDescription(QStringLiteral("Power in percent at overload level %1, 29 to 100")
                                             .arg(level + 1));
     }
-    describe(ui.img8, "Support page", "Opens the servoprog web page in the browser");
     describe(ui.rztr3, "PWM power", "Drive power, 39.2 to 100 percent",
              "The largest power the motor gets. Less power: less torque and current, gentler on the gears.");
     describe(ui.rztr2, "Protection time", "Seconds before the stall protection acts, 0 to 25.5",

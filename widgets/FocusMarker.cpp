@@ -24,15 +24,20 @@ FocusMarker::FocusMarker(QWidget& window)
 
 void FocusMarker::follow(QWidget* focus)
 {
-    if (marked_ != nullptr)
-        marked_->removeEventFilter(this);
+    for (QWidget* w : std::as_const(watched_))
+        if (w != nullptr)
+            w->removeEventFilter(this);
+    watched_.clear();
     marked_ = focus != nullptr && focus != this && focus->window() == &window_ ? focus : nullptr;
     if (marked_ == nullptr) {
         hide();
         return;
     }
-    // A control that is hidden or moved (a page changes) takes the mark with it.
-    marked_->installEventFilter(this);
+    // A control that is hidden or moved (a page changes, the content scrolls) takes the mark with it.
+    for (QWidget* w = marked_; w != nullptr && w != &window_; w = w->parentWidget()) {
+        w->installEventFilter(this);
+        watched_ << w;
+    }
     setGeometry(QRect(marked_->mapTo(&window_, QPoint(0, 0)), marked_->size())
                     .adjusted(-kMargin, -kMargin, kMargin, kMargin));
     setVisible(marked_->isVisible());
@@ -42,8 +47,8 @@ void FocusMarker::follow(QWidget* focus)
 bool FocusMarker::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (watched == marked_ && (type == QEvent::Hide || type == QEvent::Show || type == QEvent::Move ||
-                               type == QEvent::Resize))
+    if (watched_.contains(watched) && (type == QEvent::Hide || type == QEvent::Show || type == QEvent::Move ||
+                                       type == QEvent::Resize))
         follow(marked_);
     return false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -22,4 +23,7 @@ private:
 
     QWidget& window_;
     QPointer<QWidget> marked_;
+    // The marked control and its parents below the window: moving any of them (a page changes,
+    // the window's content scrolls) moves the control.
+    QList<QPointer<QWidget>> watched_;
 };

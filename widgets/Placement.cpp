@@ -17,12 +17,31 @@ QPoint FitInside(QPoint wanted, QSize size, const QRect& available)
             fit(wanted.y(), size.height(), available.top(), available.height())};
 }
 
-void MoveOnScreen(QWidget& window, QPoint wanted)
+QRect ScreenAvailableGeometry(QPoint at)
 {
-    const QScreen* screen = QGuiApplication::screenAt(wanted);
+    const QScreen* screen = QGuiApplication::screenAt(at);
     if (screen == nullptr)
         screen = QGuiApplication::primaryScreen();
-    window.move(screen == nullptr ? wanted : FitInside(wanted, window.frameGeometry().size(), screen->availableGeometry()));
+    return screen == nullptr ? QRect() : screen->availableGeometry();
+}
+
+void MoveOnScreen(QWidget& window, QPoint wanted, const AvailableGeometry& room)
+{
+    const QRect available = room(wanted);
+    window.move(available.isEmpty() ? wanted : FitInside(wanted, window.frameGeometry().size(), available));
+}
+
+QSize ScrolledWindowSize(QSize content, QSize bars, QSize room)
+{
+    if (room.isEmpty())
+        return content;
+    bool vertical = content.height() > room.height();
+    const bool horizontal = content.width() + (vertical ? bars.width() : 0) > room.width();
+    // A horizontal bar takes rows too, which may leave too few for the content.
+    vertical = vertical || (horizontal && content.height() + bars.height() > room.height());
+    const QSize wanted(content.width() + (vertical ? bars.width() : 0),
+                       content.height() + (horizontal ? bars.height() : 0));
+    return wanted.boundedTo(room);
 }
 
 void CloseOpenPopups()

@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QLockFile;
@@ -15,9 +16,18 @@ class QWidget;
 // keeps its top left corner inside).
 QPoint FitInside(QPoint wanted, QSize size, const QRect& available);
 
-// Moves `window` to `wanted`, or just enough from there to lie inside the available geometry of
-// the screen that holds `wanted`.
-void MoveOnScreen(QWidget& window, QPoint wanted);
+// The room for windows on the screen that holds a point (its available geometry, without panels
+// and docks); an empty rectangle when there is no screen. Tests give one of their own.
+using AvailableGeometry = std::function<QRect(QPoint)>;
+QRect ScreenAvailableGeometry(QPoint at);
+
+// Moves `window` to `wanted`, or just enough from there to lie inside the room at `wanted`.
+void MoveOnScreen(QWidget& window, QPoint wanted, const AvailableGeometry& room = ScreenAvailableGeometry);
+
+// The size of a window that shows `content` in a scroll area within `room`: the content's own
+// size where it fits, else the room, with a scroll bar (`bars`: the vertical one's width, the
+// horizontal one's height) beside the content wherever it is cut and room is left for it.
+QSize ScrolledWindowSize(QSize content, QSize bars, QSize room);
 
 // Closes every open popup (a completer's list left over from a dialog, a menu), so that nothing
 // stale is drawn over the window while it is busy and does not paint.

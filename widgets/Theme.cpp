@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
 #include <QStackedWidget>
@@ -27,6 +28,11 @@ QScrollBar::handle:vertical:hover { background: #6b7780; }
 QScrollBar::handle:vertical:disabled { background: #2c3237; }
 QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }
 QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }
+QScrollBar:horizontal { background: #202427; height: 12px; margin: 0; }
+QScrollBar::handle:horizontal { background: #4a545c; min-width: 24px; border-radius: 4px; margin: 2px; }
+QScrollBar::handle:horizontal:hover { background: #6b7780; }
+QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; }
+QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: none; }
 )";
 
 } // namespace
@@ -98,6 +104,15 @@ void styleLog(QPlainTextEdit* log)
     QPalette palette = log->palette();
     palette.setColor(QPalette::Text, QColor(0xe4, 0xe7, 0xea));
     log->setPalette(palette);
+}
+
+void styleContentView(QScrollArea* view)
+{
+    view->setFrameShape(QFrame::NoFrame);
+    // Tab moves through the controls inside, never onto the view itself.
+    view->setFocusPolicy(Qt::NoFocus);
+    for (QScrollBar* bar : {view->verticalScrollBar(), view->horizontalScrollBar()})
+        bar->setStyleSheet(QLatin1String(kScrollBarStyle));
 }
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QRect& geometry, const QString& caption)

@@ -9,6 +9,7 @@
 class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
+class QScrollArea;
 class QSlider;
 class QStackedWidget;
 class QWidget;
@@ -31,6 +32,8 @@ extern const char kGroupBoxStyle[];
 
 // The status log's look: frameless, bold, light text, a slim scroll bar always shown.
 void styleLog(QPlainTextEdit* log);
+// The window's view of its content: frameless, never focused itself, with the log's slim scroll bars.
+void styleContentView(QScrollArea* view);
 
 template <class W>
 W* place(W* widget, const char* name, const QRect& geometry)

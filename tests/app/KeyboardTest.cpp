@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 
@@ -84,6 +85,40 @@ TEST_F(Keyboard, TheFocusedControlIsMarked)
         EXPECT_TRUE(marker->isVisible());
         EXPECT_TRUE(marker->geometry().contains(QRect(focus->mapTo(&form, QPoint(0, 0)), focus->size())));
     }
+}
+
+// On a screen too short for the window its content scrolls; Tab brings a control scrolled out
+// of view back into it, and the mark stays around the control wherever the content lies.
+TEST_F(Keyboard, OnAShortScreenTabScrollsToTheControlAndTheMarkFollowsIt)
+{
+    form.setAvailableGeometry([](QPoint) { return QRect(0, 0, 910, 480); });
+    QCoreApplication::processEvents();
+    const auto* marker = form.findChild<FocusMarker*>();
+    const QWidget* viewport = form.contentView()->viewport();
+    const auto shownWhole = [viewport](const QWidget* w) {
+        return viewport->rect().contains(QRect(w->mapTo(viewport, QPoint(0, 0)), w->size()));
+    };
+    const auto marksWhole = [&](const QWidget* w) {
+        return marker->geometry().contains(QRect(w->mapTo(&form, QPoint(0, 0)), w->size()))
+            && marker->geometry().size() == w->size() + QSize(4, 4);
+    };
+
+    auto* log = control<QWidget>(form, "cxm1");
+    ASSERT_FALSE(shownWhole(log)); // the header is what a short screen cuts
+    auto* read = control<QWidget>(form, "vgcrnrbtnCornerButton1");
+    read->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(marksWhole(read));
+    form.contentView()->verticalScrollBar()->setValue(0);
+    EXPECT_TRUE(marksWhole(read));
+
+    // From the last command, Tab comes round to the log, which comes into view.
+    form.contentView()->verticalScrollBar()->setValue(form.contentView()->verticalScrollBar()->maximum());
+    control<QWidget>(form, "vgcrnrbtnCornerButton6")->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 50 && QApplication::focusWidget() != log; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), log);
+    EXPECT_TRUE(shownWhole(log));
+    EXPECT_TRUE(marksWhole(log));
 }
 
 TEST_F(Keyboard, AltShortcutsRunTheCommandsAndKeepTheCaptions)

@@ -9,7 +9,6 @@
 #include <QAbstractSlider>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLocale>
@@ -243,27 +242,42 @@ TEST_F(MainWindow, ExitReleasesTheHeldAdapterWithoutSendingAnything)
     EXPECT_TRUE(adapter->received.empty());
 }
 
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened << url; }
-};
-
-TEST_F(MainWindow, SupportBadgeOpensTheWebPage)
+// A click on the support badge, as the user makes it.
+void clickBadge(TForm1& form)
 {
-    UrlCatcher browser;
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
-    form.show();
     auto* badge = control<QWidget>(form, "img8");
     const QPoint centre = badge->mapToGlobal(badge->rect().center());
     sendMouse(badge, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, centre);
     sendMouse(badge, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, centre);
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    EXPECT_EQ(browser.opened, QList<QUrl>{QUrl(QString::fromLatin1(kSupportPage))});
+}
+
+// Without a web address of the project's own, the badge opens the user guide where the program is
+// installed; when nothing can show it, a message says what to open by hand.
+TEST_F(MainWindow, SupportBadgeOpensTheSupportPageOrSaysWhatToOpenByHand)
+{
+    if (QString::fromLatin1(appinfo::kWebAddress).isEmpty()) {
+        EXPECT_TRUE(SupportPage().isLocalFile());
+        EXPECT_TRUE(SupportPage().toLocalFile().endsWith(QStringLiteral("/doc/servoprog/guide/index.md")));
+    }
+    form.show();
+    for (const bool opens : {true, false}) {
+        SCOPED_TRACE(opens);
+        QList<QUrl> opened;
+        form.setUrlOpener([&opened, opens](const QUrl& url) {
+            opened << url;
+            return opens;
+        });
+        QString message;
+        withModals([this] { clickBadge(form); }, opens ? std::vector<std::function<void(QWidget*)>>{}
+                                                       : std::vector{answerMessage(&message)});
+        EXPECT_EQ(opened, QList<QUrl>{SupportPage()});
+        const QString where = SupportPage().isLocalFile() ? SupportPage().toLocalFile() : SupportPage().toString();
+        EXPECT_EQ(message.endsWith(QStringLiteral("Open it by hand:\n") + where)
+                      || message.endsWith(QStringLiteral("Open it by hand in a browser:\n") + where),
+                  !opens)
+            << message.toStdString();
+    }
 }
 
 } // namespace
 
-#include "MainWindowTest.moc"

@@ -1,10 +1,15 @@
 #include "app/Unit1.h"
 #include "sim/SimController.h"
 #include "tests/support/QtEnvironment.h"
+#include "widgets/CornerButton.h"
+#include "widgets/Picture.h"
 #include "widgets/Placement.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -47,6 +52,50 @@ TEST(Placement, StartsWhollyOnTheScreen)
         // Moved no further than needed: against the right or the bottom edge.
         EXPECT_TRUE(form.frameGeometry().right() == available.right() || form.x() == 200);
         EXPECT_TRUE(form.frameGeometry().bottom() == available.bottom() || form.y() == 200);
+    }
+}
+
+// On a screen with less room than the window needs, the window keeps within the room, shows
+// every command and the footer whole, and scrolls to the rest; where it fits, nothing changes.
+TEST(Placement, OnAShortScreenTheCommandsAndTheFooterStillShow)
+{
+    struct Case {
+        const char* screen;
+        QRect room;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"1920 x 1080", QRect(0, 0, 1920, 1080), true},
+        {"1366 x 768 at 125 %", QRect(0, 0, 1093, 614), false},
+        {"1280 x 720 at 125 % below a panel", QRect(0, 27, 1024, 549), false},
+        {"1366 x 768 at 150 % with a panel", QRect(0, 0, 910, 480), false},
+        {"1024 x 768 at 150 %, narrower than the window", QRect(0, 0, 682, 480), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        SimController jv1;
+        TForm1 form(jv1);
+        form.setAvailableGeometry([&c](QPoint) { return c.room; });
+        form.show();
+        QCoreApplication::processEvents();
+
+        EXPECT_TRUE(c.room.contains(form.frameGeometry()));
+        EXPECT_EQ(form.size() == QSize(748, 638), c.fits);
+        const QWidget* viewport = form.contentView()->viewport();
+        const QRect shown(viewport->mapTo(&form, QPoint(0, 0)), viewport->size());
+        EXPECT_TRUE(form.rect().contains(shown));
+        const auto whole = [&form](const QWidget* w) { return QRect(w->mapTo(&form, QPoint(0, 0)), w->size()); };
+        const QList<CornerButton*> commands = form.findChildren<CornerButton*>();
+        ASSERT_EQ(commands.size(), 7);
+        for (const CornerButton* command : commands)
+            EXPECT_TRUE(shown.contains(whole(command))) << command->text().toStdString();
+        // The footer picture is wider than the window; its rows all show.
+        const QRect footer = whole(form.controls().img2);
+        EXPECT_GE(footer.top(), shown.top());
+        EXPECT_LE(footer.bottom(), shown.bottom());
+        EXPECT_TRUE(shown.contains(whole(form.controls().vgscn1)));
+        // The rest is a scroll away.
+        EXPECT_EQ(form.contentView()->verticalScrollBar()->isVisible(), c.room.height() < 638);
     }
 }
 
