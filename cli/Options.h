@@ -1,7 +1,7 @@
 #pragma once
 
+#include "common/Family.h"
 #include "history/HistoryEntry.h"
-#include "link/ServoIdentity.h"
 
 #include <QString>
 #include <QStringList>

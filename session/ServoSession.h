@@ -5,6 +5,7 @@
 #include "link/ReportExchange.h"
 #include "params/ParamBlock.h"
 #include "session/HistoryRecorder.h"
+#include "session/IdentityFields.h"
 #include "session/ServoPoll.h"
 #include "session/ServoState.h"
 
@@ -39,16 +40,6 @@ struct ServoInfo {
     QString productionDate; // year/month/day without leading zeros; empty until a block was read
     QString version;        // "V" and three bytes in hexadecimal, e.g. V010E05
     bool defaultRestoreAllowed = false;
-};
-
-// The two identity panels a front end shows: the full parameter page's and the compact page's.
-enum class IdentityPanel { Full, Compact };
-
-// Identity fields to show on a panel; the ones left empty keep what the panel shows.
-struct IdentityFields {
-    std::optional<QString> version;
-    std::optional<QString> name;
-    std::optional<QString> productionDate;
 };
 
 // Puts what the user edited into a block that is about to be written or saved: the settings of
