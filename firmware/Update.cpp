@@ -3,8 +3,6 @@
 #include "cipher/XAes.h"
 #include "link/Protocol.h"
 #include "link/ReportExchange.h"
-#include "link/ServoIdentity.h"
-#include "session/ServoState.h"
 
 #include <QLocale>
 
@@ -60,29 +58,35 @@ QString confirmationText(const QString& moduleName)
 
 } // namespace
 
-bool FirmwareUpdate::run(ReportExchange& exchange, ServoState& servo, TXAes& xs1, UpdateHost& host)
+UpdateOutcome FirmwareUpdate::run(ReportExchange& exchange, TXAes& xs1, UpdateHost& host)
 {
     const auto leave = [&exchange] { exchange.LeaveBootloader(); };
+    // An update that ends with this line and leaves the poll stopped.
+    const auto closing = [](const QString& line) {
+        UpdateOutcome outcome;
+        outcome.closingLine = line;
+        return outcome;
+    };
     // Most refusals leave the bootloader and let polling go on.
-    const auto leaveAndPoll = [&] {
+    const auto leaveAndPoll = [&](const QString& line = {}) {
         leave();
-        host.startPoll();
+        UpdateOutcome outcome = closing(line);
+        outcome.restartPoll = true;
+        return outcome;
     };
     // The path of a transfer that broke off: the poll stays stopped until the adapter is
     // connected again, and the adapter stays in the mode it is in.
     const auto failUpdate = [&] {
         leave();
-        host.addLine(QStringLiteral("Error Update,please check connect."));
+        return closing(QStringLiteral("Error Update,please check connect."));
     };
 
-    host.stopPoll();
-    if (!exchange.AdapterReady || servo.PollBusy) {
-        host.addLine(QStringLiteral("Error :Please check connect of module!"));
-        return false;
-    }
+    const KnownServo atStart = host.knownServo();
+    if (!exchange.AdapterReady || atStart.pollBusy)
+        return closing(QStringLiteral("Error :Please check connect of module!"));
 
     bool modeSwitched = false;
-    if (servo.ServoFamily == Family::None && exchange.Adapter != nullptr &&
+    if (atStart.family == Family::None && exchange.Adapter != nullptr &&
         exchange.Adapter->productName().contains(kModeSwitchProduct)) {
         exchange.SetAdapterMode(proto::kModeIdle);
         modeSwitched = true;
@@ -96,34 +100,29 @@ bool FirmwareUpdate::run(ReportExchange& exchange, ServoState& servo, TXAes& xs1
     std::array<std::uint8_t, kGreetingReplyLen> reply{};
     if (exchange.ReadBootReply(reply.data(), kGreetingReplyLen) != kGreetingReplyLen || reply[0] != kBootVersionMark) {
         host.addLine(QStringLiteral("Boot Version:ERROR!"));
-        leaveAndPoll();
-        return false;
+        return leaveAndPoll();
     }
     host.addLine(bootVersionLine(reply.data()));
     BootModelId = {reply[4], reply[5]};
     if (bootVersionTooOld(reply.data())) {
         host.addLine(QStringLiteral("Boot Version is too old, Can't update.Please use v1.1 software to update."));
-        leaveAndPoll();
-        return false;
+        return leaveAndPoll();
     }
 
     // Ends an update that sent no programming frame: out of the bootloader, the adapter back in
     // the mode it had, and the poll running, so that a servo swapped meanwhile is seen.
-    const auto endUntouched = [&] {
+    const auto endUntouched = [&](const QString& line = {}) {
         if (modeSwitched)
             exchange.SetAdapterMode(proto::kModeServo);
-        leaveAndPoll();
+        return leaveAndPoll(line);
     };
 
     std::optional<QStringList> lines;
     std::vector<PackageFrame> frames;
     try {
         lines = LoadPackageLines(xs1, host.choosePackage());
-        if (!lines) {
-            endUntouched();
-            host.addLine(QStringLiteral("Error Update,please check connect."));
-            return false;
-        }
+        if (!lines)
+            return endUntouched(QStringLiteral("Error Update,please check connect."));
         // Every frame is built before the first goes out, so that nothing of a package that cannot
         // be used reaches the servo. The filler bytes are drawn after the mask's, in the order in
         // which building each frame just before sending it would draw them.
@@ -135,40 +134,28 @@ bool FirmwareUpdate::run(ReportExchange& exchange, ServoState& servo, TXAes& xs1
 
         exchange.SendBootFrame(proto::kCmdBootMask, maskSent.data(), kFrameLen);
         Frame maskReply{};
-        if (exchange.ReadBootReply(maskReply.data(), kFrameLen) != kFrameLen) {
-            leaveAndPoll();
-            host.addLine(QStringLiteral("Error Update-01 please check connect."));
-            return false;
-        }
+        if (exchange.ReadBootReply(maskReply.data(), kFrameLen) != kFrameLen)
+            return leaveAndPoll(QStringLiteral("Error Update-01 please check connect."));
         for (std::size_t i = 0; i < BootMask.size(); ++i)
             BootMask[i] = maskSent[i] ^ maskReply[i];
 
         // A package that does not fit this servo.
-        const auto refuse = [&](const QString& line) {
-            leaveAndPoll();
-            host.addLine(line);
-        };
-        if (!header.hasMarker) {
-            leaveAndPoll();
-            return false;
-        }
-        if (header.modelId != BootModelId) {
-            refuse(QStringLiteral("Error 1030:Firmware is incorrect."));
-            return false;
-        }
-        const QString servoName = withoutSpaces(servo.ServoName);
-        if (servoName.size() >= 2 || servo.ServoFamily != Family::None) {
-            if (!sameModuleName(header.moduleName, servoName)) {
-                refuse(QStringLiteral("Error 1031:Firmware is incorrect."));
-                return false;
-            }
+        if (!header.hasMarker)
+            return leaveAndPoll();
+        if (header.modelId != BootModelId)
+            return leaveAndPoll(QStringLiteral("Error 1030:Firmware is incorrect."));
+        const KnownServo servo = host.knownServo();
+        const QString servoName = withoutSpaces(servo.name);
+        if (servoName.size() >= 2 || servo.family != Family::None) {
+            if (!sameModuleName(header.moduleName, servoName))
+                return leaveAndPoll(QStringLiteral("Error 1031:Firmware is incorrect."));
         } else if (!host.confirm(confirmationText(header.moduleName))) {
-            refuse(QStringLiteral("Error 1032:Firmware upgrade is terminated."));
-            return false;
+            return leaveAndPoll(QStringLiteral("Error 1032:Firmware upgrade is terminated."));
         }
-    } catch (const PackageError&) {
-        endUntouched();
-        throw;
+    } catch (const PackageError& refusal) {
+        UpdateOutcome outcome = endUntouched();
+        outcome.refusal = refusal;
+        return outcome;
     }
 
     host.addLine(QStringLiteral("Update....Don't Remove device!"));
@@ -177,10 +164,8 @@ bool FirmwareUpdate::run(ReportExchange& exchange, ServoState& servo, TXAes& xs1
     auto next = frames.begin();
     for (qsizetype j = 0; j < lineCount; ++j) {
         for (; next != frames.end() && next->line == j; ++next) {
-            if (host.stopRequested()) {
-                failUpdate();
-                return false;
-            }
+            if (host.stopRequested())
+                return failUpdate();
             Frame masked{};
             for (std::size_t i = 0; i < masked.size(); ++i)
                 masked[i] = next->frame[i] ^ BootMask[i];
@@ -198,8 +183,7 @@ bool FirmwareUpdate::run(ReportExchange& exchange, ServoState& servo, TXAes& xs1
                                  .arg(static_cast<uint>(answer), 2, 16, QLatin1Char('0'))
                                  .arg(j));
             }
-            failUpdate();
-            return false;
+            return failUpdate();
         }
         host.replaceLastLine(QString::number(j * 100 / lineCount) + QLatin1Char('%'));
         host.repaintLog();
@@ -207,14 +191,10 @@ bool FirmwareUpdate::run(ReportExchange& exchange, ServoState& servo, TXAes& xs1
 
     if (modeSwitched)
         exchange.SetAdapterMode(proto::kModeServo);
-    leave();
-    servo.PollBusy = false;
-    servo.ServoPresent = false;
-    servo.ServoWasPresent = false;
-    servo.ServoFamily = Family::None;
-    host.startPoll();
-    host.addLine(QStringLiteral("Success Update!"));
-    return true;
+    UpdateOutcome outcome = leaveAndPoll(QStringLiteral("Success Update!"));
+    outcome.updated = true;
+    outcome.servoReplaced = true;
+    return outcome;
 }
 
 } // namespace firmware

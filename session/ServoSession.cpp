@@ -59,8 +59,10 @@ public:
     // The update's last status-log line but the progress.
     const QString& lastLine() const { return lastLine_; }
     void runRead() override { session_.read(); }
-    void startPoll() override { emit session_.pollTimerWanted(true); }
-    void stopPoll() override { emit session_.pollTimerWanted(false); }
+    firmware::KnownServo knownServo() const override
+    {
+        return {session_.servo_.ServoFamily, session_.servo_.ServoName, session_.servo_.PollBusy};
+    }
 
 private:
     ServoSession& session_;
@@ -383,18 +385,28 @@ bool ServoSession::updateFirmware(TXAes& cipher, UpdatePrompts& prompts)
     if (servoBlock_)
         recordBlock(*servoBlock_);
     UpdateHostAdapter host(*this, prompts);
-    bool updated = false;
-    try {
-        updated = update_.run(exchange_, servo_, cipher, host);
-    } catch (const firmware::PackageError& e) {
-        operation.finish({CommandStatus::Failed, QString::fromStdString(e.what())});
-        throw;
+    emit pollTimerWanted(false);
+    const firmware::UpdateOutcome outcome = update_.run(exchange_, cipher, host);
+    if (outcome.servoReplaced) {
+        // The servo runs new firmware: the poll finds it afresh.
+        servo_.PollBusy = false;
+        servo_.ServoPresent = false;
+        servo_.ServoWasPresent = false;
+        servo_.ServoFamily = Family::None;
     }
-    operation.finish({!reachable ? CommandStatus::NotReady
-                      : updated  ? CommandStatus::Done
-                                 : CommandStatus::Failed,
+    if (outcome.restartPoll)
+        emit pollTimerWanted(true);
+    if (!outcome.closingLine.isEmpty())
+        host.addLine(outcome.closingLine);
+    if (outcome.refusal) {
+        operation.finish({CommandStatus::Failed, QString::fromStdString(outcome.refusal->what())});
+        throw *outcome.refusal;
+    }
+    operation.finish({!reachable        ? CommandStatus::NotReady
+                      : outcome.updated ? CommandStatus::Done
+                                        : CommandStatus::Failed,
                       host.lastLine()});
-    return updated;
+    return outcome.updated;
 }
 
 std::optional<QString> ServoSession::showRecordedBlock(const HistoryServo& servo, const ParamBlockBytes& block)

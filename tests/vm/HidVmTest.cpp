@@ -8,7 +8,6 @@
 #include "link/Protocol.h"
 #include "link/ReportExchange.h"
 #include "link/ServoIdentity.h"
-#include "session/ServoState.h"
 #include "sim/SimAdapter.h"
 #include "sim/SimController.h"
 
@@ -127,8 +126,7 @@ public:
     bool confirm(const QString&) override { return true; }
     bool stopRequested() override { return false; }
     void runRead() override {}
-    void startPoll() override {}
-    void stopPoll() override {}
+    firmware::KnownServo knownServo() const override { return {}; }
 
     QStringList lines;
 };
@@ -137,10 +135,11 @@ public:
 QStringList updateFirmware(ReportExchange& exchange)
 {
     firmware::FirmwareUpdate update;
-    ServoState servo;
     TXAes xs1;
     Host host;
-    update.run(exchange, servo, xs1, host);
+    const firmware::UpdateOutcome outcome = update.run(exchange, xs1, host);
+    if (!outcome.closingLine.isEmpty())
+        host.addLine(outcome.closingLine);
     return host.lines;
 }
 
