@@ -72,10 +72,10 @@ void updateFrames(benchmark::State& state)
     SimAdapter adapter(kAdapterVendorId, kAdapterProductId, QStringLiteral("USB Servo Programmer 2.0"));
     adapter.servo = SimServo::family850();
     ReportExchange exchange([](int) {});
-    exchange.Adapter = &adapter;
-    exchange.AdapterReady = true;
+    exchange.attach(adapter);
+    exchange.setReady(true);
     firmware::FirmwareUpdate update;
-    update.random = firmware::RandomBytes(1);
+    update.setRandom(firmware::RandomBytes(1));
 
     for (auto _ : state) {
         const bool succeeded = update.run(exchange, xs1, host).updated;

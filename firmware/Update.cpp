@@ -6,8 +6,6 @@
 
 #include <QLocale>
 
-#include <algorithm>
-
 namespace firmware {
 
 namespace {
@@ -15,8 +13,7 @@ namespace {
 // Adapters of this generation have to be switched to mode 0 before their servo can be updated.
 const QString kModeSwitchProduct = QStringLiteral("1.2");
 
-constexpr int kGreetingCount = 5;     // SendBootFrame sends its last four bytes
-constexpr int kGreetingReplyLen = 6;  // version text, then the model id
+constexpr int kGreetingReplyLen = 6; // version text, then the model id
 constexpr int kGreetingPauseMs = 5;
 constexpr char kBootVersionMark = 'V';
 
@@ -82,20 +79,19 @@ UpdateOutcome FirmwareUpdate::run(ReportExchange& exchange, TXAes& xs1, UpdateHo
     };
 
     const KnownServo atStart = host.knownServo();
-    if (!exchange.AdapterReady || atStart.pollBusy)
+    if (!exchange.isReady() || atStart.pollBusy)
         return closing(QStringLiteral("Error :Please check connect of module!"));
 
     bool modeSwitched = false;
-    if (atStart.family == Family::None && exchange.Adapter != nullptr &&
-        exchange.Adapter->productName().contains(kModeSwitchProduct)) {
+    if (atStart.family == Family::None && exchange.adapter() != nullptr &&
+        exchange.adapter()->productName().contains(kModeSwitchProduct)) {
         exchange.SetAdapterMode(proto::kModeIdle);
         modeSwitched = true;
         host.runRead();
     }
 
-    std::array<std::uint8_t, kGreetingCount> greeting{};
-    std::copy(proto::kGreetingPattern.begin(), proto::kGreetingPattern.end(), greeting.begin() + 1);
-    exchange.SendBootFrame(proto::kCmdBootGreeting, greeting.data(), kGreetingCount);
+    exchange.SendBootFrame(proto::kCmdBootGreeting, proto::kGreetingPattern.data(),
+                           static_cast<int>(proto::kGreetingPattern.size()));
     exchange.Sleep(kGreetingPauseMs);
     std::array<std::uint8_t, kGreetingReplyLen> reply{};
     if (exchange.ReadBootReply(reply.data(), kGreetingReplyLen) != kGreetingReplyLen || reply[0] != kBootVersionMark) {
@@ -103,7 +99,7 @@ UpdateOutcome FirmwareUpdate::run(ReportExchange& exchange, TXAes& xs1, UpdateHo
         return leaveAndPoll();
     }
     host.addLine(bootVersionLine(reply.data()));
-    BootModelId = {reply[4], reply[5]};
+    const std::array<std::uint8_t, 2> bootModelId{reply[4], reply[5]};
     if (bootVersionTooOld(reply.data())) {
         host.addLine(QStringLiteral("Boot Version is too old, Can't update.Please use v1.1 software to update."));
         return leaveAndPoll();
@@ -128,21 +124,21 @@ UpdateOutcome FirmwareUpdate::run(ReportExchange& exchange, TXAes& xs1, UpdateHo
         // which building each frame just before sending it would draw them.
         Frame maskSent{};
         for (std::uint8_t& byte : maskSent)
-            byte = random.next();
+            byte = random_.next();
         const PackageHeader header = ParsePackageHeader(*lines);
-        frames = BuildPackageFrames(*lines, random);
+        frames = BuildPackageFrames(*lines, random_);
 
         exchange.SendBootFrame(proto::kCmdBootMask, maskSent.data(), kFrameLen);
         Frame maskReply{};
         if (exchange.ReadBootReply(maskReply.data(), kFrameLen) != kFrameLen)
             return leaveAndPoll(QStringLiteral("Error Update-01 please check connect."));
-        for (std::size_t i = 0; i < BootMask.size(); ++i)
-            BootMask[i] = maskSent[i] ^ maskReply[i];
+        for (std::size_t i = 0; i < mask_.size(); ++i)
+            mask_[i] = maskSent[i] ^ maskReply[i];
 
         // A package that does not fit this servo.
         if (!header.hasMarker)
             return leaveAndPoll();
-        if (header.modelId != BootModelId)
+        if (header.modelId != bootModelId)
             return leaveAndPoll(QStringLiteral("Error 1030:Firmware is incorrect."));
         const KnownServo servo = host.knownServo();
         const QString servoName = withoutSpaces(servo.name);
@@ -168,7 +164,7 @@ UpdateOutcome FirmwareUpdate::run(ReportExchange& exchange, TXAes& xs1, UpdateHo
                 return failUpdate();
             Frame masked{};
             for (std::size_t i = 0; i < masked.size(); ++i)
-                masked[i] = next->frame[i] ^ BootMask[i];
+                masked[i] = next->frame[i] ^ mask_[i];
             exchange.SendBootFrame(proto::kCmdBootProgram, masked.data(), kFrameLen);
             std::uint8_t answer = 0;
             // An unread reply counts as wrong even where the expected byte happens to be 0.

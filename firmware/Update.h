@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 class ReportExchange;
 class TXAes;
@@ -64,13 +65,17 @@ struct UpdateOutcome {
 // status-log line. The poll is stopped while the update runs.
 class FirmwareUpdate {
 public:
-    // Draws the mask and the frames' filler bytes.
-    RandomBytes random;
-    // The bootloader's model id and the mask of the last update; they keep their last values.
-    std::array<std::uint8_t, 2> BootModelId{};
-    Frame BootMask{};
-
     UpdateOutcome run(ReportExchange& exchange, TXAes& xs1, UpdateHost& host);
+
+    // Replaces the source of the mask's and the frames' filler bytes, so that an update can be
+    // repeated byte for byte.
+    void setRandom(RandomBytes random) { random_ = std::move(random); }
+    // The mask agreed with the bootloader in the last update that got that far.
+    const Frame& bootMask() const { return mask_; }
+
+private:
+    RandomBytes random_;
+    Frame mask_{};
 };
 
 } // namespace firmware

@@ -118,14 +118,14 @@ public:
     // UPF: the whole firmware update; true when it ended with "Success Update!".
     bool updateFirmware(TXAes& cipher, UpdatePrompts& prompts);
 
-    bool adapterReady() const { return exchange_.AdapterReady; }
+    bool adapterReady() const { return exchange_.isReady(); }
     // Whether the last preparation of an adapter succeeded; decides whether its removal is reported.
     bool adapterPrepared() const { return adapterPrepared_; }
-    const HidDevice* adapter() const { return exchange_.Adapter; }
+    const HidDevice* adapter() const { return exchange_.adapter(); }
     bool pollBusy() const { return servo_.PollBusy; }
     bool servoPresent() const { return servo_.ServoPresent; }
     Family family() const { return servo_.ServoFamily; }
-    const QString& servoName() const { return servo_.ServoName; }
+    const QString& servoName() const { return info_.name; }
     ServoInfo info() const;
     // The shared block: filled by WRITE and OPEN, written by WRITE and SAVE.
     const ParamBlockBytes& block() const { return block_; }

@@ -150,8 +150,8 @@ std::vector<std::uint8_t> expectedFlash()
     sim.servo = SimServo::family850();
     sim.mode = proto::kModeServo;
     ReportExchange exchange([](int) {});
-    exchange.Adapter = &sim;
-    exchange.AdapterReady = true;
+    exchange.attach(sim);
+    exchange.setReady(true);
     const QStringList lines = updateFirmware(exchange);
     EXPECT_EQ(lines.value(lines.size() - 1), QStringLiteral("Success Update!"));
     return sim.servo->flash;
@@ -223,10 +223,9 @@ protected:
     // The checked-out adapter made ready for work, as the window's connection does it.
     static void prepare(ReportExchange& exchange, HidDevice* adapter)
     {
-        exchange.Adapter = adapter;
-        exchange.AdapterReady = false;
+        exchange.attach(*adapter);
         ASSERT_EQ(PrepareAdapterMode(exchange), Preparation::Switched);
-        exchange.AdapterReady = true;
+        exchange.setReady(true);
     }
 
     QProcess adapter_;
