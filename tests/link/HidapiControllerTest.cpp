@@ -1,4 +1,5 @@
 #include "link/HidapiController.h"
+#include "link/HidrawAccess.h"
 #include "link/Protocol.h"
 #include "link/ReportExchange.h"
 #include "link/ServoIdentity.h"

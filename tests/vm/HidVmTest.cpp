@@ -5,6 +5,7 @@
 #include "cipher/XAes.h"
 #include "firmware/Update.h"
 #include "link/HidapiController.h"
+#include "link/HidrawAccess.h"
 #include "link/Protocol.h"
 #include "link/ReportExchange.h"
 #include "link/ServoIdentity.h"
