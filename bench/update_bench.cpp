@@ -8,7 +8,6 @@
 #include "cipher/XAes.h"
 #include "firmware/Update.h"
 #include "link/ReportExchange.h"
-#include "session/ServoState.h"
 #include "sim/SimAdapter.h"
 
 #include <QApplication>
@@ -39,8 +38,7 @@ public:
     bool confirm(const QString&) override { return true; }
     bool stopRequested() override { return false; }
     void runRead() override {}
-    void startPoll() override {}
-    void stopPoll() override {}
+    firmware::KnownServo knownServo() const override { return {Family::Full850, QStringLiteral("SP 850")}; }
 
 private:
     StatusLog& log_;
@@ -74,18 +72,14 @@ void updateFrames(benchmark::State& state)
     SimAdapter adapter(kAdapterVendorId, kAdapterProductId, QStringLiteral("USB Servo Programmer 2.0"));
     adapter.servo = SimServo::family850();
     ReportExchange exchange([](int) {});
-    exchange.Adapter = &adapter;
-    exchange.AdapterReady = true;
+    exchange.attach(adapter);
+    exchange.setReady(true);
     firmware::FirmwareUpdate update;
-    update.random = firmware::RandomBytes(1);
+    update.setRandom(firmware::RandomBytes(1));
 
     for (auto _ : state) {
-        ServoState servo;
-        servo.ServoFamily = Family::Full850;
-        servo.ServoName = QStringLiteral("SP 850");
-        update.run(exchange, servo, xs1, host);
+        const bool succeeded = update.run(exchange, xs1, host).updated;
         state.PauseTiming();
-        const bool succeeded = log.lines().constLast() == QLatin1String("Success Update!");
         adapter.received.clear();
         log.clear();
         state.ResumeTiming();

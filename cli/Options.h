@@ -1,8 +1,8 @@
 #pragma once
 
 #include "cli/Console.h"
+#include "common/Family.h"
 #include "history/HistoryEntry.h"
-#include "link/ServoIdentity.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "common/Family.h"
 #include "editor/ParamEditor.h"
-#include "link/ServoIdentity.h"
-#include "session/ServoSession.h"
+#include "params/ParamBlock.h"
+#include "session/IdentityFields.h"
 
 #include <QList>
 

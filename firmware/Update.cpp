@@ -4,12 +4,8 @@
 #include "cipher/XAes.h"
 #include "link/Protocol.h"
 #include "link/ReportExchange.h"
-#include "link/ServoIdentity.h"
-#include "session/ServoState.h"
 
 #include <QLocale>
-
-#include <algorithm>
 
 namespace firmware {
 
@@ -18,8 +14,7 @@ namespace {
 // Adapters of this generation have to be switched to mode 0 before their servo can be updated.
 const QString kModeSwitchProduct = QStringLiteral("1.2");
 
-constexpr int kGreetingCount = 5;     // SendBootFrame sends its last four bytes
-constexpr int kGreetingReplyLen = 6;  // version text, then the model id
+constexpr int kGreetingReplyLen = 6; // version text, then the model id
 constexpr int kGreetingPauseMs = 5;
 constexpr char kBootVersionMark = 'V';
 
@@ -61,115 +56,103 @@ QString confirmationText(const QString& moduleName)
 
 } // namespace
 
-bool FirmwareUpdate::run(ReportExchange& exchange, ServoState& servo, TXAes& xs1, UpdateHost& host)
+UpdateOutcome FirmwareUpdate::run(ReportExchange& exchange, TXAes& xs1, UpdateHost& host)
 {
     const auto leave = [&exchange] { exchange.LeaveBootloader(); };
+    // An update that ends with this line and leaves the poll stopped.
+    const auto closing = [](const QString& line) {
+        UpdateOutcome outcome;
+        outcome.closingLine = line;
+        return outcome;
+    };
     // Most refusals leave the bootloader and let polling go on.
-    const auto leaveAndPoll = [&] {
+    const auto leaveAndPoll = [&](const QString& line = {}) {
         leave();
-        host.startPoll();
+        UpdateOutcome outcome = closing(line);
+        outcome.restartPoll = true;
+        return outcome;
     };
     // The path of a transfer that broke off: the poll stays stopped until the adapter is
     // connected again, and the adapter stays in the mode it is in.
     const auto failUpdate = [&] {
         leave();
-        host.addLine(lines::kUpdateNotConnected);
+        return closing(lines::kUpdateNotConnected);
     };
 
-    host.stopPoll();
-    if (!exchange.AdapterReady || servo.PollBusy) {
-        host.addLine(lines::kUpdateNoAdapter);
-        return false;
-    }
+    const KnownServo atStart = host.knownServo();
+    if (!exchange.isReady() || atStart.pollBusy)
+        return closing(lines::kUpdateNoAdapter);
 
     bool modeSwitched = false;
-    if (servo.ServoFamily == Family::None && exchange.Adapter != nullptr &&
-        exchange.Adapter->productName().contains(kModeSwitchProduct)) {
+    if (atStart.family == Family::None && exchange.adapter() != nullptr &&
+        exchange.adapter()->productName().contains(kModeSwitchProduct)) {
         exchange.SetAdapterMode(proto::kModeIdle);
         modeSwitched = true;
         host.runRead();
     }
 
-    std::array<std::uint8_t, kGreetingCount> greeting{};
-    std::copy(proto::kGreetingPattern.begin(), proto::kGreetingPattern.end(), greeting.begin() + 1);
-    exchange.SendBootFrame(proto::kCmdBootGreeting, greeting.data(), kGreetingCount);
+    exchange.SendBootFrame(proto::kCmdBootGreeting, proto::kGreetingPattern.data(),
+                           static_cast<int>(proto::kGreetingPattern.size()));
     exchange.Sleep(kGreetingPauseMs);
     std::array<std::uint8_t, kGreetingReplyLen> reply{};
     if (exchange.ReadBootReply(reply.data(), kGreetingReplyLen) != kGreetingReplyLen || reply[0] != kBootVersionMark) {
         host.addLine(lines::kBootVersionError);
-        leaveAndPoll();
-        return false;
+        return leaveAndPoll();
     }
     host.addLine(bootVersionLine(reply.data()));
-    BootModelId = {reply[4], reply[5]};
+    const std::array<std::uint8_t, 2> bootModelId{reply[4], reply[5]};
     if (bootVersionTooOld(reply.data())) {
         host.addLine(lines::kBootVersionTooOld);
-        leaveAndPoll();
-        return false;
+        return leaveAndPoll();
     }
 
     // Ends an update that sent no programming frame: out of the bootloader, the adapter back in
     // the mode it had, and the poll running, so that a servo swapped meanwhile is seen.
-    const auto endUntouched = [&] {
+    const auto endUntouched = [&](const QString& line = {}) {
         if (modeSwitched)
             exchange.SetAdapterMode(proto::kModeServo);
-        leaveAndPoll();
+        return leaveAndPoll(line);
     };
 
     std::optional<QStringList> lines;
     std::vector<PackageFrame> frames;
     try {
         lines = LoadPackageLines(xs1, host.choosePackage());
-        if (!lines) {
-            endUntouched();
-            host.addLine(lines::kUpdateNotConnected);
-            return false;
-        }
+        if (!lines)
+            return endUntouched(lines::kUpdateNotConnected);
         // Every frame is built before the first goes out, so that nothing of a package that cannot
         // be used reaches the servo. The filler bytes are drawn after the mask's, in the order in
         // which building each frame just before sending it would draw them.
         Frame maskSent{};
         for (std::uint8_t& byte : maskSent)
-            byte = random.next();
+            byte = random_.next();
         const PackageHeader header = ParsePackageHeader(*lines);
-        frames = BuildPackageFrames(*lines, random);
+        frames = BuildPackageFrames(*lines, random_);
 
         exchange.SendBootFrame(proto::kCmdBootMask, maskSent.data(), kFrameLen);
         Frame maskReply{};
-        if (exchange.ReadBootReply(maskReply.data(), kFrameLen) != kFrameLen) {
-            leaveAndPoll();
-            host.addLine(lines::kBootMaskFailed);
-            return false;
-        }
-        for (std::size_t i = 0; i < BootMask.size(); ++i)
-            BootMask[i] = maskSent[i] ^ maskReply[i];
+        if (exchange.ReadBootReply(maskReply.data(), kFrameLen) != kFrameLen)
+            return leaveAndPoll(lines::kBootMaskFailed);
+        for (std::size_t i = 0; i < mask_.size(); ++i)
+            mask_[i] = maskSent[i] ^ maskReply[i];
 
         // A package that does not fit this servo.
-        const auto refuse = [&](const QString& line) {
-            leaveAndPoll();
-            host.addLine(line);
-        };
-        if (!header.hasMarker) {
-            leaveAndPoll();
-            return false;
-        }
-        if (header.modelId != BootModelId) {
-            refuse(lines::kPackageOtherModel);
-            return false;
-        }
-        const QString servoName = withoutSpaces(servo.ServoName);
-        if (servoName.size() >= 2 || servo.ServoFamily != Family::None) {
-            if (!sameModuleName(header.moduleName, servoName)) {
-                refuse(lines::kPackageOtherModelName);
-                return false;
-            }
+        if (!header.hasMarker)
+            return leaveAndPoll();
+        if (header.modelId != bootModelId)
+            return leaveAndPoll(lines::kPackageOtherModel);
+        const KnownServo servo = host.knownServo();
+        const QString servoName = withoutSpaces(servo.name);
+        if (servoName.size() >= 2 || servo.family != Family::None) {
+            if (!sameModuleName(header.moduleName, servoName))
+                return leaveAndPoll(lines::kPackageOtherModelName);
         } else if (!host.confirm(confirmationText(header.moduleName))) {
-            refuse(lines::kUpdateDeclined);
-            return false;
+            return leaveAndPoll(lines::kUpdateDeclined);
         }
-    } catch (const PackageError&) {
-        endUntouched();
-        throw;
+    } catch (const PackageError& refusal) {
+        UpdateOutcome outcome = endUntouched();
+        outcome.refusal = refusal;
+        return outcome;
     }
 
     host.addLine(lines::kUpdating);
@@ -178,13 +161,11 @@ bool FirmwareUpdate::run(ReportExchange& exchange, ServoState& servo, TXAes& xs1
     auto next = frames.begin();
     for (qsizetype j = 0; j < lineCount; ++j) {
         for (; next != frames.end() && next->line == j; ++next) {
-            if (host.stopRequested()) {
-                failUpdate();
-                return false;
-            }
+            if (host.stopRequested())
+                return failUpdate();
             Frame masked{};
             for (std::size_t i = 0; i < masked.size(); ++i)
-                masked[i] = next->frame[i] ^ BootMask[i];
+                masked[i] = next->frame[i] ^ mask_[i];
             exchange.SendBootFrame(proto::kCmdBootProgram, masked.data(), kFrameLen);
             std::uint8_t answer = 0;
             // An unread reply counts as wrong even where the expected byte happens to be 0.
@@ -197,8 +178,7 @@ bool FirmwareUpdate::run(ReportExchange& exchange, ServoState& servo, TXAes& xs1
                 host.addLine(lines::kWriteFrameFailed);
                 host.addLine(lines::FrameRefused(answer, j));
             }
-            failUpdate();
-            return false;
+            return failUpdate();
         }
         host.replaceLastLine(lines::Progress(j * 100 / lineCount));
         host.repaintLog();
@@ -206,14 +186,10 @@ bool FirmwareUpdate::run(ReportExchange& exchange, ServoState& servo, TXAes& xs1
 
     if (modeSwitched)
         exchange.SetAdapterMode(proto::kModeServo);
-    leave();
-    servo.PollBusy = false;
-    servo.ServoPresent = false;
-    servo.ServoWasPresent = false;
-    servo.ServoFamily = Family::None;
-    host.startPoll();
-    host.addLine(lines::kUpdateDone);
-    return true;
+    UpdateOutcome outcome = leaveAndPoll(lines::kUpdateDone);
+    outcome.updated = true;
+    outcome.servoReplaced = true;
+    return outcome;
 }
 
 } // namespace firmware

@@ -1,17 +1,27 @@
 #pragma once
 
+#include "common/Family.h"
 #include "firmware/Package.h"
 
 #include <QString>
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 class ReportExchange;
 class TXAes;
-struct ServoState;
 
 namespace firmware {
+
+// The servo as the program knows it at the moment the update asks: READ, and an adapter plugged in
+// or out while a dialog is open, change it during the update.
+struct KnownServo {
+    Family family = Family::None;
+    QString name;
+    bool pollBusy = false; // a poll is under way, or the last poll's exchange failed
+};
 
 // What the update asks of the window that runs it.
 class UpdateHost {
@@ -30,28 +40,42 @@ public:
     virtual bool stopRequested() = 0;
     // READ, with all of its own status-log lines and updates of the servo's identity.
     virtual void runRead() = 0;
-    virtual void startPoll() = 0;
-    virtual void stopPoll() = 0;
+    virtual KnownServo knownServo() const = 0;
 
 protected:
     ~UpdateHost() = default;
 };
 
+// How an update ended, for the one who runs it to apply in this order: forget the servo, restart
+// the poll, add the closing line, throw the refusal.
+struct UpdateOutcome {
+    bool updated = false;       // the update ended with "Success Update!"
+    bool servoReplaced = false; // new firmware: the poll is to find the servo afresh, as of no family
+    bool restartPoll = false;
+    QString closingLine; // the status-log line that ends the update; empty for none
+    // A package that cannot be used, refused before any programming frame was sent.
+    std::optional<PackageError> refusal;
+};
+
 // The UPF command: greets the servo's bootloader, loads the chosen package, agrees a fresh XOR
 // mask, checks that the package fits the servo, sends every record as a masked frame and leaves
 // the bootloader. Every outcome is a status-log line, but for a package that cannot be used: that
-// throws PackageError before any programming frame is sent, once the bootloader has been left,
-// the adapter switched back to its mode and the poll restarted. A cancelled choice of package
-// ends the same way, with a status-log line. True when the update ended with "Success Update!".
+// is refused before any programming frame is sent, once the bootloader has been left and the
+// adapter switched back to its mode. A cancelled choice of package ends the same way, with a
+// status-log line. The poll is stopped while the update runs.
 class FirmwareUpdate {
 public:
-    // Draws the mask and the frames' filler bytes.
-    RandomBytes random;
-    // The bootloader's model id and the mask of the last update; they keep their last values.
-    std::array<std::uint8_t, 2> BootModelId{};
-    Frame BootMask{};
+    UpdateOutcome run(ReportExchange& exchange, TXAes& xs1, UpdateHost& host);
 
-    bool run(ReportExchange& exchange, ServoState& servo, TXAes& xs1, UpdateHost& host);
+    // Replaces the source of the mask's and the frames' filler bytes, so that an update can be
+    // repeated byte for byte.
+    void setRandom(RandomBytes random) { random_ = std::move(random); }
+    // The mask agreed with the bootloader in the last update that got that far.
+    const Frame& bootMask() const { return mask_; }
+
+private:
+    RandomBytes random_;
+    Frame mask_{};
 };
 
 } // namespace firmware

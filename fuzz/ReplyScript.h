@@ -165,7 +165,7 @@ public:
         : source_(source)
         , observer_(observer)
     {
-        session_.firmwareUpdate().random = firmware::RandomBytes(1);
+        session_.firmwareUpdate().setRandom(firmware::RandomBytes(1));
     }
 
     ServoSession& session() { return session_; }

@@ -1,30 +1,20 @@
 #include "link/HidapiController.h"
 
+#include "link/HidrawAccess.h"
+#ifdef SERVOPROG_HAVE_LIBUDEV
+#include "link/UdevMonitor.h"
+#endif
+
 #include <hidapi.h>
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSocketNotifier>
 #include <QTimer>
 #include <QtGlobal>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <functional>
-#include <system_error>
-
-#include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#ifdef SERVOPROG_HAVE_LIBUDEV
-#include <libudev.h>
-#endif
+#include <utility>
 
 namespace {
 
@@ -57,73 +47,6 @@ QString hidapiErrorText(hid_device* device)
     return text != nullptr ? QString::fromWCharArray(text) : QStringLiteral("unknown error");
 }
 
-void closeDescriptor(int fd)
-{
-    // Linux frees the descriptor and its lock even when close() fails; there is nothing to retry.
-    if (::close(fd) != 0)
-        qWarning("servoprog: closing a device descriptor failed: %s", std::generic_category().message(errno).c_str());
-}
-
-#ifdef SERVOPROG_HAVE_LIBUDEV
-// Tells of hidraw nodes as they come and go. It listens to udev rather than to the kernel, so a new
-// node is reported only after udev's rules (and with them the access rights) have been applied.
-class UdevMonitor : public QObject {
-public:
-    using Handler = std::function<void(const QByteArray& action, const QByteArray& node)>;
-
-    UdevMonitor(QObject* parent, Handler handler)
-        : QObject(parent)
-        , handler_(std::move(handler))
-    {
-    }
-
-    ~UdevMonitor() override
-    {
-        delete notifier_;
-        if (monitor_ != nullptr)
-            udev_monitor_unref(monitor_);
-        if (udev_ != nullptr)
-            udev_unref(udev_);
-    }
-
-    bool start()
-    {
-        udev_ = udev_new();
-        if (udev_ == nullptr)
-            return false;
-        monitor_ = udev_monitor_new_from_netlink(udev_, "udev");
-        if (monitor_ == nullptr || udev_monitor_filter_add_match_subsystem_devtype(monitor_, "hidraw", nullptr) < 0
-            || udev_monitor_enable_receiving(monitor_) < 0)
-            return false;
-        const int fd = udev_monitor_get_fd(monitor_);
-        if (fd < 0)
-            return false;
-        notifier_ = new QSocketNotifier(fd, QSocketNotifier::Read);
-        connect(notifier_, &QSocketNotifier::activated, this, &UdevMonitor::readEvents);
-        return true;
-    }
-
-private:
-    void readEvents()
-    {
-        // The socket is non-blocking: take every event that is waiting.
-        while (udev_device* device = udev_monitor_receive_device(monitor_)) {
-            const char* action = udev_device_get_action(device);
-            const char* node = udev_device_get_devnode(device);
-            const QByteArray actionText(action != nullptr ? action : "");
-            const QByteArray nodeText(node != nullptr ? node : "");
-            udev_device_unref(device);
-            handler_(actionText, nodeText);
-        }
-    }
-
-    Handler handler_;
-    udev* udev_ = nullptr;
-    udev_monitor* monitor_ = nullptr;
-    QSocketNotifier* notifier_ = nullptr;
-};
-#endif
-
 } // namespace
 
 // One present hidraw node. Taken while it holds an open hidapi handle and the node lock.
@@ -154,7 +77,7 @@ public:
         hid_device* handle = hid_open_path(entry_.path.constData());
         if (handle == nullptr) {
             error = QStringLiteral("Cannot open %1: %2.").arg(QString::fromLocal8Bit(entry_.path), hidapiErrorText(nullptr));
-            closeDescriptor(fd);
+            hidraw::closeDescriptor(fd);
             return false;
         }
         handle_ = handle;
@@ -168,7 +91,7 @@ public:
             hid_close(handle_);
         handle_ = nullptr;
         if (lockFd_ >= 0)
-            closeDescriptor(lockFd_);
+            hidraw::closeDescriptor(lockFd_);
         lockFd_ = -1;
     }
 
@@ -393,143 +316,3 @@ void HidapiController::checkIn(HidDevice* device)
     if (HidapiDevice* d = find(device))
         d->close();
 }
-
-namespace hidraw {
-
-QStringList defaultRulesFolders()
-{
-    return {QStringLiteral("/etc/udev/rules.d"), QStringLiteral("/lib/udev/rules.d"), QStringLiteral("/usr/lib/udev/rules.d")};
-}
-
-namespace {
-
-// A rules file that names both of the adapter's ids, whatever the user called it.
-bool adapterRuleIn(const QStringList& folders)
-{
-    const QByteArray vendor = QByteArray::number(kAdapterVendorId, 16).rightJustified(4, '0');
-    const QByteArray product = QByteArray::number(kAdapterProductId, 16).rightJustified(4, '0');
-    for (const QString& folder : folders) {
-        const QStringList files = QDir(folder).entryList({QStringLiteral("*.rules")}, QDir::Files | QDir::Readable);
-        for (const QString& name : files) {
-            QFile file(QDir(folder).filePath(name));
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            const QByteArray text = file.readAll().toLower();
-            if (text.contains(vendor) && text.contains(product))
-                return true;
-        }
-    }
-    return false;
-}
-
-} // namespace
-
-PermissionFacts permissionFacts(const QByteArray& node, const QStringList& rulesFolders)
-{
-    PermissionFacts facts;
-    facts.ruleInstalled = adapterRuleIn(rulesFolders);
-
-    std::vector<char> buffer(16384);
-    passwd account{};
-    passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &account, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
-        facts.user = QString::fromLocal8Bit(account.pw_name);
-    group accessGroup{};
-    group* groupFound = nullptr;
-    std::vector<char> groupBuffer(16384);
-    if (::getgrnam_r(kAccessGroup, &accessGroup, groupBuffer.data(), groupBuffer.size(), &groupFound) != 0
-        || groupFound == nullptr)
-        return facts; // no such group: nothing can be in it or own the node
-    const gid_t gid = accessGroup.gr_gid;
-
-    struct stat status{};
-    facts.ruleApplied = ::stat(node.constData(), &status) == 0 && status.st_gid == gid
-        && (status.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP);
-
-    std::vector<gid_t> groups(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0)));
-    const int count = ::getgroups(static_cast<int>(groups.size()), groups.data());
-    groups.resize(static_cast<std::size_t>(std::max(count, 0)));
-    facts.processInGroup = ::getegid() == gid || std::find(groups.begin(), groups.end(), gid) != groups.end();
-
-    if (found != nullptr) {
-        int members = 64;
-        std::vector<gid_t> memberOf(static_cast<std::size_t>(members));
-        if (::getgrouplist(account.pw_name, account.pw_gid, memberOf.data(), &members) < 0) {
-            memberOf.resize(static_cast<std::size_t>(members));
-            ::getgrouplist(account.pw_name, account.pw_gid, memberOf.data(), &members);
-        }
-        memberOf.resize(static_cast<std::size_t>(std::max(members, 0)));
-        facts.accountInGroup = std::find(memberOf.begin(), memberOf.end(), gid) != memberOf.end();
-    }
-    return facts;
-}
-
-QString permissionText(const QByteArray& node, const PermissionFacts& facts)
-{
-    const QString path = QString::fromLocal8Bit(node);
-    const QString group = QString::fromLatin1(kAccessGroup);
-    if (!facts.ruleInstalled)
-        return QStringLiteral("No permission to open %1: the udev rule for the adapter is not installed. Install "
-                              "packaging/linux/70-servoprog.rules as README says, then unplug and replug the adapter.")
-            .arg(path);
-    if (!facts.ruleApplied)
-        return QStringLiteral("No permission to open %1: the udev rule is installed but has not been applied to the "
-                              "adapter yet. Unplug and replug the adapter (or run: sudo udevadm trigger).")
-            .arg(path);
-    if (!facts.accountInGroup)
-        return QStringLiteral("No permission to open %1: the udev rule gives the adapter to the group %2, and %3 is not "
-                              "in it. Run: sudo usermod -aG %2 %3, then log out and in again.")
-            .arg(path, group, facts.user.isEmpty() ? QStringLiteral("$USER") : facts.user);
-    if (!facts.processInGroup)
-        return QStringLiteral("No permission to open %1: you were added to the group %2 after this session started. "
-                              "Log out and in again.")
-            .arg(path, group);
-    return QStringLiteral("No permission to open %1, although the udev rule is installed and you are in the group %2: "
-                          "check the node's access rights (ls -l %1).")
-        .arg(path, group);
-}
-
-QString openErrorText(const QByteArray& node, int error)
-{
-    const QString path = QString::fromLocal8Bit(node);
-    switch (error) {
-    case EACCES:
-    case EPERM:
-        return permissionText(node, permissionFacts(node));
-    case EWOULDBLOCK:
-        return QStringLiteral("The adapter at %1 is in use by another program.").arg(path);
-    default:
-        return QStringLiteral("Cannot open %1: %2.").arg(path, QString::fromStdString(std::generic_category().message(error)));
-    }
-}
-
-int openLocked(const QByteArray& node, QString& error, int* cause)
-{
-    const auto fail = [&](int fd) {
-        const int code = errno;
-        error = openErrorText(node, code);
-        if (cause != nullptr)
-            *cause = code;
-        if (fd >= 0)
-            closeDescriptor(fd);
-        return -1;
-    };
-    const int fd = ::open(node.constData(), O_RDWR | O_CLOEXEC);
-    if (fd < 0)
-        return fail(fd);
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
-        return fail(fd);
-    return fd;
-}
-
-bool lockIsFree(const QByteArray& node)
-{
-    QString ignored;
-    const int fd = openLocked(node, ignored);
-    if (fd < 0)
-        return false;
-    closeDescriptor(fd);
-    return true;
-}
-
-} // namespace hidraw

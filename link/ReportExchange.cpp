@@ -17,11 +17,23 @@ ReportExchange::ReportExchange(SleepFn sleep)
 {
 }
 
+void ReportExchange::attach(HidDevice& adapter)
+{
+    adapter_ = &adapter;
+    ready_ = false;
+}
+
+void ReportExchange::detach()
+{
+    adapter_ = nullptr;
+    ready_ = false;
+}
+
 bool ReportExchange::goodReply(bool testError) const
 {
-    if (InReport[proto::kStatusByte] == 0)
+    if (in_[proto::kStatusByte] == 0)
         return false;
-    return !testError || InReport[proto::kErrorByte] == 0;
+    return !testError || in_[proto::kErrorByte] == 0;
 }
 
 // One loop serves reads and writes: a read copies each reply's payload out and tests its error
@@ -29,28 +41,28 @@ bool ReportExchange::goodReply(bool testError) const
 bool ReportExchange::blockTransfer(std::uint8_t command, std::uint16_t address, std::uint8_t* readBuffer,
                                    const std::uint8_t* writeData, std::uint16_t length)
 {
-    if (Adapter == nullptr)
+    if (adapter_ == nullptr)
         return false;
     int remaining = length;
     int done = 0;
     while (remaining > 0) {
         const int chunk = std::min(remaining, proto::kMaxChunk);
         sleep_(proto::kBlockPauseMs);
-        OutReport[0] = proto::kOutReportId;
-        OutReport[1] = command;
-        OutReport[2] = static_cast<std::uint8_t>(address >> 8);
-        OutReport[3] = static_cast<std::uint8_t>(address & 0xFF);
-        OutReport[4] = static_cast<std::uint8_t>(chunk);
+        out_[0] = proto::kOutReportId;
+        out_[1] = command;
+        out_[2] = static_cast<std::uint8_t>(address >> 8);
+        out_[3] = static_cast<std::uint8_t>(address & 0xFF);
+        out_[4] = static_cast<std::uint8_t>(chunk);
         if (writeData != nullptr)
-            std::memcpy(&OutReport[proto::kPayload], writeData + done, static_cast<std::size_t>(chunk));
-        if (!Adapter->writeReport(OutReport))
+            std::memcpy(&out_[proto::kPayload], writeData + done, static_cast<std::size_t>(chunk));
+        if (!adapter_->writeReport(out_))
             return false;
-        if (!Adapter->readReportWithin(InReport, proto::kQuickReplyMs))
+        if (!adapter_->readReportWithin(in_, proto::kQuickReplyMs))
             return false;
         if (!goodReply(readBuffer != nullptr))
             return false;
         if (readBuffer != nullptr)
-            std::memcpy(readBuffer + done, &InReport[proto::kPayload], static_cast<std::size_t>(chunk));
+            std::memcpy(readBuffer + done, &in_[proto::kPayload], static_cast<std::size_t>(chunk));
         done += chunk;
         address = static_cast<std::uint16_t>(address + chunk);
         remaining -= chunk;
@@ -72,47 +84,41 @@ bool ReportExchange::WriteServoBlock(std::uint8_t command, std::uint16_t address
 
 bool ReportExchange::SendBootFrame(std::uint8_t command, const std::uint8_t* data, int count)
 {
-    if (!AdapterReady || Adapter == nullptr)
+    if (!isReady())
         return false;
     if (count < 0 || count > proto::kMaxBootCount)
         return false;
-    OutReport[0] = proto::kOutReportId;
-    OutReport[1] = command;
-    if (count == 5) {
-        // The greeting quirk: count 5 goes out as 4, and the first data byte is not sent.
-        OutReport[2] = 4;
-        std::memcpy(&OutReport[3], data + 1, 4);
-    } else {
-        OutReport[2] = static_cast<std::uint8_t>(count);
-        if (count > 0)
-            std::memcpy(&OutReport[3], data, static_cast<std::size_t>(count));
-    }
-    return Adapter->writeReport(OutReport);
+    out_[0] = proto::kOutReportId;
+    out_[1] = command;
+    out_[2] = static_cast<std::uint8_t>(count);
+    if (count > 0)
+        std::memcpy(&out_[3], data, static_cast<std::size_t>(count));
+    return adapter_->writeReport(out_);
 }
 
 int ReportExchange::ReadBootReply(std::uint8_t* buffer, int n)
 {
-    if (!AdapterReady || Adapter == nullptr)
+    if (!isReady())
         return 0;
     if (n < 0 || n > proto::kMaxChunk)
         return 0;
-    if (!Adapter->readReportWithin(InReport, proto::kBootReplyMs))
+    if (!adapter_->readReportWithin(in_, proto::kBootReplyMs))
         return 0;
     if (!goodReply(true))
         return 0;
     if (n > 0)
-        std::memcpy(buffer, &InReport[proto::kPayload], static_cast<std::size_t>(n));
+        std::memcpy(buffer, &in_[proto::kPayload], static_cast<std::size_t>(n));
     return n;
 }
 
 int ReportExchange::LeaveBootloader()
 {
-    if (!AdapterReady)
+    if (!isReady())
         return 0;
     std::array<std::uint8_t, proto::kBootFrameLen> frame{};
     std::copy(proto::kLeaveGuard.begin(), proto::kLeaveGuard.end(), frame.begin());
     SendBootFrame(proto::kCmdBootLeave, frame.data(), proto::kBootFrameLen);
-    if (!AdapterReady)
+    if (!isReady())
         return 0;
     std::uint8_t reply = 0;
     return ReadBootReply(&reply, 1);
@@ -120,11 +126,11 @@ int ReportExchange::LeaveBootloader()
 
 void ReportExchange::SetAdapterMode(std::uint8_t mode)
 {
-    if (Adapter == nullptr)
+    if (adapter_ == nullptr)
         return;
-    OutReport[0] = proto::kOutReportId;
-    OutReport[1] = proto::kCmdSetMode;
-    OutReport[2] = mode;
-    Adapter->writeReport(OutReport);
-    Adapter->readReportWithin(InReport, proto::kQuickReplyMs);
+    out_[0] = proto::kOutReportId;
+    out_[1] = proto::kCmdSetMode;
+    out_[2] = mode;
+    adapter_->writeReport(out_);
+    adapter_->readReportWithin(in_, proto::kQuickReplyMs);
 }

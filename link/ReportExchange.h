@@ -17,17 +17,20 @@ public:
     // A sleep of our own choosing, so that benchmarks can measure host work alone.
     explicit ReportExchange(SleepFn sleep);
 
-    // The checked-out adapter, or nullptr.
-    HidDevice* Adapter = nullptr;
-    // True while a prepared adapter is connected.
-    bool AdapterReady = false;
-
-    // The next output report and the last input report; never cleared between reports.
-    Report OutReport{};
-    Report InReport{};
+    // Holds a checked-out adapter, not ready yet: block frames reach it (its preparation), boot
+    // frames not.
+    void attach(HidDevice& adapter);
+    // Lets the adapter go: nothing held, nothing ready.
+    void detach();
+    // Whether the held adapter is prepared and connected, so that boot frames may reach it.
+    void setReady(bool ready) { ready_ = ready; }
+    bool isReady() const { return adapter_ != nullptr && ready_; }
+    // The held adapter, or nullptr.
+    HidDevice* adapter() const { return adapter_; }
 
     bool ReadServoBlock(std::uint8_t command, std::uint16_t address, std::uint8_t* buffer, std::uint16_t length);
     bool WriteServoBlock(std::uint8_t command, std::uint16_t address, const std::uint8_t* data, std::uint16_t length);
+    // A boot frame of `count` data bytes (at most proto::kMaxBootCount).
     bool SendBootFrame(std::uint8_t command, const std::uint8_t* data, int count);
     int ReadBootReply(std::uint8_t* buffer, int n);
     int LeaveBootloader();
@@ -43,4 +46,10 @@ private:
     bool goodReply(bool testError) const;
 
     SleepFn sleep_;
+    HidDevice* adapter_ = nullptr;
+    bool ready_ = false;
+    // The next output report and the last input report; never cleared between reports, so bytes
+    // beyond a frame's own are those of the frames before.
+    Report out_{};
+    Report in_{};
 };

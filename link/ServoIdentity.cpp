@@ -5,21 +5,6 @@
 #include <algorithm>
 #include <optional>
 
-int FamilyNumber(Family family)
-{
-    switch (family) {
-    case Family::Full850:
-        return 850;
-    case Family::Compact855:
-        return 855;
-    case Family::Legacy760:
-        return 760;
-    case Family::None:
-        break;
-    }
-    return 0;
-}
-
 Family PollFamily(const IdentityReply& id)
 {
     if (id[2] != 14)

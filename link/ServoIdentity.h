@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Family.h"
 #include "link/HidDevice.h"
 #include "link/ReportExchange.h"
 
@@ -7,13 +8,6 @@
 
 #include <array>
 #include <cstdint>
-
-// Servo families, as the identity reply selects them. Family 850 has the full parameter page,
-// family 855 the compact page; family 760 is only known to READ, which shows nothing of it.
-enum class Family { None, Full850, Compact855, Legacy760 };
-
-// The family's model number as the user knows it (850, 855, 760), or 0 for none.
-int FamilyNumber(Family family);
 
 // The answer to the identity command: type code and three version bytes.
 using IdentityReply = std::array<std::uint8_t, 4>;

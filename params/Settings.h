@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/ServoIdentity.h"
+#include "common/Family.h"
 #include "params/ParamBlock.h"
 
 #include <QString>

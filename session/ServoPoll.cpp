@@ -4,12 +4,12 @@
 
 std::optional<PollOutcome> ServoPoll::run(ReportExchange& exchange, ServoState& state)
 {
-    if (!exchange.AdapterReady || exchange.Adapter == nullptr) {
+    if (!exchange.isReady()) {
         state.PollBusy = false;
         return std::nullopt;
     }
     state.PollBusy = true;
-    if (!ExchangePollIdentity(*exchange.Adapter, request_, reply_))
+    if (!ExchangePollIdentity(*exchange.adapter(), request_, reply_))
         return std::nullopt;
 
     PollOutcome outcome;

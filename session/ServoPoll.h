@@ -1,8 +1,9 @@
 #pragma once
 
 #include "link/ReportExchange.h"
-#include "session/ServoState.h"
+#include "link/ServoIdentity.h"
 #include "params/ParamBlock.h"
+#include "session/ServoState.h"
 
 #include <optional>
 

@@ -60,8 +60,10 @@ public:
     // The update's last status-log line but the progress.
     const QString& lastLine() const { return lastLine_; }
     void runRead() override { session_.read(); }
-    void startPoll() override { emit session_.pollTimerWanted(true); }
-    void stopPoll() override { emit session_.pollTimerWanted(false); }
+    firmware::KnownServo knownServo() const override
+    {
+        return {session_.servo_.ServoFamily, session_.info_.name, session_.servo_.PollBusy};
+    }
 
 private:
     ServoSession& session_;
@@ -77,8 +79,8 @@ ServoSession::ServoSession(HidDeviceController& controller, QObject* parent)
 
 ServoSession::~ServoSession()
 {
-    if (exchange_.Adapter != nullptr)
-        controller_.checkIn(exchange_.Adapter);
+    if (exchange_.adapter() != nullptr)
+        controller_.checkIn(exchange_.adapter());
 }
 
 void ServoSession::recordInto(HistoryStore& store, FrontEnd frontEnd)
@@ -90,7 +92,7 @@ ServoSession::Operation::Operation(ServoSession& session, std::optional<HistoryC
     : session_(session)
 {
     if (session_.recorder_)
-        session_.recorder_->begin(command, session_.exchange_.Adapter != nullptr ? session_.exchange_.Adapter->devicePath()
+        session_.recorder_->begin(command, session_.exchange_.adapter() != nullptr ? session_.exchange_.adapter()->devicePath()
                                                                                  : QString(),
                                   session_.historyServo());
 }
@@ -143,9 +145,11 @@ void ServoSession::deviceArrived(HidDevice* device)
 {
     if (!IsAdapter(*device))
         return;
-    if (exchange_.Adapter == nullptr)
-        exchange_.Adapter = controller_.checkOutById(kAdapterVendorId, kAdapterProductId);
-    if (exchange_.Adapter != nullptr) {
+    if (exchange_.adapter() == nullptr) {
+        if (HidDevice* adapter = controller_.checkOutById(kAdapterVendorId, kAdapterProductId))
+            exchange_.attach(*adapter);
+    }
+    if (exchange_.adapter() != nullptr) {
         connectAdapter();
         servo_.ServoWasPresent = false;
         servo_.ServoPresent = false;
@@ -161,13 +165,13 @@ void ServoSession::deviceArrived(HidDevice* device)
 
 void ServoSession::deviceRemoved(HidDevice* device)
 {
-    if (device == nullptr || device != exchange_.Adapter)
+    if (device == nullptr || device != exchange_.adapter())
         return;
-    exchange_.AdapterReady = false;
+    exchange_.setReady(false);
     emit pollTimerWanted(false);
-    controller_.checkIn(exchange_.Adapter);
+    controller_.checkIn(device);
     disconnectAdapter();
-    exchange_.Adapter = nullptr;
+    exchange_.detach();
 }
 
 void ServoSession::connectAdapter()
@@ -175,10 +179,10 @@ void ServoSession::connectAdapter()
     adapterPrepared_ = prepareAdapter();
     if (!adapterPrepared_)
         return;
-    exchange_.AdapterReady = true;
+    exchange_.setReady(true);
     servoBlock_.reset();
     emit logCleared();
-    emit lineAdded(lines::AdapterInfo(exchange_.Adapter->productName()));
+    emit lineAdded(lines::AdapterInfo(exchange_.adapter()->productName()));
     emit lineAdded(lines::kAdapterPlugIn);
     emit linkChanged(true);
     emit pollTimerWanted(true);
@@ -200,7 +204,7 @@ bool ServoSession::prepareAdapter()
 
 void ServoSession::disconnectAdapter()
 {
-    exchange_.AdapterReady = false;
+    exchange_.setReady(false);
     emit linkChanged(false);
     if (adapterPrepared_)
         emit lineAdded(lines::kAdapterRemove);
@@ -209,7 +213,6 @@ void ServoSession::disconnectAdapter()
     // The identity shown is emptied: whatever servo is behind the adapter when it comes back is
     // unknown until a poll or READ names it, so WRITE has no model to write into.
     servo_.ServoFamily = Family::None;
-    servo_.ServoName.clear();
     resetIdentity();
 }
 
@@ -241,9 +244,8 @@ void ServoSession::showPluggedInServo(const PollOutcome& outcome)
     emit identityShown(panel, versionField(info_.version));
     if (!outcome.blockRead)
         return;
-    servo_.ServoName = ServoNameOf(outcome.block);
     servoBlock_ = outcome.block;
-    info_.name = servo_.ServoName;
+    info_.name = ServoNameOf(outcome.block);
     info_.productionDate = ProductionDateOf(outcome.block);
     info_.defaultRestoreAllowed = servo_.ServoFamily == Family::Full850 && DefaultRestoreAllowed(outcome.block);
     emit identityShown(panel, nameAndDateFields(info_.name, info_.productionDate));
@@ -259,14 +261,13 @@ CommandResult ServoSession::read()
 
 CommandResult ServoSession::readServo()
 {
-    if (!exchange_.AdapterReady || servo_.PollBusy)
+    if (!exchange_.isReady() || servo_.PollBusy)
         return report(CommandStatus::NotReady, lines::kReadNoAdapter);
     IdentityReply id{};
     const bool identified = exchange_.ReadServoBlock(proto::kCmdIdentity, 0, id.data(), id.size());
     const Family family = identified ? ReadFamily(id) : Family::None;
     if (family == Family::None) {
         servo_.ServoFamily = Family::None;
-        servo_.ServoName.clear();
         // The identity is emptied, so a servo the poll finds next is shown as a plug-in shows it;
         // until then WRITE has no model to write into.
         servo_.ServoWasPresent = false;
@@ -292,8 +293,7 @@ CommandResult ServoSession::readServo()
     if (!hasSettingsPage(family))
         return {CommandStatus::Done, {}};
 
-    servo_.ServoName = ServoNameOf(block);
-    info_.name = servo_.ServoName;
+    info_.name = ServoNameOf(block);
     info_.defaultRestoreAllowed = family == Family::Full850 && DefaultRestoreAllowed(block);
     if (family == Family::Full850)
         emit identityShown(IdentityPanel::Full, nameAndDateFields(info_.name, info_.productionDate));
@@ -310,7 +310,7 @@ CommandResult ServoSession::write(const BlockStore& store)
 
 CommandResult ServoSession::writeServo(const BlockStore& store)
 {
-    if (!exchange_.AdapterReady || servo_.ServoFamily == Family::None || servo_.PollBusy)
+    if (!exchange_.isReady() || servo_.ServoFamily == Family::None || servo_.PollBusy)
         return report(CommandStatus::NotReady, lines::kWriteNoAdapter);
     // The block is read afresh so that every byte the editor does not own goes back as the servo
     // holds it.
@@ -320,7 +320,7 @@ CommandResult ServoSession::writeServo(const BlockStore& store)
     recordBlock(fresh);
     // The page shows one servo's settings; a servo plugged in since, while nothing watched, may be
     // of another model whose bytes mean other things. It is shown instead, and nothing is written.
-    const QString shownName = servoBlock_ ? ServoNameOf(*servoBlock_) : servo_.ServoName;
+    const QString shownName = servoBlock_ ? ServoNameOf(*servoBlock_) : info_.name;
     if (ServoNameOf(fresh) != shownName) {
         servo_.ServoWasPresent = false;
         servo_.ServoPresent = false;
@@ -345,7 +345,7 @@ CommandResult ServoSession::restoreDefaults()
 
 CommandResult ServoSession::restoreServoDefaults()
 {
-    if (!exchange_.AdapterReady || servo_.PollBusy)
+    if (!exchange_.isReady() || servo_.PollBusy)
         return {CommandStatus::NotReady, {}};
     if (recorder_) {
         // The settings about to be replaced, for the record; DEFAULT goes ahead without them.
@@ -379,23 +379,33 @@ void ServoSession::saveConfig(const QString& path, const BlockStore& store)
 bool ServoSession::updateFirmware(TXAes& cipher, UpdatePrompts& prompts)
 {
     Operation operation(*this, HistoryCommand::Flash);
-    const bool reachable = exchange_.AdapterReady && !servo_.PollBusy;
+    const bool reachable = exchange_.isReady() && !servo_.PollBusy;
     // The block the servo held when last seen is what the update may replace.
     if (servoBlock_)
         recordBlock(*servoBlock_);
     UpdateHostAdapter host(*this, prompts);
-    bool updated = false;
-    try {
-        updated = update_.run(exchange_, servo_, cipher, host);
-    } catch (const firmware::PackageError& e) {
-        operation.finish({CommandStatus::Failed, QString::fromStdString(e.what())});
-        throw;
+    emit pollTimerWanted(false);
+    const firmware::UpdateOutcome outcome = update_.run(exchange_, cipher, host);
+    if (outcome.servoReplaced) {
+        // The servo runs new firmware: the poll finds it afresh.
+        servo_.PollBusy = false;
+        servo_.ServoPresent = false;
+        servo_.ServoWasPresent = false;
+        servo_.ServoFamily = Family::None;
     }
-    operation.finish({!reachable ? CommandStatus::NotReady
-                      : updated  ? CommandStatus::Done
-                                 : CommandStatus::Failed,
+    if (outcome.restartPoll)
+        emit pollTimerWanted(true);
+    if (!outcome.closingLine.isEmpty())
+        host.addLine(outcome.closingLine);
+    if (outcome.refusal) {
+        operation.finish({CommandStatus::Failed, QString::fromStdString(outcome.refusal->what())});
+        throw *outcome.refusal;
+    }
+    operation.finish({!reachable        ? CommandStatus::NotReady
+                      : outcome.updated ? CommandStatus::Done
+                                        : CommandStatus::Failed,
                       host.lastLine()});
-    return updated;
+    return outcome.updated;
 }
 
 std::optional<QString> ServoSession::showRecordedBlock(const HistoryServo& servo, const ParamBlockBytes& block)
@@ -403,10 +413,10 @@ std::optional<QString> ServoSession::showRecordedBlock(const HistoryServo& servo
     if (!hasSettingsPage(servo.family))
         return QStringLiteral("servos of family %1 have no settings page").arg(FamilyNumber(servo.family));
     const bool shown = servo_.ServoFamily != Family::None;
-    if (shown && (servo_.ServoFamily != servo.family || servo_.ServoName.trimmed() != servo.name))
+    if (shown && (servo_.ServoFamily != servo.family || info_.name.trimmed() != servo.name))
         return QStringLiteral("the servo on the adapter is %1 (family %2), the entry is of %3 (family %4): READ that "
                               "servo's own entries")
-            .arg(servo_.ServoName.trimmed())
+            .arg(info_.name.trimmed())
             .arg(FamilyNumber(servo_.ServoFamily))
             .arg(servo.name)
             .arg(FamilyNumber(servo.family));

@@ -6,6 +6,7 @@
 #include "link/ReportExchange.h"
 #include "params/ParamBlock.h"
 #include "session/HistoryRecorder.h"
+#include "session/IdentityFields.h"
 #include "session/ServoPoll.h"
 #include "session/ServoState.h"
 
@@ -40,16 +41,6 @@ struct ServoInfo {
     QString productionDate; // year/month/day without leading zeros; empty until a block was read
     QString version;        // "V" and three bytes in hexadecimal, e.g. V010E05
     bool defaultRestoreAllowed = false;
-};
-
-// The two identity panels a front end shows: the full parameter page's and the compact page's.
-enum class IdentityPanel { Full, Compact };
-
-// Identity fields to show on a panel; the ones left empty keep what the panel shows.
-struct IdentityFields {
-    std::optional<QString> version;
-    std::optional<QString> name;
-    std::optional<QString> productionDate;
 };
 
 // Puts what the user edited into a block that is about to be written or saved: the settings of
@@ -132,14 +123,14 @@ public:
     // UPF: the whole firmware update; true when it ended with "Success Update!".
     bool updateFirmware(TXAes& cipher, UpdatePrompts& prompts);
 
-    bool adapterReady() const { return exchange_.AdapterReady; }
+    bool adapterReady() const { return exchange_.isReady(); }
     // Whether the last preparation of an adapter succeeded; decides whether its removal is reported.
     bool adapterPrepared() const { return adapterPrepared_; }
-    const HidDevice* adapter() const { return exchange_.Adapter; }
+    const HidDevice* adapter() const { return exchange_.adapter(); }
     bool pollBusy() const { return servo_.PollBusy; }
     bool servoPresent() const { return servo_.ServoPresent; }
     Family family() const { return servo_.ServoFamily; }
-    const QString& servoName() const { return servo_.ServoName; }
+    const QString& servoName() const { return info_.name; }
     ServoInfo info() const;
     // The servo as known now, as the history records it: trimmed name, production date as
     // YYYY-MM-DD (empty until a block was read).

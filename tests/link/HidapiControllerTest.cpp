@@ -1,4 +1,5 @@
 #include "link/HidapiController.h"
+#include "link/HidrawAccess.h"
 #include "link/Protocol.h"
 #include "link/ReportExchange.h"
 #include "link/ServoIdentity.h"
@@ -392,9 +393,10 @@ TEST_F(HidapiFake, QuickExchangesWaitBrieflyAndBootloaderRepliesLong)
     addNode(kAdapterVendorId, kAdapterProductId, L"adapter");
     HidapiController controller;
     ReportExchange exchange([](int) {});
-    exchange.Adapter = controller.checkOutById(kAdapterVendorId, kAdapterProductId);
-    ASSERT_NE(exchange.Adapter, nullptr);
-    exchange.AdapterReady = true;
+    HidDevice* adapter = controller.checkOutById(kAdapterVendorId, kAdapterProductId);
+    ASSERT_NE(adapter, nullptr);
+    exchange.attach(*adapter);
+    exchange.setReady(true);
 
     std::array<std::uint8_t, 95> block{};
     Report request{};
@@ -405,13 +407,13 @@ TEST_F(HidapiFake, QuickExchangesWaitBrieflyAndBootloaderRepliesLong)
         int waitMs;
     };
     const Case cases[] = {
-        {"poll identity", [&] { ExchangePollIdentity(*exchange.Adapter, request, reply); }, proto::kQuickReplyMs},
+        {"poll identity", [&] { ExchangePollIdentity(*adapter, request, reply); }, proto::kQuickReplyMs},
         {"block read", [&] { exchange.ReadServoBlock(proto::kCmdReadBlock, 0, block.data(), 95); }, proto::kQuickReplyMs},
         {"block write", [&] { exchange.WriteServoBlock(proto::kCmdWriteBlock, 0, block.data(), 95); }, proto::kQuickReplyMs},
         {"mode", [&] { exchange.SetAdapterMode(proto::kModeServo); }, proto::kQuickReplyMs},
         {"bootloader reply", [&] { exchange.ReadBootReply(block.data(), 1); }, proto::kBootReplyMs},
         {"leave", [&] { exchange.LeaveBootloader(); }, proto::kBootReplyMs},
-        {"device's own bound", [&] { exchange.Adapter->readReport(reply); }, HidapiController::kReadTimeoutMs},
+        {"device's own bound", [&] { adapter->readReport(reply); }, HidapiController::kReadTimeoutMs},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.exchange);

@@ -24,8 +24,8 @@ protected:
     {
         adapter.servo = SimServo::family850();
         adapter.mode = proto::kModeServo;
-        exchange.Adapter = &adapter;
-        exchange.AdapterReady = true;
+        exchange.attach(adapter);
+        exchange.setReady(true);
     }
 
     SimAdapter adapter;
@@ -117,9 +117,8 @@ TEST_F(ReportExchangeTest, Status0OrNoReplyFailsEveryReader)
         EXPECT_EQ(adapter.received.size(), 2U);
 
         std::array<std::uint8_t, 6> greeting{};
-        std::array<std::uint8_t, 5> pattern{0, 0x55, 0xAA, 0x5A, 0xA5};
         adapter.addFault({kind, proto::kCmdBootGreeting, 0, 0});
-        ASSERT_TRUE(exchange.SendBootFrame(proto::kCmdBootGreeting, pattern.data(), 5));
+        ASSERT_TRUE(exchange.SendBootFrame(proto::kCmdBootGreeting, proto::kGreetingPattern.data(), 4));
         EXPECT_EQ(exchange.ReadBootReply(greeting.data(), 6), 0);
     }
 }
@@ -135,9 +134,8 @@ TEST_F(ReportExchangeTest, BootFramesOnTheWire)
     EXPECT_EQ(r[2], 22);
     EXPECT_TRUE(std::equal(data.begin(), data.end(), r.begin() + 3));
 
-    // Count 5 sends count 4 and the last four of the five bytes: the greeting.
-    const std::array<std::uint8_t, 5> greeting{0x99, 0x55, 0xAA, 0x5A, 0xA5};
-    ASSERT_TRUE(exchange.SendBootFrame(proto::kCmdBootGreeting, greeting.data(), 5));
+    // The greeting: its four bytes, no more.
+    ASSERT_TRUE(exchange.SendBootFrame(proto::kCmdBootGreeting, proto::kGreetingPattern.data(), 4));
     const Report& g = adapter.received.back();
     EXPECT_EQ((std::vector<int>{g[0], g[1], g[2], g[3], g[4], g[5], g[6]}),
               (std::vector<int>{4, 128, 4, 0x55, 0xAA, 0x5A, 0xA5}));
@@ -158,14 +156,21 @@ TEST_F(ReportExchangeTest, LeaveFrameCarriesTheGuard)
 
 TEST_F(ReportExchangeTest, NothingBootRelatedMovesWithoutAReadyAdapter)
 {
-    exchange.AdapterReady = false;
-    const Report before = exchange.OutReport;
+    std::array<std::uint8_t, 22> sent{};
+    std::iota(sent.begin(), sent.end(), 0x10);
+    ASSERT_TRUE(exchange.SendBootFrame(proto::kCmdBootMask, sent.data(), 22));
+
+    exchange.setReady(false);
     std::array<std::uint8_t, 22> data{};
-    EXPECT_FALSE(exchange.SendBootFrame(proto::kCmdBootMask, data.data(), 22));
+    data.fill(0xEE);
+    EXPECT_FALSE(exchange.SendBootFrame(proto::kCmdBootProgram, data.data(), 22));
     EXPECT_EQ(exchange.ReadBootReply(data.data(), 22), 0);
     EXPECT_EQ(exchange.LeaveBootloader(), 0);
-    EXPECT_TRUE(adapter.received.empty());
-    EXPECT_EQ(exchange.OutReport, before);
+    EXPECT_EQ(adapter.received.size(), 1U);
+    // Nor was the output report touched: a frame of no data bytes carries those of the frame before.
+    exchange.setReady(true);
+    ASSERT_TRUE(exchange.SendBootFrame(proto::kCmdBootMask, sent.data(), 0));
+    EXPECT_TRUE(std::equal(sent.begin(), sent.end(), adapter.received.back().begin() + 3));
 }
 
 TEST_F(ReportExchangeTest, ModeFrameReadsOneReply)
@@ -175,8 +180,12 @@ TEST_F(ReportExchangeTest, ModeFrameReadsOneReply)
     const Report& r = adapter.received.back();
     EXPECT_EQ((std::vector<int>{r[0], r[1], r[2]}), (std::vector<int>{4, 144, 0}));
     EXPECT_EQ(adapter.mode, 0);
-    EXPECT_EQ(exchange.InReport[proto::kStatusByte], 1);
     EXPECT_TRUE(pauses.empty());
+    // The mode frame's reply was taken: the next exchange reads its own (the state reply's
+    // payload counts up from 0x41 after the mode, the mode reply's is zero).
+    std::array<std::uint8_t, 2> state{};
+    ASSERT_TRUE(exchange.ReadServoBlock(proto::kCmdAdapterState, 0, state.data(), 2));
+    EXPECT_EQ((std::vector<int>{state[0], state[1]}), (std::vector<int>{0, 0x41}));
 }
 
 } // namespace

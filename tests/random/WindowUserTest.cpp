@@ -173,7 +173,7 @@ WindowUser::WindowUser()
     setServo(SimServo::family850());
     form_ = std::make_unique<TForm1>(jv1_);
     form().session().setSleep([](int) {});
-    form().session().firmwareUpdate().random = firmware::RandomBytes(0x5EEDu);
+    form().session().firmwareUpdate().setRandom(firmware::RandomBytes(0x5EEDu));
     ui().tmr1->setInterval(kTimerNeverFiresMs);
     QObject::connect(ui().dlgOpen1, &QFileDialog::fileSelected, form_.get(), [this](const QString& path) { chosenPackage_ = path; });
     // The servo whose settings a page shows: the last one a poll or READ put there. A file

@@ -155,7 +155,7 @@ public:
             case proto::kCmdBootMask:
                 EXPECT_EQ(r[2], proto::kBootFrameLen);
                 EXPECT_TRUE(std::equal(mask.begin(), mask.end(), data));
-                EXPECT_EQ(session.firmwareUpdate().BootMask, sim->bootMask());
+                EXPECT_EQ(session.firmwareUpdate().bootMask(), sim->bootMask());
                 break;
             case proto::kCmdBootProgram: {
                 EXPECT_EQ(r[2], proto::kBootFrameLen);
@@ -284,7 +284,7 @@ TEST_F(Update, EveryExit)
         prompts.packageQuestions = 0;
         prompts.questions.clear();
         const RandomBytes random(7);
-        session.firmwareUpdate().random = random;
+        session.firmwareUpdate().setRandom(random);
 
         const bool done = update(row.choosePackage ? package : QString(), row.yes);
 
@@ -491,7 +491,7 @@ TEST_F(Update, AdapterRemovedWhileThePackageIsChosen)
 TEST_F(Update, NoRandomByteIs255)
 {
     const RandomBytes random(RandomBytes::Source([] { return 0xFFFFFFFFu; }));
-    session.firmwareUpdate().random = random;
+    session.firmwareUpdate().setRandom(random);
     connectAdapter(SimServo::family850(), kAdapter12, Family::Full850, QStringLiteral("SP 850"));
     update(pack(demoText()));
     ASSERT_EQ(log.constLast(), "Success Update!");

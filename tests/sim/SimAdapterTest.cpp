@@ -25,7 +25,7 @@ TEST(SimAdapter, AnswersIdentityAndKeepsWrittenMemory)
     SimAdapter adapter(kAdapterVendorId, kAdapterProductId, {});
     adapter.servo = SimServo::family855();
     ReportExchange exchange([](int) {});
-    exchange.Adapter = &adapter;
+    exchange.attach(adapter);
     std::array<std::uint8_t, 4> id{};
     ASSERT_TRUE(exchange.ReadServoBlock(proto::kCmdIdentity, 0, id.data(), 4));
     EXPECT_EQ(id[0], 4);
@@ -45,7 +45,7 @@ TEST(SimAdapter, ModeHandshake)
 {
     SimAdapter adapter(kAdapterVendorId, kAdapterProductId, {});
     ReportExchange exchange([](int) {});
-    exchange.Adapter = &adapter;
+    exchange.attach(adapter);
     std::array<std::uint8_t, 32> state{};
     ASSERT_TRUE(exchange.ReadServoBlock(proto::kCmdAdapterState, 0, state.data(), 32));
     EXPECT_EQ(state[0], 0);
@@ -59,8 +59,8 @@ TEST(SimAdapter, BootloaderUnmasksFramesAndChecksRecords)
     SimAdapter adapter(kAdapterVendorId, kAdapterProductId, {});
     adapter.servo = SimServo::family850();
     ReportExchange exchange([](int) {});
-    exchange.Adapter = &adapter;
-    exchange.AdapterReady = true;
+    exchange.attach(adapter);
+    exchange.setReady(true);
 
     std::array<std::uint8_t, 22> random{};
     for (std::size_t i = 0; i < random.size(); ++i)

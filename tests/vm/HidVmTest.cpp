@@ -6,10 +6,10 @@
 #include "common/StatusLines.h"
 #include "firmware/Update.h"
 #include "link/HidapiController.h"
+#include "link/HidrawAccess.h"
 #include "link/Protocol.h"
 #include "link/ReportExchange.h"
 #include "link/ServoIdentity.h"
-#include "session/ServoState.h"
 #include "sim/SimAdapter.h"
 #include "sim/SimController.h"
 
@@ -123,8 +123,7 @@ public:
     bool confirm(const QString&) override { return true; }
     bool stopRequested() override { return false; }
     void runRead() override {}
-    void startPoll() override {}
-    void stopPoll() override {}
+    firmware::KnownServo knownServo() const override { return {}; }
 
     QStringList lines;
 };
@@ -133,10 +132,11 @@ public:
 QStringList updateFirmware(ReportExchange& exchange)
 {
     firmware::FirmwareUpdate update;
-    ServoState servo;
     TXAes xs1;
     Host host;
-    update.run(exchange, servo, xs1, host);
+    const firmware::UpdateOutcome outcome = update.run(exchange, xs1, host);
+    if (!outcome.closingLine.isEmpty())
+        host.addLine(outcome.closingLine);
     return host.lines;
 }
 
@@ -147,8 +147,8 @@ std::vector<std::uint8_t> expectedFlash()
     sim.servo = SimServo::family850();
     sim.mode = proto::kModeServo;
     ReportExchange exchange([](int) {});
-    exchange.Adapter = &sim;
-    exchange.AdapterReady = true;
+    exchange.attach(sim);
+    exchange.setReady(true);
     const QStringList lines = updateFirmware(exchange);
     EXPECT_EQ(lines.value(lines.size() - 1), lines::kUpdateDone);
     return sim.servo->flash;
@@ -220,10 +220,9 @@ protected:
     // The checked-out adapter made ready for work, as the window's connection does it.
     static void prepare(ReportExchange& exchange, HidDevice* adapter)
     {
-        exchange.Adapter = adapter;
-        exchange.AdapterReady = false;
+        exchange.attach(*adapter);
         ASSERT_EQ(PrepareAdapterMode(exchange), Preparation::Switched);
-        exchange.AdapterReady = true;
+        exchange.setReady(true);
     }
 
     QProcess adapter_;
