@@ -40,6 +40,7 @@ public:
     virtual bool stopRequested() = 0;
     // READ, with all of its own status-log lines and updates of the servo's identity.
     virtual void runRead() = 0;
+    // The servo as known now; asked for each time the update decides on it.
     virtual KnownServo knownServo() const = 0;
 
 protected:
@@ -50,7 +51,7 @@ protected:
 // the poll, add the closing line, throw the refusal.
 struct UpdateOutcome {
     bool updated = false;       // the update ended with "Success Update!"
-    bool servoReplaced = false; // new firmware: the poll is to find the servo afresh, as of no family
+    bool servoReplaced = false; // new firmware: the poll is to find the servo afresh, its family unknown
     bool restartPoll = false;
     QString closingLine; // the status-log line that ends the update; empty for none
     // A package that cannot be used, refused before any programming frame was sent.
@@ -62,7 +63,7 @@ struct UpdateOutcome {
 // the bootloader. Every outcome is a status-log line, but for a package that cannot be used: that
 // is refused before any programming frame is sent, once the bootloader has been left and the
 // adapter switched back to its mode. A cancelled choice of package ends the same way, with a
-// status-log line. The poll is stopped while the update runs.
+// status-log line. Run it with the poll stopped.
 class FirmwareUpdate {
 public:
     UpdateOutcome run(ReportExchange& exchange, TXAes& xs1, UpdateHost& host);

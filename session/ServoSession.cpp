@@ -92,8 +92,9 @@ ServoSession::Operation::Operation(ServoSession& session, std::optional<HistoryC
     : session_(session)
 {
     if (session_.recorder_)
-        session_.recorder_->begin(command, session_.exchange_.adapter() != nullptr ? session_.exchange_.adapter()->devicePath()
-                                                                                 : QString(),
+        session_.recorder_->begin(command,
+                                  session_.exchange_.adapter() != nullptr ? session_.exchange_.adapter()->devicePath()
+                                                                          : QString(),
                                   session_.historyServo());
 }
 
