@@ -434,57 +434,57 @@ void TForm1::jv1DeviceUnplug(HidDevice* device)
 
 void TForm1::rztrPPMChange()
 {
-    guarded(this, [this] { pages_->editor().rztrPPMChange(); });
+    guarded(this, [this] { pages_->editor().ppmRangeMoved(); });
 }
 
 void TForm1::rztrAngleChange()
 {
-    guarded(this, [this] { pages_->editor().rztrAngleChange(); });
+    guarded(this, [this] { pages_->editor().travelMoved(); });
 }
 
 void TForm1::rztrNeutralChange()
 {
-    guarded(this, [this] { pages_->editor().rztrNeutralChange(); });
+    guarded(this, [this] { pages_->editor().neutralMoved(); });
 }
 
 void TForm1::rztrPWMChange()
 {
-    guarded(this, [this] { pages_->editor().rztrPWMChange(); });
+    guarded(this, [this] { pages_->editor().pwmPowerMoved(); });
 }
 
 void TForm1::rztrDampingChange()
 {
-    guarded(this, [this] { pages_->editor().rztrDampingChange(); });
+    guarded(this, [this] { pages_->editor().dampingMoved(); });
 }
 
 void TForm1::rztrSensiChange()
 {
-    guarded(this, [this] { pages_->editor().rztrSensiChange(); });
+    guarded(this, [this] { pages_->editor().sensitivityMoved(); });
 }
 
 void TForm1::rztr2Change()
 {
-    guarded(this, [this] { pages_->editor().rztr2Change(); });
+    guarded(this, [this] { pages_->editor().protectionTimeMoved(); });
 }
 
 void TForm1::rztr3Change()
 {
-    guarded(this, [this] { pages_->editor().rztr3Change(); });
+    guarded(this, [this] { pages_->editor().compactPwmPowerMoved(); });
 }
 
 void TForm1::ckNBClick()
 {
-    guarded(this, [this] { pages_->editor().ckNBClick(); });
+    guarded(this, [this] { pages_->editor().narrowBandClicked(); });
 }
 
 void TForm1::ckSSRClick()
 {
-    guarded(this, [this] { pages_->editor().ckSSRClick(); });
+    guarded(this, [this] { pages_->editor().ssrClicked(); });
 }
 
 void TForm1::ckOLproClick()
 {
-    guarded(this, [this] { pages_->editor().ckOLproClick(); });
+    guarded(this, [this] { pages_->editor().overloadClicked(); });
 }
 
 void TForm1::img8Click()

@@ -21,12 +21,12 @@ template <std::size_t N> QString textAt(const std::array<QString, N>& texts, int
     return texts[static_cast<std::size_t>(position)];
 }
 
-QString ppmRangeLabel(const QString& range)
+QString ppmRangeText(const QString& range)
 {
     return QStringLiteral("PPM Range: ") + range;
 }
 
-QString pwmPowerLabel(int code)
+QString pwmPowerText(int code)
 {
     return QStringLiteral("PWM Power: ") + QLocale().toString(settings::PwmPowerPercent(code), 'f', 1)
         + QStringLiteral(" %");
@@ -34,12 +34,12 @@ QString pwmPowerLabel(int code)
 
 std::array<SpinEdit*, 3> levelPowerEdits(const ServoPageControls& s)
 {
-    return {s.edtL1PWM, s.edtL2PWM, s.edtL3PWM};
+    return {s.level1PowerEdit, s.level2PowerEdit, s.level3PowerEdit};
 }
 
 std::array<SpinEdit*, 3> levelTimeEdits(const ServoPageControls& s)
 {
-    return {s.edtL1Time, s.edtL2Time, s.edtL3Time};
+    return {s.level1TimeEdit, s.level2TimeEdit, s.level3TimeEdit};
 }
 
 } // namespace
@@ -50,31 +50,31 @@ ParamEditor::ParamEditor(const ServoPageControls& servo, const CompactPageContro
 {
 }
 
-void ParamEditor::ShowServoParams(const ParamBlockBytes& block)
+void ParamEditor::showFull(const ParamBlockBytes& block)
 {
     const settings::FullSettings v = settings::ShowFull(block);
-    s_.ckSoftStart->setChecked(v.softStart);
+    s_.softStartBox->setChecked(v.softStart);
 
     // A box checked here may be unchecked again by its handler when the other box is already
     // checked; the earlier choice then stays while the label shows the block's range.
     if (v.narrowBand) {
-        s_.ckNB->setChecked(true);
-        s_.rztrPPM->hide();
-        s_.lbl1->setText(ppmRangeLabel(settings::NarrowBandRangeText()));
+        s_.narrowBandBox->setChecked(true);
+        s_.ppmRangeSlider->hide();
+        s_.ppmRangeLabel->setText(ppmRangeText(settings::NarrowBandRangeText()));
     } else if (v.sanwaSsr) {
-        s_.ckSSR->setChecked(true);
-        s_.rztrPPM->hide();
-        s_.lbl1->setText(ppmRangeLabel(settings::SsrRangeText()));
+        s_.ssrBox->setChecked(true);
+        s_.ppmRangeSlider->hide();
+        s_.ppmRangeLabel->setText(ppmRangeText(settings::SsrRangeText()));
     } else {
-        s_.ckSSR->setChecked(false);
-        s_.ckNB->setChecked(false);
-        s_.rztrPPM->hide();
-        s_.rztrPPM->setValue(v.ppmRange);
+        s_.ssrBox->setChecked(false);
+        s_.narrowBandBox->setChecked(false);
+        s_.ppmRangeSlider->hide();
+        s_.ppmRangeSlider->setValue(v.ppmRange);
     }
 
-    s_.ckInv->setChecked(v.inversion);
+    s_.inversionBox->setChecked(v.inversion);
 
-    s_.ckOLpro->setChecked(v.overloadProtection);
+    s_.overloadBox->setChecked(v.overloadProtection);
     setOverloadEditsEnabled(v.overloadProtection);
     if (v.overloadProtection) {
         const auto power = levelPowerEdits(s_);
@@ -85,139 +85,139 @@ void ParamEditor::ShowServoParams(const ParamBlockBytes& block)
         }
     }
 
-    s_.cbbLostPPM->setCurrentIndex(v.lostPpm);
+    s_.lostPpmList->setCurrentIndex(v.lostPpm);
 
     // The travel comes after the range boxes so that their rescaling cannot change it.
-    s_.rztrAngle->setValue(v.travel);
-    s_.rztrNeutral->setValue(v.neutral);
-    s_.rztrSensi->setValue(v.sensitivity);
-    s_.rztrPWM->setValue(v.pwmCode);
-    s_.rztrDamping->setValue(v.damping);
+    s_.travelSlider->setValue(v.travel);
+    s_.neutralSlider->setValue(v.neutral);
+    s_.sensitivitySlider->setValue(v.sensitivity);
+    s_.pwmPowerSlider->setValue(v.pwmCode);
+    s_.dampingSlider->setValue(v.damping);
 }
 
-void ParamEditor::StoreServoParams(ParamBlockBytes& block) const
+void ParamEditor::storeFull(ParamBlockBytes& block) const
 {
     settings::FullSettings v;
-    v.softStart = s_.ckSoftStart->isChecked();
-    v.narrowBand = s_.ckNB->isChecked();
-    v.sanwaSsr = s_.ckSSR->isChecked();
-    v.ppmRange = s_.rztrPPM->value();
-    v.travel = s_.rztrAngle->value();
-    v.inversion = s_.ckInv->isChecked();
-    v.overloadProtection = s_.ckOLpro->isChecked();
+    v.softStart = s_.softStartBox->isChecked();
+    v.narrowBand = s_.narrowBandBox->isChecked();
+    v.sanwaSsr = s_.ssrBox->isChecked();
+    v.ppmRange = s_.ppmRangeSlider->value();
+    v.travel = s_.travelSlider->value();
+    v.inversion = s_.inversionBox->isChecked();
+    v.overloadProtection = s_.overloadBox->isChecked();
     const auto power = levelPowerEdits(s_);
     const auto time = levelTimeEdits(s_);
     for (std::size_t i = 0; i < v.levels.size(); ++i)
         v.levels[i] = {time[i]->value(), power[i]->value()};
-    v.lostPpm = s_.cbbLostPPM->currentIndex();
-    v.neutral = s_.rztrNeutral->value();
-    v.sensitivity = s_.rztrSensi->value();
-    v.pwmCode = s_.rztrPWM->value();
-    v.damping = s_.rztrDamping->value();
+    v.lostPpm = s_.lostPpmList->currentIndex();
+    v.neutral = s_.neutralSlider->value();
+    v.sensitivity = s_.sensitivitySlider->value();
+    v.pwmCode = s_.pwmPowerSlider->value();
+    v.damping = s_.dampingSlider->value();
     settings::StoreFull(v, block);
 }
 
-void ParamEditor::ShowCompactParams(const ParamBlockBytes& block)
+void ParamEditor::showCompact(const ParamBlockBytes& block)
 {
     const settings::CompactSettings v = settings::ShowCompact(block);
-    c_.ck1->setChecked(v.inversion);
-    c_.rztr3->setValue(v.pwmCode);
-    c_.rztr2->setValue(v.protectionCode);
+    c_.inversionBox->setChecked(v.inversion);
+    c_.pwmPowerSlider->setValue(v.pwmCode);
+    c_.protectionTimeSlider->setValue(v.protectionCode);
 }
 
-void ParamEditor::StoreCompactParams(ParamBlockBytes& block) const
+void ParamEditor::storeCompact(ParamBlockBytes& block) const
 {
-    settings::StoreCompact({c_.rztr3->value(), c_.rztr2->value(), c_.ck1->isChecked()}, block);
+    settings::StoreCompact({c_.pwmPowerSlider->value(), c_.protectionTimeSlider->value(), c_.inversionBox->isChecked()}, block);
 }
 
-void ParamEditor::rztrPPMChange()
+void ParamEditor::ppmRangeMoved()
 {
-    s_.lbl1->setText(ppmRangeLabel(textAt(settings::PpmRangeTexts(), s_.rztrPPM->value())));
-    s_.rztrPPM->hide();
+    s_.ppmRangeLabel->setText(ppmRangeText(textAt(settings::PpmRangeTexts(), s_.ppmRangeSlider->value())));
+    s_.ppmRangeSlider->hide();
 }
 
-void ParamEditor::rztrAngleChange()
+void ParamEditor::travelMoved()
 {
-    s_.lbl2->setText(QStringLiteral("Travel Range: ") + QString::number(s_.rztrAngle->value()));
+    s_.travelLabel->setText(QStringLiteral("Travel Range: ") + QString::number(s_.travelSlider->value()));
 }
 
-void ParamEditor::rztrNeutralChange()
+void ParamEditor::neutralMoved()
 {
-    s_.lbl6->setText(QStringLiteral("Servo Neutral: ") + QString::number(s_.rztrNeutral->value()));
+    s_.neutralLabel->setText(QStringLiteral("Servo Neutral: ") + QString::number(s_.neutralSlider->value()));
 }
 
-void ParamEditor::rztrPWMChange()
+void ParamEditor::pwmPowerMoved()
 {
-    s_.lbl3->setText(pwmPowerLabel(s_.rztrPWM->value()));
+    s_.pwmPowerLabel->setText(pwmPowerText(s_.pwmPowerSlider->value()));
 }
 
-void ParamEditor::rztrDampingChange()
+void ParamEditor::dampingMoved()
 {
-    s_.lbl4->setText(QStringLiteral("Damping Factor: ") + QString::number(s_.rztrDamping->value()));
+    s_.dampingLabel->setText(QStringLiteral("Damping Factor: ") + QString::number(s_.dampingSlider->value()));
 }
 
-void ParamEditor::rztrSensiChange()
+void ParamEditor::sensitivityMoved()
 {
-    s_.lbl5->setText(QStringLiteral("Sensitivity: ") + textAt(settings::SensitivityTexts(), s_.rztrSensi->value()));
+    s_.sensitivityLabel->setText(QStringLiteral("Sensitivity: ") + textAt(settings::SensitivityTexts(), s_.sensitivitySlider->value()));
 }
 
-void ParamEditor::rztr2Change()
+void ParamEditor::protectionTimeMoved()
 {
-    c_.lbl12->setText(QStringLiteral("ProPTL: ") + QLocale().toString(settings::ProtectionSeconds(c_.rztr2->value()), 'f', 1)
+    c_.protectionTimeLabel->setText(QStringLiteral("ProPTL: ") + QLocale().toString(settings::ProtectionSeconds(c_.protectionTimeSlider->value()), 'f', 1)
                       + QStringLiteral(" s"));
 }
 
-void ParamEditor::rztr3Change()
+void ParamEditor::compactPwmPowerMoved()
 {
-    c_.lbl13->setText(pwmPowerLabel(c_.rztr3->value()));
+    c_.pwmPowerLabel->setText(pwmPowerText(c_.pwmPowerSlider->value()));
 }
 
-void ParamEditor::ckNBClick()
+void ParamEditor::narrowBandClicked()
 {
     // Unchecking runs this handler once more; that run finds SANWA SSR checked and stops too.
-    if (s_.ckSSR->isChecked()) {
-        s_.ckNB->setChecked(false);
+    if (s_.ssrBox->isChecked()) {
+        s_.narrowBandBox->setChecked(false);
         return;
     }
-    if (s_.ckNB->isChecked()) {
-        s_.rztrPPM->hide();
-        s_.ckSSR->setEnabled(false);
-        s_.lbl1->setText(ppmRangeLabel(settings::NarrowBandRangeText()));
-        s_.rztrAngle->setValue(s_.rztrAngle->value() / 2);
+    if (s_.narrowBandBox->isChecked()) {
+        s_.ppmRangeSlider->hide();
+        s_.ssrBox->setEnabled(false);
+        s_.ppmRangeLabel->setText(ppmRangeText(settings::NarrowBandRangeText()));
+        s_.travelSlider->setValue(s_.travelSlider->value() / 2);
     } else {
-        s_.rztrPPM->hide();
-        s_.ckSSR->setEnabled(true);
-        rztrPPMChange();
-        s_.rztrAngle->setValue(s_.rztrAngle->value() * 2);
+        s_.ppmRangeSlider->hide();
+        s_.ssrBox->setEnabled(true);
+        ppmRangeMoved();
+        s_.travelSlider->setValue(s_.travelSlider->value() * 2);
     }
 }
 
-void ParamEditor::ckSSRClick()
+void ParamEditor::ssrClicked()
 {
-    if (s_.ckNB->isChecked()) {
-        s_.ckSSR->setChecked(false);
+    if (s_.narrowBandBox->isChecked()) {
+        s_.ssrBox->setChecked(false);
         return;
     }
-    if (s_.ckSSR->isChecked()) {
-        s_.ckNB->setEnabled(false);
-        s_.rztrPPM->hide();
-        s_.lbl1->setText(ppmRangeLabel(settings::SsrRangeText()));
-        s_.rztrAngle->setValue(SsrNarrowTravel(s_.rztrAngle->value()));
+    if (s_.ssrBox->isChecked()) {
+        s_.narrowBandBox->setEnabled(false);
+        s_.ppmRangeSlider->hide();
+        s_.ppmRangeLabel->setText(ppmRangeText(settings::SsrRangeText()));
+        s_.travelSlider->setValue(SsrNarrowTravel(s_.travelSlider->value()));
     } else {
-        s_.ckNB->setEnabled(true);
-        s_.rztrPPM->hide();
-        rztrPPMChange();
-        s_.rztrAngle->setValue(SsrWidenTravel(s_.rztrAngle->value()));
+        s_.narrowBandBox->setEnabled(true);
+        s_.ppmRangeSlider->hide();
+        ppmRangeMoved();
+        s_.travelSlider->setValue(SsrWidenTravel(s_.travelSlider->value()));
     }
 }
 
-void ParamEditor::ckOLproClick()
+void ParamEditor::overloadClicked()
 {
-    setOverloadEditsEnabled(s_.ckOLpro->isChecked());
+    setOverloadEditsEnabled(s_.overloadBox->isChecked());
 }
 
 void ParamEditor::setOverloadEditsEnabled(bool enabled)
 {
-    for (SpinEdit* edit : {s_.edtL1PWM, s_.edtL1Time, s_.edtL2PWM, s_.edtL2Time, s_.edtL3PWM, s_.edtL3Time})
+    for (SpinEdit* edit : {s_.level1PowerEdit, s_.level1TimeEdit, s_.level2PowerEdit, s_.level2TimeEdit, s_.level3PowerEdit, s_.level3TimeEdit})
         edit->setEnabled(enabled);
 }

@@ -209,41 +209,41 @@ ParamPageControls buildPages(QStackedWidget& stack)
 ServoPageControls servoPageOf(const ParamPageControls& ui)
 {
     ServoPageControls s;
-    s.rztrAngle = ui.rztrAngle;
-    s.rztrNeutral = ui.rztrNeutral;
-    s.rztrDamping = ui.rztrDamping;
-    s.rztrPWM = ui.rztrPWM;
-    s.rztrSensi = ui.rztrSensi;
-    s.rztrPPM = ui.rztrPPM;
-    s.ckSoftStart = ui.ckSoftStart;
-    s.ckInv = ui.ckInv;
-    s.ckNB = ui.ckNB;
-    s.ckSSR = ui.ckSSR;
-    s.ckOLpro = ui.ckOLpro;
-    s.cbbLostPPM = ui.cbbLostPPM;
-    s.edtL1PWM = ui.edtL1PWM;
-    s.edtL1Time = ui.edtL1Time;
-    s.edtL2PWM = ui.edtL2PWM;
-    s.edtL2Time = ui.edtL2Time;
-    s.edtL3PWM = ui.edtL3PWM;
-    s.edtL3Time = ui.edtL3Time;
-    s.lbl1 = ui.lbl1;
-    s.lbl2 = ui.lbl2;
-    s.lbl3 = ui.lbl3;
-    s.lbl4 = ui.lbl4;
-    s.lbl5 = ui.lbl5;
-    s.lbl6 = ui.lbl6;
+    s.travelSlider = ui.rztrAngle;
+    s.neutralSlider = ui.rztrNeutral;
+    s.dampingSlider = ui.rztrDamping;
+    s.pwmPowerSlider = ui.rztrPWM;
+    s.sensitivitySlider = ui.rztrSensi;
+    s.ppmRangeSlider = ui.rztrPPM;
+    s.softStartBox = ui.ckSoftStart;
+    s.inversionBox = ui.ckInv;
+    s.narrowBandBox = ui.ckNB;
+    s.ssrBox = ui.ckSSR;
+    s.overloadBox = ui.ckOLpro;
+    s.lostPpmList = ui.cbbLostPPM;
+    s.level1PowerEdit = ui.edtL1PWM;
+    s.level1TimeEdit = ui.edtL1Time;
+    s.level2PowerEdit = ui.edtL2PWM;
+    s.level2TimeEdit = ui.edtL2Time;
+    s.level3PowerEdit = ui.edtL3PWM;
+    s.level3TimeEdit = ui.edtL3Time;
+    s.ppmRangeLabel = ui.lbl1;
+    s.travelLabel = ui.lbl2;
+    s.pwmPowerLabel = ui.lbl3;
+    s.dampingLabel = ui.lbl4;
+    s.sensitivityLabel = ui.lbl5;
+    s.neutralLabel = ui.lbl6;
     return s;
 }
 
 CompactPageControls compactPageOf(const ParamPageControls& ui)
 {
     CompactPageControls c;
-    c.rztr3 = ui.rztr3;
-    c.rztr2 = ui.rztr2;
-    c.ck1 = ui.ck1;
-    c.lbl13 = ui.lbl13;
-    c.lbl12 = ui.lbl12;
+    c.pwmPowerSlider = ui.rztr3;
+    c.protectionTimeSlider = ui.rztr2;
+    c.inversionBox = ui.ck1;
+    c.pwmPowerLabel = ui.lbl13;
+    c.protectionTimeLabel = ui.lbl12;
     return c;
 }
 
@@ -263,17 +263,17 @@ void ParamPages::bind(const Runner& run)
 {
     QWidget* context = ui_.cxtbsht1;
     const std::pair<QSlider*, void (ParamEditor::*)()> sliders[] = {
-        {ui_.rztrAngle, &ParamEditor::rztrAngleChange}, {ui_.rztrNeutral, &ParamEditor::rztrNeutralChange},
-        {ui_.rztrDamping, &ParamEditor::rztrDampingChange}, {ui_.rztrPWM, &ParamEditor::rztrPWMChange},
-        {ui_.rztrSensi, &ParamEditor::rztrSensiChange}, {ui_.rztrPPM, &ParamEditor::rztrPPMChange},
-        {ui_.rztr2, &ParamEditor::rztr2Change}, {ui_.rztr3, &ParamEditor::rztr3Change},
+        {ui_.rztrAngle, &ParamEditor::travelMoved}, {ui_.rztrNeutral, &ParamEditor::neutralMoved},
+        {ui_.rztrDamping, &ParamEditor::dampingMoved}, {ui_.rztrPWM, &ParamEditor::pwmPowerMoved},
+        {ui_.rztrSensi, &ParamEditor::sensitivityMoved}, {ui_.rztrPPM, &ParamEditor::ppmRangeMoved},
+        {ui_.rztr2, &ParamEditor::protectionTimeMoved}, {ui_.rztr3, &ParamEditor::compactPwmPowerMoved},
     };
     for (const auto& [slider, handler] : sliders)
         QObject::connect(slider, &QAbstractSlider::valueChanged, context,
                          [this, run, h = handler] { run([this, h] { (editor_.*h)(); }); });
     const std::pair<QCheckBox*, void (ParamEditor::*)()> boxes[] = {
-        {ui_.ckNB, &ParamEditor::ckNBClick}, {ui_.ckSSR, &ParamEditor::ckSSRClick},
-        {ui_.ckOLpro, &ParamEditor::ckOLproClick}};
+        {ui_.ckNB, &ParamEditor::narrowBandClicked}, {ui_.ckSSR, &ParamEditor::ssrClicked},
+        {ui_.ckOLpro, &ParamEditor::overloadClicked}};
     for (const auto& [box, handler] : boxes)
         QObject::connect(box, &QAbstractButton::toggled, context,
                          [this, run, h = handler] { run([this, h] { (editor_.*h)(); }); });
@@ -315,17 +315,17 @@ void ParamPages::showPageOf(Family family)
 void ParamPages::showBlock(Family family, const ParamBlockBytes& block)
 {
     if (family == Family::Full850)
-        editor_.ShowServoParams(block);
+        editor_.showFull(block);
     else if (family == Family::Compact855)
-        editor_.ShowCompactParams(block);
+        editor_.showCompact(block);
 }
 
 void ParamPages::storeBlock(Family family, ParamBlockBytes& block)
 {
     if (family == Family::Full850)
-        editor_.StoreServoParams(block);
+        editor_.storeFull(block);
     else if (family == Family::Compact855)
-        editor_.StoreCompactParams(block);
+        editor_.storeCompact(block);
 }
 
 void ParamPages::showIdentity(IdentityPanel panel, const IdentityFields& fields)

@@ -58,7 +58,7 @@ QString confirmationText(const QString& moduleName)
 
 UpdateOutcome FirmwareUpdate::run(ReportExchange& exchange, TXAes& xs1, UpdateHost& host)
 {
-    const auto leave = [&exchange] { exchange.LeaveBootloader(); };
+    const auto leave = [&exchange] { exchange.leaveBootloader(); };
     // An update that ends with this line and leaves the poll stopped.
     const auto closing = [](const QString& line) {
         UpdateOutcome outcome;
@@ -86,16 +86,16 @@ UpdateOutcome FirmwareUpdate::run(ReportExchange& exchange, TXAes& xs1, UpdateHo
     bool modeSwitched = false;
     if (atStart.family == Family::None && exchange.adapter() != nullptr &&
         exchange.adapter()->productName().contains(kModeSwitchProduct)) {
-        exchange.SetAdapterMode(proto::kModeIdle);
+        exchange.setAdapterMode(proto::kModeIdle);
         modeSwitched = true;
         host.runRead();
     }
 
-    exchange.SendBootFrame(proto::kCmdBootGreeting, proto::kGreetingPattern.data(),
+    exchange.sendBootFrame(proto::kCmdBootGreeting, proto::kGreetingPattern.data(),
                            static_cast<int>(proto::kGreetingPattern.size()));
-    exchange.Sleep(kGreetingPauseMs);
+    exchange.pause(kGreetingPauseMs);
     std::array<std::uint8_t, kGreetingReplyLen> reply{};
-    if (exchange.ReadBootReply(reply.data(), kGreetingReplyLen) != kGreetingReplyLen || reply[0] != kBootVersionMark) {
+    if (exchange.readBootReply(reply.data(), kGreetingReplyLen) != kGreetingReplyLen || reply[0] != kBootVersionMark) {
         host.addLine(lines::kBootVersionError);
         return leaveAndPoll();
     }
@@ -110,7 +110,7 @@ UpdateOutcome FirmwareUpdate::run(ReportExchange& exchange, TXAes& xs1, UpdateHo
     // the mode it had, and the poll running, so that a servo swapped meanwhile is seen.
     const auto endUntouched = [&](const QString& line = {}) {
         if (modeSwitched)
-            exchange.SetAdapterMode(proto::kModeServo);
+            exchange.setAdapterMode(proto::kModeServo);
         return leaveAndPoll(line);
     };
 
@@ -129,9 +129,9 @@ UpdateOutcome FirmwareUpdate::run(ReportExchange& exchange, TXAes& xs1, UpdateHo
         const PackageHeader header = ParsePackageHeader(*lines);
         frames = BuildPackageFrames(*lines, random_);
 
-        exchange.SendBootFrame(proto::kCmdBootMask, maskSent.data(), kFrameLen);
+        exchange.sendBootFrame(proto::kCmdBootMask, maskSent.data(), kFrameLen);
         Frame maskReply{};
-        if (exchange.ReadBootReply(maskReply.data(), kFrameLen) != kFrameLen)
+        if (exchange.readBootReply(maskReply.data(), kFrameLen) != kFrameLen)
             return leaveAndPoll(lines::kBootMaskFailed);
         for (std::size_t i = 0; i < mask_.size(); ++i)
             mask_[i] = maskSent[i] ^ maskReply[i];
@@ -166,10 +166,10 @@ UpdateOutcome FirmwareUpdate::run(ReportExchange& exchange, TXAes& xs1, UpdateHo
             Frame masked{};
             for (std::size_t i = 0; i < masked.size(); ++i)
                 masked[i] = next->frame[i] ^ mask_[i];
-            exchange.SendBootFrame(proto::kCmdBootProgram, masked.data(), kFrameLen);
+            exchange.sendBootFrame(proto::kCmdBootProgram, masked.data(), kFrameLen);
             std::uint8_t answer = 0;
             // An unread reply counts as wrong even where the expected byte happens to be 0.
-            const bool confirmed = exchange.ReadBootReply(&answer, 1) == 1 && answer == next->expectedReply;
+            const bool confirmed = exchange.readBootReply(&answer, 1) == 1 && answer == next->expectedReply;
             if (confirmed)
                 continue;
             if (next->kind == FrameKind::Erase) {
@@ -185,7 +185,7 @@ UpdateOutcome FirmwareUpdate::run(ReportExchange& exchange, TXAes& xs1, UpdateHo
     }
 
     if (modeSwitched)
-        exchange.SetAdapterMode(proto::kModeServo);
+        exchange.setAdapterMode(proto::kModeServo);
     UpdateOutcome outcome = leaveAndPoll(lines::kUpdateDone);
     outcome.updated = true;
     outcome.servoReplaced = true;

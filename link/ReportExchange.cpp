@@ -70,19 +70,19 @@ bool ReportExchange::blockTransfer(std::uint8_t command, std::uint16_t address, 
     return true;
 }
 
-bool ReportExchange::ReadServoBlock(std::uint8_t command, std::uint16_t address, std::uint8_t* buffer,
+bool ReportExchange::readBlock(std::uint8_t command, std::uint16_t address, std::uint8_t* buffer,
                                     std::uint16_t length)
 {
     return blockTransfer(command, address, buffer, nullptr, length);
 }
 
-bool ReportExchange::WriteServoBlock(std::uint8_t command, std::uint16_t address, const std::uint8_t* data,
+bool ReportExchange::writeBlock(std::uint8_t command, std::uint16_t address, const std::uint8_t* data,
                                      std::uint16_t length)
 {
     return blockTransfer(command, address, nullptr, data, length);
 }
 
-bool ReportExchange::SendBootFrame(std::uint8_t command, const std::uint8_t* data, int count)
+bool ReportExchange::sendBootFrame(std::uint8_t command, const std::uint8_t* data, int count)
 {
     if (!isReady())
         return false;
@@ -96,7 +96,7 @@ bool ReportExchange::SendBootFrame(std::uint8_t command, const std::uint8_t* dat
     return adapter_->writeReport(out_);
 }
 
-int ReportExchange::ReadBootReply(std::uint8_t* buffer, int n)
+int ReportExchange::readBootReply(std::uint8_t* buffer, int n)
 {
     if (!isReady())
         return 0;
@@ -111,20 +111,20 @@ int ReportExchange::ReadBootReply(std::uint8_t* buffer, int n)
     return n;
 }
 
-int ReportExchange::LeaveBootloader()
+int ReportExchange::leaveBootloader()
 {
     if (!isReady())
         return 0;
     std::array<std::uint8_t, proto::kBootFrameLen> frame{};
     std::copy(proto::kLeaveGuard.begin(), proto::kLeaveGuard.end(), frame.begin());
-    SendBootFrame(proto::kCmdBootLeave, frame.data(), proto::kBootFrameLen);
+    sendBootFrame(proto::kCmdBootLeave, frame.data(), proto::kBootFrameLen);
     if (!isReady())
         return 0;
     std::uint8_t reply = 0;
-    return ReadBootReply(&reply, 1);
+    return readBootReply(&reply, 1);
 }
 
-void ReportExchange::SetAdapterMode(std::uint8_t mode)
+void ReportExchange::setAdapterMode(std::uint8_t mode)
 {
     if (adapter_ == nullptr)
         return;

@@ -28,15 +28,15 @@ public:
     // The held adapter, or nullptr.
     HidDevice* adapter() const { return adapter_; }
 
-    bool ReadServoBlock(std::uint8_t command, std::uint16_t address, std::uint8_t* buffer, std::uint16_t length);
-    bool WriteServoBlock(std::uint8_t command, std::uint16_t address, const std::uint8_t* data, std::uint16_t length);
+    bool readBlock(std::uint8_t command, std::uint16_t address, std::uint8_t* buffer, std::uint16_t length);
+    bool writeBlock(std::uint8_t command, std::uint16_t address, const std::uint8_t* data, std::uint16_t length);
     // A boot frame of `count` data bytes (at most proto::kMaxBootCount).
-    bool SendBootFrame(std::uint8_t command, const std::uint8_t* data, int count);
-    int ReadBootReply(std::uint8_t* buffer, int n);
-    int LeaveBootloader();
-    void SetAdapterMode(std::uint8_t mode);
+    bool sendBootFrame(std::uint8_t command, const std::uint8_t* data, int count);
+    int readBootReply(std::uint8_t* buffer, int n);
+    int leaveBootloader();
+    void setAdapterMode(std::uint8_t mode);
 
-    void Sleep(int milliseconds) const { sleep_(milliseconds); }
+    void pause(int milliseconds) const { sleep_(milliseconds); }
     // Replaces the sleep, so that a benchmark can take the protocol's pauses apart from host work.
     void setSleep(SleepFn sleep) { sleep_ = std::move(sleep); }
 

@@ -5,10 +5,10 @@
 std::optional<PollOutcome> ServoPoll::run(ReportExchange& exchange, ServoState& state)
 {
     if (!exchange.isReady()) {
-        state.PollBusy = false;
+        state.pollBusy = false;
         return std::nullopt;
     }
-    state.PollBusy = true;
+    state.pollBusy = true;
     if (!ExchangePollIdentity(*exchange.adapter(), request_, reply_))
         return std::nullopt;
 
@@ -16,20 +16,20 @@ std::optional<PollOutcome> ServoPoll::run(ReportExchange& exchange, ServoState& 
     if (PollReplyGood(reply_)) {
         outcome.classified = true;
         outcome.identity = IdentityOf(reply_);
-        state.ServoFamily = PollFamily(outcome.identity);
-        state.ServoPresent = state.ServoFamily != Family::None;
+        state.family = PollFamily(outcome.identity);
+        state.servoPresent = state.family != Family::None;
     } else {
-        state.ServoPresent = false;
+        state.servoPresent = false;
     }
 
-    if (!state.ServoWasPresent && state.ServoPresent) {
+    if (!state.servoWasPresent && state.servoPresent) {
         outcome.pluggedIn = true;
-        exchange.Sleep(proto::kBlockPauseMs);
+        exchange.pause(proto::kBlockPauseMs);
         // The block gets a buffer of its own: it is larger than a report.
-        outcome.blockRead = exchange.ReadServoBlock(proto::kCmdReadBlock, 0, outcome.block.data(), kParamBlockSize);
+        outcome.blockRead = exchange.readBlock(proto::kCmdReadBlock, 0, outcome.block.data(), kParamBlockSize);
     }
-    outcome.removed = state.ServoWasPresent && !state.ServoPresent;
-    state.ServoWasPresent = state.ServoPresent;
-    state.PollBusy = false;
+    outcome.removed = state.servoWasPresent && !state.servoPresent;
+    state.servoWasPresent = state.servoPresent;
+    state.pollBusy = false;
     return outcome;
 }

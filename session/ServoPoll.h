@@ -22,7 +22,7 @@ struct PollOutcome {
 class ServoPoll {
 public:
     // One poll. Nothing when the adapter is not ready or the identity exchange failed; after a
-    // failed exchange PollBusy stays set and every other flag keeps its value.
+    // failed exchange pollBusy stays set and every other flag keeps its value.
     std::optional<PollOutcome> run(ReportExchange& exchange, ServoState& state);
 
 private:

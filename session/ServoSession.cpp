@@ -62,7 +62,7 @@ public:
     void runRead() override { session_.read(); }
     firmware::KnownServo knownServo() const override
     {
-        return {session_.servo_.ServoFamily, session_.info_.name, session_.servo_.PollBusy};
+        return {session_.servo_.family, session_.info_.name, session_.servo_.pollBusy};
     }
 
 private:
@@ -113,13 +113,13 @@ CommandResult ServoSession::Operation::finish(const CommandResult& result)
 
 HistoryServo ServoSession::historyServo() const
 {
-    return {servo_.ServoFamily, info_.name.trimmed(), servoBlock_ ? settings::IsoProductionDate(*servoBlock_) : QString(),
+    return {servo_.family, info_.name.trimmed(), servoBlock_ ? settings::IsoProductionDate(*servoBlock_) : QString(),
             info_.version};
 }
 
 HistoryServo ServoSession::historyServo(const ParamBlockBytes& block) const
 {
-    return {servo_.ServoFamily, ServoNameOf(block).trimmed(), settings::IsoProductionDate(block), info_.version};
+    return {servo_.family, ServoNameOf(block).trimmed(), settings::IsoProductionDate(block), info_.version};
 }
 
 void ServoSession::recordBlock(const ParamBlockBytes& block)
@@ -131,7 +131,7 @@ void ServoSession::recordBlock(const ParamBlockBytes& block)
 ServoInfo ServoSession::info() const
 {
     ServoInfo info = info_;
-    info.family = servo_.ServoFamily;
+    info.family = servo_.family;
     return info;
 }
 
@@ -152,8 +152,8 @@ void ServoSession::deviceArrived(HidDevice* device)
     }
     if (exchange_.adapter() != nullptr) {
         connectAdapter();
-        servo_.ServoWasPresent = false;
-        servo_.ServoPresent = false;
+        servo_.servoWasPresent = false;
+        servo_.servoPresent = false;
         return;
     }
     disconnectAdapter();
@@ -209,11 +209,11 @@ void ServoSession::disconnectAdapter()
     emit linkChanged(false);
     if (adapterPrepared_)
         emit lineAdded(lines::kAdapterRemove);
-    servo_.ServoWasPresent = false;
-    servo_.ServoPresent = false;
+    servo_.servoWasPresent = false;
+    servo_.servoPresent = false;
     // The identity shown is emptied: whatever servo is behind the adapter when it comes back is
     // unknown until a poll or READ names it, so WRITE has no model to write into.
-    servo_.ServoFamily = Family::None;
+    servo_.family = Family::None;
     resetIdentity();
 }
 
@@ -229,7 +229,7 @@ void ServoSession::poll()
     if (!outcome)
         return;
     if (outcome->classified)
-        emit pageChosen(servo_.ServoFamily);
+        emit pageChosen(servo_.family);
     if (outcome->pluggedIn)
         showPluggedInServo(*outcome);
     if (outcome->removed)
@@ -240,7 +240,7 @@ void ServoSession::showPluggedInServo(const PollOutcome& outcome)
 {
     emit lineAdded(lines::kServoPlugIn);
     const IdentityPanel panel =
-        servo_.ServoFamily == Family::Compact855 ? IdentityPanel::Compact : IdentityPanel::Full;
+        servo_.family == Family::Compact855 ? IdentityPanel::Compact : IdentityPanel::Full;
     info_.version = VersionText(outcome.identity);
     emit identityShown(panel, versionField(info_.version));
     if (!outcome.blockRead)
@@ -248,10 +248,10 @@ void ServoSession::showPluggedInServo(const PollOutcome& outcome)
     servoBlock_ = outcome.block;
     info_.name = ServoNameOf(outcome.block);
     info_.productionDate = ProductionDateOf(outcome.block);
-    info_.defaultRestoreAllowed = servo_.ServoFamily == Family::Full850 && DefaultRestoreAllowed(outcome.block);
+    info_.defaultRestoreAllowed = servo_.family == Family::Full850 && DefaultRestoreAllowed(outcome.block);
     emit identityShown(panel, nameAndDateFields(info_.name, info_.productionDate));
     emit defaultRestoreAllowedChanged(info_.defaultRestoreAllowed);
-    emit blockShown(servo_.ServoFamily, outcome.block);
+    emit blockShown(servo_.family, outcome.block);
 }
 
 CommandResult ServoSession::read()
@@ -262,21 +262,21 @@ CommandResult ServoSession::read()
 
 CommandResult ServoSession::readServo()
 {
-    if (!exchange_.isReady() || servo_.PollBusy)
+    if (!exchange_.isReady() || servo_.pollBusy)
         return report(CommandStatus::NotReady, lines::kReadNoAdapter);
     IdentityReply id{};
-    const bool identified = exchange_.ReadServoBlock(proto::kCmdIdentity, 0, id.data(), id.size());
+    const bool identified = exchange_.readBlock(proto::kCmdIdentity, 0, id.data(), id.size());
     const Family family = identified ? ReadFamily(id) : Family::None;
     if (family == Family::None) {
-        servo_.ServoFamily = Family::None;
+        servo_.family = Family::None;
         // The identity is emptied, so a servo the poll finds next is shown as a plug-in shows it;
         // until then WRITE has no model to write into.
-        servo_.ServoWasPresent = false;
-        servo_.ServoPresent = false;
+        servo_.servoWasPresent = false;
+        servo_.servoPresent = false;
         resetIdentity();
         return report(CommandStatus::NoServo, lines::kReadNoServo);
     }
-    servo_.ServoFamily = family;
+    servo_.family = family;
     // The page of the family READ found, as a poll shows it: WRITE stores from the page of the
     // servo's family, so the page shown must be that one.
     emit pageChosen(family);
@@ -284,9 +284,9 @@ CommandResult ServoSession::readServo()
     info_.version = VersionText(id);
     emit identityShown(IdentityPanel::Full, versionField(info_.version));
 
-    exchange_.Sleep(proto::kBlockPauseMs);
+    exchange_.pause(proto::kBlockPauseMs);
     ParamBlockBytes block{};
-    if (!exchange_.ReadServoBlock(proto::kCmdReadBlock, 0, block.data(), kParamBlockSize))
+    if (!exchange_.readBlock(proto::kCmdReadBlock, 0, block.data(), kParamBlockSize))
         return report(CommandStatus::Failed, lines::kReadFailed);
     servoBlock_ = block;
     info_.productionDate = ProductionDateOf(block);
@@ -311,27 +311,27 @@ CommandResult ServoSession::write(const BlockStore& store)
 
 CommandResult ServoSession::writeServo(const BlockStore& store)
 {
-    if (!exchange_.isReady() || servo_.ServoFamily == Family::None || servo_.PollBusy)
+    if (!exchange_.isReady() || servo_.family == Family::None || servo_.pollBusy)
         return report(CommandStatus::NotReady, lines::kWriteNoAdapter);
     // The block is read afresh so that every byte the editor does not own goes back as the servo
     // holds it.
     ParamBlockBytes fresh{};
-    if (!exchange_.ReadServoBlock(proto::kCmdReadBlock, 0, fresh.data(), kParamBlockSize))
+    if (!exchange_.readBlock(proto::kCmdReadBlock, 0, fresh.data(), kParamBlockSize))
         return report(CommandStatus::Failed, lines::kWriteReadFailed);
     recordBlock(fresh);
     // The page shows one servo's settings; a servo plugged in since, while nothing watched, may be
     // of another model whose bytes mean other things. It is shown instead, and nothing is written.
     const QString shownName = servoBlock_ ? ServoNameOf(*servoBlock_) : info_.name;
     if (ServoNameOf(fresh) != shownName) {
-        servo_.ServoWasPresent = false;
-        servo_.ServoPresent = false;
+        servo_.servoWasPresent = false;
+        servo_.servoPresent = false;
         poll();
         return report(CommandStatus::Failed, lines::kWriteOtherServo);
     }
     block_ = fresh;
-    if (hasSettingsPage(servo_.ServoFamily))
-        store(servo_.ServoFamily, block_);
-    if (!exchange_.WriteServoBlock(proto::kCmdWriteBlock, 0, block_.data(), kParamBlockSize))
+    if (hasSettingsPage(servo_.family))
+        store(servo_.family, block_);
+    if (!exchange_.writeBlock(proto::kCmdWriteBlock, 0, block_.data(), kParamBlockSize))
         return report(CommandStatus::Failed, lines::kWriteFailed);
     if (recorder_)
         recorder_->changeSent(block_);
@@ -346,17 +346,17 @@ CommandResult ServoSession::restoreDefaults()
 
 CommandResult ServoSession::restoreServoDefaults()
 {
-    if (!exchange_.isReady() || servo_.PollBusy)
+    if (!exchange_.isReady() || servo_.pollBusy)
         return {CommandStatus::NotReady, {}};
     if (recorder_) {
         // The settings about to be replaced, for the record; DEFAULT goes ahead without them.
         ParamBlockBytes before{};
-        if (exchange_.ReadServoBlock(proto::kCmdReadBlock, 0, before.data(), kParamBlockSize))
+        if (exchange_.readBlock(proto::kCmdReadBlock, 0, before.data(), kParamBlockSize))
             recordBlock(before);
-        exchange_.Sleep(proto::kBlockPauseMs);
+        exchange_.pause(proto::kBlockPauseMs);
     }
     std::uint8_t done = 0;
-    const bool answered = exchange_.ReadServoBlock(proto::kCmdRestoreDefaults, 0, &done, 1);
+    const bool answered = exchange_.readBlock(proto::kCmdRestoreDefaults, 0, &done, 1);
     if (answered && done == proto::kDefaultsDone)
         return report(CommandStatus::Done, lines::kDefaultDone);
     return report(CommandStatus::Failed, lines::kDefaultFailed);
@@ -365,22 +365,22 @@ CommandResult ServoSession::restoreServoDefaults()
 void ServoSession::openConfig(const QString& path)
 {
     ReadConfigFile(path, block_);
-    if (hasSettingsPage(servo_.ServoFamily))
-        emit blockShown(servo_.ServoFamily, block_);
+    if (hasSettingsPage(servo_.family))
+        emit blockShown(servo_.family, block_);
 }
 
 void ServoSession::saveConfig(const QString& path, const BlockStore& store)
 {
     ConfigFileWriter file(path);
-    if (hasSettingsPage(servo_.ServoFamily))
-        store(servo_.ServoFamily, block_);
+    if (hasSettingsPage(servo_.family))
+        store(servo_.family, block_);
     file.write(block_);
 }
 
 bool ServoSession::updateFirmware(TXAes& cipher, UpdatePrompts& prompts)
 {
     Operation operation(*this, HistoryCommand::Flash);
-    const bool reachable = exchange_.isReady() && !servo_.PollBusy;
+    const bool reachable = exchange_.isReady() && !servo_.pollBusy;
     // The block the servo held when last seen is what the update may replace.
     if (servoBlock_)
         recordBlock(*servoBlock_);
@@ -389,10 +389,10 @@ bool ServoSession::updateFirmware(TXAes& cipher, UpdatePrompts& prompts)
     const firmware::UpdateOutcome outcome = update_.run(exchange_, cipher, host);
     if (outcome.servoReplaced) {
         // The servo runs new firmware: the poll finds it afresh.
-        servo_.PollBusy = false;
-        servo_.ServoPresent = false;
-        servo_.ServoWasPresent = false;
-        servo_.ServoFamily = Family::None;
+        servo_.pollBusy = false;
+        servo_.servoPresent = false;
+        servo_.servoWasPresent = false;
+        servo_.family = Family::None;
     }
     if (outcome.restartPoll)
         emit pollTimerWanted(true);
@@ -413,12 +413,12 @@ std::optional<QString> ServoSession::showRecordedBlock(const HistoryServo& servo
 {
     if (!hasSettingsPage(servo.family))
         return QStringLiteral("servos of family %1 have no settings page").arg(FamilyNumber(servo.family));
-    const bool shown = servo_.ServoFamily != Family::None;
-    if (shown && (servo_.ServoFamily != servo.family || info_.name.trimmed() != servo.name))
+    const bool shown = servo_.family != Family::None;
+    if (shown && (servo_.family != servo.family || info_.name.trimmed() != servo.name))
         return QStringLiteral("the servo on the adapter is %1 (family %2), the entry is of %3 (family %4): READ that "
                               "servo's own entries")
             .arg(info_.name.trimmed())
-            .arg(FamilyNumber(servo_.ServoFamily))
+            .arg(FamilyNumber(servo_.family))
             .arg(servo.name)
             .arg(FamilyNumber(servo.family));
     block_ = block;

@@ -127,9 +127,9 @@ public:
     // Whether the last preparation of an adapter succeeded; decides whether its removal is reported.
     bool adapterPrepared() const { return adapterPrepared_; }
     const HidDevice* adapter() const { return exchange_.adapter(); }
-    bool pollBusy() const { return servo_.PollBusy; }
-    bool servoPresent() const { return servo_.ServoPresent; }
-    Family family() const { return servo_.ServoFamily; }
+    bool pollBusy() const { return servo_.pollBusy; }
+    bool servoPresent() const { return servo_.servoPresent; }
+    Family family() const { return servo_.family; }
     const QString& servoName() const { return info_.name; }
     ServoInfo info() const;
     // The servo as known now, as the history records it: trimmed name, production date as

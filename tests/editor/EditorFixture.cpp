@@ -6,10 +6,10 @@ EditorPages::EditorPages()
     , c(pages.compactControls())
     , editor(pages.editor())
 {
-    editor.rztrPPMChange();
-    editor.rztrAngleChange();
-    editor.rztrPWMChange();
-    editor.rztrDampingChange();
-    editor.rztrSensiChange();
-    editor.rztrNeutralChange();
+    editor.ppmRangeMoved();
+    editor.travelMoved();
+    editor.pwmPowerMoved();
+    editor.dampingMoved();
+    editor.sensitivityMoved();
+    editor.neutralMoved();
 }

@@ -59,18 +59,18 @@ TEST(ParamEditor, StartLabels)
 {
     EditorPages p;
     const std::pair<QLabel*, const char*> cases[] = {
-        {p.s.lbl1, "PPM Range: 500~2500 us"},
-        {p.s.lbl2, "Travel Range: 22"},
-        {p.s.lbl3, "PWM Power: 39.2 %"},
-        {p.s.lbl4, "Damping Factor: 50"},
-        {p.s.lbl5, "Sensitivity: High"},
-        {p.s.lbl6, "Servo Neutral: 0"},
-        {p.c.lbl13, "PWM Power:"},
-        {p.c.lbl12, "ProPTL:"},
+        {p.s.ppmRangeLabel, "PPM Range: 500~2500 us"},
+        {p.s.travelLabel, "Travel Range: 22"},
+        {p.s.pwmPowerLabel, "PWM Power: 39.2 %"},
+        {p.s.dampingLabel, "Damping Factor: 50"},
+        {p.s.sensitivityLabel, "Sensitivity: High"},
+        {p.s.neutralLabel, "Servo Neutral: 0"},
+        {p.c.pwmPowerLabel, "PWM Power:"},
+        {p.c.protectionTimeLabel, "ProPTL:"},
     };
     for (const auto& [label, text] : cases)
         EXPECT_EQ(label->text(), QString::fromLatin1(text));
-    EXPECT_TRUE(p.s.rztrPPM->isHidden());
+    EXPECT_TRUE(p.s.ppmRangeSlider->isHidden());
 }
 
 TEST(ParamEditor, SliderLabels)
@@ -83,51 +83,51 @@ TEST(ParamEditor, SliderLabels)
         const char* text;
     };
     const Case cases[] = {
-        {p.s.rztrAngle, 255, p.s.lbl2, "Travel Range: 255"},
-        {p.s.rztrAngle, 0, p.s.lbl2, "Travel Range: 1"},
-        {p.s.rztrNeutral, -127, p.s.lbl6, "Servo Neutral: -127"},
-        {p.s.rztrNeutral, 127, p.s.lbl6, "Servo Neutral: 127"},
-        {p.s.rztrDamping, 600, p.s.lbl4, "Damping Factor: 600"},
-        {p.s.rztrPWM, 255, p.s.lbl3, "PWM Power: 100.0 %"},
-        {p.s.rztrPWM, 153, p.s.lbl3, "PWM Power: 60.0 %"},
-        {p.s.rztrPWM, 101, p.s.lbl3, "PWM Power: 39.6 %"},
-        {p.s.rztrSensi, 0, p.s.lbl5, "Sensitivity: Ultra High"},
-        {p.s.rztrSensi, 2, p.s.lbl5, "Sensitivity: Midium"},
-        {p.s.rztrSensi, 3, p.s.lbl5, "Sensitivity: Low"},
-        {p.s.rztrSensi, 1, p.s.lbl5, "Sensitivity: High"},
-        {p.s.rztrPPM, 1, p.s.lbl1, "PPM Range: 900~2100 us"},
-        {p.s.rztrPPM, 2, p.s.lbl1, "PPM Range: 1100~1900 us"},
-        {p.s.rztrPPM, 0, p.s.lbl1, "PPM Range: 500~2500 us"},
-        {p.c.rztr3, 255, p.c.lbl13, "PWM Power: 100.0 %"},
-        {p.c.rztr3, 100, p.c.lbl13, "PWM Power: 39.2 %"},
-        {p.c.rztr2, 59, p.c.lbl12, "ProPTL: 5.9 s"},
-        {p.c.rztr2, 60, p.c.lbl12, "ProPTL: 6.0 s"},
-        {p.c.rztr2, 255, p.c.lbl12, "ProPTL: 25.5 s"},
-        {p.c.rztr2, 0, p.c.lbl12, "ProPTL: 0.0 s"},
+        {p.s.travelSlider, 255, p.s.travelLabel, "Travel Range: 255"},
+        {p.s.travelSlider, 0, p.s.travelLabel, "Travel Range: 1"},
+        {p.s.neutralSlider, -127, p.s.neutralLabel, "Servo Neutral: -127"},
+        {p.s.neutralSlider, 127, p.s.neutralLabel, "Servo Neutral: 127"},
+        {p.s.dampingSlider, 600, p.s.dampingLabel, "Damping Factor: 600"},
+        {p.s.pwmPowerSlider, 255, p.s.pwmPowerLabel, "PWM Power: 100.0 %"},
+        {p.s.pwmPowerSlider, 153, p.s.pwmPowerLabel, "PWM Power: 60.0 %"},
+        {p.s.pwmPowerSlider, 101, p.s.pwmPowerLabel, "PWM Power: 39.6 %"},
+        {p.s.sensitivitySlider, 0, p.s.sensitivityLabel, "Sensitivity: Ultra High"},
+        {p.s.sensitivitySlider, 2, p.s.sensitivityLabel, "Sensitivity: Midium"},
+        {p.s.sensitivitySlider, 3, p.s.sensitivityLabel, "Sensitivity: Low"},
+        {p.s.sensitivitySlider, 1, p.s.sensitivityLabel, "Sensitivity: High"},
+        {p.s.ppmRangeSlider, 1, p.s.ppmRangeLabel, "PPM Range: 900~2100 us"},
+        {p.s.ppmRangeSlider, 2, p.s.ppmRangeLabel, "PPM Range: 1100~1900 us"},
+        {p.s.ppmRangeSlider, 0, p.s.ppmRangeLabel, "PPM Range: 500~2500 us"},
+        {p.c.pwmPowerSlider, 255, p.c.pwmPowerLabel, "PWM Power: 100.0 %"},
+        {p.c.pwmPowerSlider, 100, p.c.pwmPowerLabel, "PWM Power: 39.2 %"},
+        {p.c.protectionTimeSlider, 59, p.c.protectionTimeLabel, "ProPTL: 5.9 s"},
+        {p.c.protectionTimeSlider, 60, p.c.protectionTimeLabel, "ProPTL: 6.0 s"},
+        {p.c.protectionTimeSlider, 255, p.c.protectionTimeLabel, "ProPTL: 25.5 s"},
+        {p.c.protectionTimeSlider, 0, p.c.protectionTimeLabel, "ProPTL: 0.0 s"},
     };
     for (const Case& c : cases) {
         c.slider->setValue(c.value);
         EXPECT_EQ(c.label->text(), QString::fromLatin1(c.text));
     }
-    EXPECT_TRUE(p.s.rztrPPM->isHidden());
+    EXPECT_TRUE(p.s.ppmRangeSlider->isHidden());
 
     // A position the slider already has (also after clamping) runs no handler.
-    p.s.lbl2->clear();
-    p.s.rztrAngle->setValue(1);
-    p.s.rztrAngle->setValue(-5);
-    EXPECT_EQ(p.s.lbl2->text(), QString());
+    p.s.travelLabel->clear();
+    p.s.travelSlider->setValue(1);
+    p.s.travelSlider->setValue(-5);
+    EXPECT_EQ(p.s.travelLabel->text(), QString());
 }
 
 TEST(ParamEditor, LabelsAndEditsFollowTheLocale)
 {
     EditorPages p;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    p.s.rztrPWM->setValue(101);
-    p.c.rztr2->setValue(61);
-    p.s.edtL1PWM->setValue(PwmCodeToPercent(73));
-    const QString pwm = p.s.lbl3->text();
-    const QString time = p.c.lbl12->text();
-    const QString edit = p.s.edtL1PWM->text();
+    p.s.pwmPowerSlider->setValue(101);
+    p.c.protectionTimeSlider->setValue(61);
+    p.s.level1PowerEdit->setValue(PwmCodeToPercent(73));
+    const QString pwm = p.s.pwmPowerLabel->text();
+    const QString time = p.c.protectionTimeLabel->text();
+    const QString edit = p.s.level1PowerEdit->text();
     QLocale::setDefault(QLocale::c());
     EXPECT_EQ(pwm, QStringLiteral("PWM Power: 39,6 %"));
     EXPECT_EQ(time, QStringLiteral("ProPTL: 6,1 s"));
@@ -164,17 +164,17 @@ TEST(ParamEditor, NarrowBandAndSsrRules)
     };
     for (const Case& c : cases) {
         EditorPages p;
-        p.s.rztrAngle->setValue(c.travel);
+        p.s.travelSlider->setValue(c.travel);
         for (const Step& step : c.steps) {
-            (step.box == NB ? p.s.ckNB : p.s.ckSSR)->setChecked(step.check);
+            (step.box == NB ? p.s.narrowBandBox : p.s.ssrBox)->setChecked(step.check);
             SCOPED_TRACE(testing::Message()
                          << "from travel " << c.travel << ", box " << step.box << " -> " << step.check);
-            EXPECT_EQ(p.s.rztrAngle->value(), step.travel);
-            EXPECT_EQ(p.s.lbl1->text(), QString::fromLatin1(step.lbl1));
-            EXPECT_FALSE(p.s.ckNB->isChecked() && p.s.ckSSR->isChecked());
-            EXPECT_EQ(p.s.ckNB->isEnabled(), !p.s.ckSSR->isChecked());
-            EXPECT_EQ(p.s.ckSSR->isEnabled(), !p.s.ckNB->isChecked());
-            EXPECT_TRUE(p.s.rztrPPM->isHidden());
+            EXPECT_EQ(p.s.travelSlider->value(), step.travel);
+            EXPECT_EQ(p.s.ppmRangeLabel->text(), QString::fromLatin1(step.lbl1));
+            EXPECT_FALSE(p.s.narrowBandBox->isChecked() && p.s.ssrBox->isChecked());
+            EXPECT_EQ(p.s.narrowBandBox->isEnabled(), !p.s.ssrBox->isChecked());
+            EXPECT_EQ(p.s.ssrBox->isEnabled(), !p.s.narrowBandBox->isChecked());
+            EXPECT_TRUE(p.s.ppmRangeSlider->isHidden());
         }
     }
 }
@@ -206,26 +206,26 @@ TEST(ParamEditor, ShowPulseRange)
     for (const Case& c : cases) {
         EditorPages p;
         if (c.prior != None)
-            (c.prior == NB ? p.s.ckNB : p.s.ckSSR)->setChecked(true);
+            (c.prior == NB ? p.s.narrowBandBox : p.s.ssrBox)->setChecked(true);
         ParamBlockBytes block = consistentBlock();
         block[blk::kFlags] = c.flags;
         PutWord(block, blk::kUpperLimit, c.upper);
         block[blk::kTravel] = 100;
-        p.editor.ShowServoParams(block);
+        p.editor.showFull(block);
 
         SCOPED_TRACE(testing::Message()
                      << "prior " << c.prior << ", flags " << int(c.flags) << ", upper " << c.upper);
-        EXPECT_EQ(p.s.ckNB->isChecked(), c.nbChecked);
-        EXPECT_EQ(p.s.ckSSR->isChecked(), c.ssrChecked);
-        EXPECT_EQ(p.s.ckNB->isEnabled(), !c.ssrChecked);
-        EXPECT_EQ(p.s.ckSSR->isEnabled(), !c.nbChecked);
-        EXPECT_EQ(p.s.lbl1->text(), QString::fromLatin1(c.lbl1));
+        EXPECT_EQ(p.s.narrowBandBox->isChecked(), c.nbChecked);
+        EXPECT_EQ(p.s.ssrBox->isChecked(), c.ssrChecked);
+        EXPECT_EQ(p.s.narrowBandBox->isEnabled(), !c.ssrChecked);
+        EXPECT_EQ(p.s.ssrBox->isEnabled(), !c.nbChecked);
+        EXPECT_EQ(p.s.ppmRangeLabel->text(), QString::fromLatin1(c.lbl1));
         if (c.ppmPosition >= 0) {
-            EXPECT_EQ(p.s.rztrPPM->value(), c.ppmPosition);
+            EXPECT_EQ(p.s.ppmRangeSlider->value(), c.ppmPosition);
         }
-        EXPECT_TRUE(p.s.rztrPPM->isHidden());
-        EXPECT_EQ(p.s.rztrAngle->value(), 100); // byte 4, never a rescaled travel
-        EXPECT_EQ(p.s.lbl2->text(), QStringLiteral("Travel Range: 100"));
+        EXPECT_TRUE(p.s.ppmRangeSlider->isHidden());
+        EXPECT_EQ(p.s.travelSlider->value(), 100); // byte 4, never a rescaled travel
+        EXPECT_EQ(p.s.travelLabel->text(), QStringLiteral("Travel Range: 100"));
     }
 }
 
@@ -237,14 +237,14 @@ TEST(ParamEditor, ShowFields)
         std::function<int(const EditorPages&)> shown;
         int expected;
     };
-    const auto travel = [](const EditorPages& p) { return p.s.rztrAngle->value(); };
-    const auto neutral = [](const EditorPages& p) { return p.s.rztrNeutral->value(); };
-    const auto sensi = [](const EditorPages& p) { return p.s.rztrSensi->value(); };
-    const auto lost = [](const EditorPages& p) { return p.s.cbbLostPPM->currentIndex(); };
-    const auto soft = [](const EditorPages& p) { return int(p.s.ckSoftStart->isChecked()); };
-    const auto inv = [](const EditorPages& p) { return int(p.s.ckInv->isChecked()); };
-    const auto pwm = [](const EditorPages& p) { return p.s.rztrPWM->value(); };
-    const auto damping = [](const EditorPages& p) { return p.s.rztrDamping->value(); };
+    const auto travel = [](const EditorPages& p) { return p.s.travelSlider->value(); };
+    const auto neutral = [](const EditorPages& p) { return p.s.neutralSlider->value(); };
+    const auto sensi = [](const EditorPages& p) { return p.s.sensitivitySlider->value(); };
+    const auto lost = [](const EditorPages& p) { return p.s.lostPpmList->currentIndex(); };
+    const auto soft = [](const EditorPages& p) { return int(p.s.softStartBox->isChecked()); };
+    const auto inv = [](const EditorPages& p) { return int(p.s.inversionBox->isChecked()); };
+    const auto pwm = [](const EditorPages& p) { return p.s.pwmPowerSlider->value(); };
+    const auto damping = [](const EditorPages& p) { return p.s.dampingSlider->value(); };
     const Case cases[] = {
         {blk::kTravel, 0, travel, 1},
         {blk::kTravel, 255, travel, 255},
@@ -278,7 +278,7 @@ TEST(ParamEditor, ShowFields)
         block[blk::kDriveSets[1].pwm] = 210;
         PutWord(block, blk::kDriveSets[1].damping, 450);
         block[c.offset] = c.value;
-        p.editor.ShowServoParams(block);
+        p.editor.showFull(block);
         EXPECT_EQ(c.shown(p), c.expected) << "byte " << c.offset << " = " << int(c.value);
     }
 }
@@ -286,30 +286,30 @@ TEST(ParamEditor, ShowFields)
 TEST(ParamEditor, ShowOverloadProtection)
 {
     EditorPages p;
-    const std::array<SpinEdit*, 6> edits{p.s.edtL1PWM,  p.s.edtL1Time, p.s.edtL2PWM,
-                                         p.s.edtL2Time, p.s.edtL3PWM,  p.s.edtL3Time};
+    const std::array<SpinEdit*, 6> edits{p.s.level1PowerEdit,  p.s.level1TimeEdit, p.s.level2PowerEdit,
+                                         p.s.level2TimeEdit, p.s.level3PowerEdit,  p.s.level3TimeEdit};
     ParamBlockBytes block = consistentBlock();
     const std::uint8_t codes[] = {255, 0, 73, 9, 100, 255};
     for (int i = 0; i < 6; ++i)
         block[53 + i] = codes[i];
-    p.editor.ShowServoParams(block);
-    EXPECT_TRUE(p.s.ckOLpro->isChecked());
+    p.editor.showFull(block);
+    EXPECT_TRUE(p.s.overloadBox->isChecked());
     const char* texts[] = {"100.0 %", "0.0 S", "28.6 %", "0.9 S", "39.2 %", "26.0 S"};
     for (int i = 0; i < 6; ++i) {
         EXPECT_TRUE(edits[i]->isEnabled());
         EXPECT_EQ(edits[i]->text(), QString::fromLatin1(texts[i]));
     }
-    EXPECT_DOUBLE_EQ(p.s.edtL2Time->value(), 9 * 0.102);
+    EXPECT_DOUBLE_EQ(p.s.level2TimeEdit->value(), 9 * 0.102);
 
     // Protection off: the edits are disabled and keep what they showed.
     block.fill(0);
-    p.editor.ShowServoParams(block);
-    EXPECT_FALSE(p.s.ckOLpro->isChecked());
+    p.editor.showFull(block);
+    EXPECT_FALSE(p.s.overloadBox->isChecked());
     for (int i = 0; i < 6; ++i) {
         EXPECT_FALSE(edits[i]->isEnabled());
         EXPECT_EQ(edits[i]->text(), QString::fromLatin1(texts[i]));
     }
-    p.s.ckOLpro->setChecked(true);
+    p.s.overloadBox->setChecked(true);
     for (SpinEdit* edit : edits)
         EXPECT_TRUE(edit->isEnabled());
 }
@@ -318,16 +318,16 @@ TEST(ParamEditor, ShowThenStoreKeepsTheBlock)
 {
     EditorPages p;
     const ParamBlockBytes untouched = consistentBlock();
-    p.editor.ShowServoParams(untouched);
+    p.editor.showFull(untouched);
     ParamBlockBytes block = untouched;
-    p.editor.StoreServoParams(block);
+    p.editor.storeFull(block);
     EXPECT_EQ(block, untouched);
 
     // A block the editor would write differently keeps every byte it does not own.
     ParamBlockBytes odd = patternBlock();
-    p.editor.ShowServoParams(odd);
+    p.editor.showFull(odd);
     ParamBlockBytes stored = odd;
-    p.editor.StoreServoParams(stored);
+    p.editor.storeFull(stored);
     std::set<int> owned = kServoStoreBytes;
     owned.insert(blk::kFlags);
     expectOnlyChanged(odd, stored, owned);
@@ -354,18 +354,18 @@ TEST(ParamEditor, StorePulseRange)
         EditorPages p;
         switch (c.choice) {
         case NB:
-            p.s.ckNB->setChecked(true);
+            p.s.narrowBandBox->setChecked(true);
             break;
         case SSR:
-            p.s.ckSSR->setChecked(true);
+            p.s.ssrBox->setChecked(true);
             break;
         default:
-            p.s.rztrPPM->setValue(c.choice - PPM0);
+            p.s.ppmRangeSlider->setValue(c.choice - PPM0);
         }
-        p.s.rztrAngle->setValue(37);
+        p.s.travelSlider->setValue(37);
         ParamBlockBytes block = patternBlock();
         block[blk::kFlags] = c.flagsBefore;
-        p.editor.StoreServoParams(block);
+        p.editor.storeFull(block);
         EXPECT_EQ(block[blk::kFlags] & 0x0C, c.flagsAfter) << c.choice;
         EXPECT_EQ(GetWord(block, blk::kUpperLimit), c.range.upper) << c.choice;
         EXPECT_EQ(GetWord(block, blk::kLowerLimit), c.range.lower) << c.choice;
@@ -389,14 +389,14 @@ TEST(ParamEditor, StoreFlagsAndScalars)
         {0, 5, 3, false, 0x00, 133, 0x40},
     };
     for (const Case& c : cases) {
-        p.s.cbbLostPPM->setCurrentIndex(c.lostItem);
-        p.s.rztrNeutral->setValue(c.neutral);
-        p.s.rztrSensi->setValue(c.sensi);
-        p.s.ckSoftStart->setChecked(c.softStart);
+        p.s.lostPpmList->setCurrentIndex(c.lostItem);
+        p.s.neutralSlider->setValue(c.neutral);
+        p.s.sensitivitySlider->setValue(c.sensi);
+        p.s.softStartBox->setChecked(c.softStart);
         for (const std::uint8_t before : {std::uint8_t{0x00}, std::uint8_t{0x7F}}) {
             ParamBlockBytes block = patternBlock();
             block[blk::kFlags] = before;
-            p.editor.StoreServoParams(block);
+            p.editor.storeFull(block);
             EXPECT_EQ(block[blk::kFlags] & 0x60, c.lostBits) << c.lostItem;
             EXPECT_EQ((block[blk::kFlags] & blk::kFlagSoftStart) != 0, c.softStart);
             EXPECT_EQ(block[blk::kNeutral], c.neutralByte);
@@ -410,20 +410,20 @@ TEST(ParamEditor, StoreInversionFlipsTheToggleOnce)
     EditorPages p;
     ParamBlockBytes block = patternBlock();
     block[blk::kFlags] = 0x00;
-    p.s.ckInv->setChecked(true);
-    p.editor.StoreServoParams(block);
+    p.s.inversionBox->setChecked(true);
+    p.editor.storeFull(block);
     EXPECT_EQ(block[blk::kFlags] & 0x03, 0x03);
-    p.editor.StoreServoParams(block);
+    p.editor.storeFull(block);
     EXPECT_EQ(block[blk::kFlags] & 0x03, 0x03);
 
     // On and off between two stores: nothing changes.
-    p.s.ckInv->setChecked(false);
-    p.s.ckInv->setChecked(true);
-    p.editor.StoreServoParams(block);
+    p.s.inversionBox->setChecked(false);
+    p.s.inversionBox->setChecked(true);
+    p.editor.storeFull(block);
     EXPECT_EQ(block[blk::kFlags] & 0x03, 0x03);
 
-    p.s.ckInv->setChecked(false);
-    p.editor.StoreServoParams(block);
+    p.s.inversionBox->setChecked(false);
+    p.editor.storeFull(block);
     EXPECT_EQ(block[blk::kFlags] & 0x03, 0x00);
 }
 
@@ -434,22 +434,22 @@ TEST(ParamEditor, StoreOverloadProtection)
     ParamBlockBytes block = patternBlock();
     block[blk::kFlags] = 0xFF;
     const ParamBlockBytes before = block;
-    p.editor.StoreServoParams(block);
+    p.editor.storeFull(block);
     EXPECT_EQ(block[blk::kFlags] & blk::kFlagOverload, 0);
     for (int i = 53; i <= 58; ++i)
         EXPECT_EQ(block[i], before[i]) << i;
 
     // On: the edits' values as codes (their start values, then typed-in looking values).
-    p.s.ckOLpro->setChecked(true);
-    p.editor.StoreServoParams(block);
+    p.s.overloadBox->setChecked(true);
+    p.editor.storeFull(block);
     EXPECT_NE(block[blk::kFlags] & blk::kFlagOverload, 0);
     const std::uint8_t startCodes[] = {153, 14, 102, 49, 73, 102};
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(block[53 + i], startCodes[i]) << 53 + i;
 
-    p.s.edtL1PWM->setValue(14.9);
-    p.s.edtL1Time->setValue(0.2);
-    p.editor.StoreServoParams(block);
+    p.s.level1PowerEdit->setValue(14.9);
+    p.s.level1TimeEdit->setValue(0.2);
+    p.editor.storeFull(block);
     EXPECT_EQ(block[53], 38);
     EXPECT_EQ(block[54], 1);
 }
@@ -463,10 +463,10 @@ TEST(ParamEditor, StorePwmAndDampingInAllDriveSets)
     const Case cases[] = {{255, 600, 235}, {100, 50, 80}, {180, 333, 160}};
     for (const Case& c : cases) {
         EditorPages p;
-        p.s.rztrPWM->setValue(c.pwm);
-        p.s.rztrDamping->setValue(c.damping);
+        p.s.pwmPowerSlider->setValue(c.pwm);
+        p.s.dampingSlider->setValue(c.damping);
         ParamBlockBytes block = patternBlock();
-        p.editor.StoreServoParams(block);
+        p.editor.storeFull(block);
         EXPECT_EQ(block[17], c.pwm);
         EXPECT_EQ(block[18], c.pwm);
         EXPECT_EQ(block[19], c.pwm);
@@ -475,9 +475,9 @@ TEST(ParamEditor, StorePwmAndDampingInAllDriveSets)
             EXPECT_EQ(GetWord(block, at), c.damping) << at;
     }
     EditorPages p;
-    p.s.rztrDamping->setValue(600);
+    p.s.dampingSlider->setValue(600);
     ParamBlockBytes block{};
-    p.editor.StoreServoParams(block);
+    p.editor.storeFull(block);
     for (const int at : {10, 39, 41, 43}) {
         EXPECT_EQ(block[at], 0x02);
         EXPECT_EQ(block[at + 1], 0x58);
@@ -491,11 +491,11 @@ TEST(ParamEditor, EveryCodeShownAndStoredBackUnchanged)
     for (int code = 0; code < 256; ++code) {
         for (int i = 53; i <= 58; ++i)
             block[i] = static_cast<std::uint8_t>(code);
-        p.editor.ShowServoParams(block);
+        p.editor.showFull(block);
         ParamBlockBytes stored = block;
         for (int i = 53; i <= 58; ++i)
             stored[i] = static_cast<std::uint8_t>(~code);
-        p.editor.StoreServoParams(stored);
+        p.editor.storeFull(stored);
         EXPECT_EQ(stored, block) << "code " << code;
     }
 }
@@ -507,32 +507,32 @@ TEST(ParamEditor, CompactPage)
     block[blk::kFlags] = 0xFD; // inversion off
     block[blk::kCompactPwm] = 50;
     block[blk::kCompactProtectionTime] = 0;
-    p.editor.ShowCompactParams(block);
-    EXPECT_FALSE(p.c.ck1->isChecked());
-    EXPECT_EQ(p.c.rztr3->value(), 100); // below the slider's range
-    EXPECT_EQ(p.c.rztr2->value(), 0);
-    EXPECT_EQ(p.c.lbl12->text(), QStringLiteral("ProPTL: 0.0 s"));
+    p.editor.showCompact(block);
+    EXPECT_FALSE(p.c.inversionBox->isChecked());
+    EXPECT_EQ(p.c.pwmPowerSlider->value(), 100); // below the slider's range
+    EXPECT_EQ(p.c.protectionTimeSlider->value(), 0);
+    EXPECT_EQ(p.c.protectionTimeLabel->text(), QStringLiteral("ProPTL: 0.0 s"));
 
     const ParamBlockBytes shown = block;
-    p.editor.StoreCompactParams(block);
+    p.editor.storeCompact(block);
     EXPECT_EQ(block[blk::kCompactPwm], 100);
     expectOnlyChanged(shown, block, {blk::kCompactPwm});
 
-    p.c.ck1->setChecked(true);
-    p.c.rztr3->setValue(255);
-    p.c.rztr2->setValue(77);
+    p.c.inversionBox->setChecked(true);
+    p.c.pwmPowerSlider->setValue(255);
+    p.c.protectionTimeSlider->setValue(77);
     const ParamBlockBytes before = block;
-    p.editor.StoreCompactParams(block);
+    p.editor.storeCompact(block);
     EXPECT_EQ(block[blk::kFlags], 0xFE); // 0x02 set, 0x01 flipped, the rest kept
     EXPECT_EQ(block[blk::kCompactPwm], 255);
     EXPECT_EQ(block[blk::kCompactProtectionTime], 77);
     expectOnlyChanged(before, block, {blk::kFlags, blk::kCompactPwm, blk::kCompactProtectionTime});
 
     block[blk::kFlags] = 0x03;
-    p.editor.ShowCompactParams(block);
-    EXPECT_TRUE(p.c.ck1->isChecked());
-    EXPECT_EQ(p.c.rztr3->value(), 255);
-    EXPECT_EQ(p.c.rztr2->value(), 77);
+    p.editor.showCompact(block);
+    EXPECT_TRUE(p.c.inversionBox->isChecked());
+    EXPECT_EQ(p.c.pwmPowerSlider->value(), 255);
+    EXPECT_EQ(p.c.protectionTimeSlider->value(), 77);
 }
 
 } // namespace

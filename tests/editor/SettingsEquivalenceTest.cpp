@@ -76,24 +76,24 @@ void expectShownLikeTheEditor(const EditorPages& p, const FullSettings& m, const
 {
     const ServoPageControls& s = p.s;
     SCOPED_TRACE(QByteArray(reinterpret_cast<const char*>(b.data()), kParamBlockSize).toHex().toStdString());
-    EXPECT_EQ(m.travel, s.rztrAngle->value());
-    EXPECT_EQ(m.neutral, s.rztrNeutral->value());
-    EXPECT_EQ(m.damping, s.rztrDamping->value());
-    EXPECT_EQ(m.pwmCode, s.rztrPWM->value());
-    EXPECT_EQ(m.sensitivity, s.rztrSensi->value());
-    EXPECT_EQ(m.softStart, s.ckSoftStart->isChecked());
-    EXPECT_EQ(m.inversion, s.ckInv->isChecked());
-    EXPECT_EQ(m.narrowBand, s.ckNB->isChecked());
-    EXPECT_EQ(m.sanwaSsr, s.ckSSR->isChecked());
+    EXPECT_EQ(m.travel, s.travelSlider->value());
+    EXPECT_EQ(m.neutral, s.neutralSlider->value());
+    EXPECT_EQ(m.damping, s.dampingSlider->value());
+    EXPECT_EQ(m.pwmCode, s.pwmPowerSlider->value());
+    EXPECT_EQ(m.sensitivity, s.sensitivitySlider->value());
+    EXPECT_EQ(m.softStart, s.softStartBox->isChecked());
+    EXPECT_EQ(m.inversion, s.inversionBox->isChecked());
+    EXPECT_EQ(m.narrowBand, s.narrowBandBox->isChecked());
+    EXPECT_EQ(m.sanwaSsr, s.ssrBox->isChecked());
     if (m.ppmRangeInForce()) {
-        EXPECT_EQ(m.ppmRange, s.rztrPPM->value());
+        EXPECT_EQ(m.ppmRange, s.ppmRangeSlider->value());
     }
-    EXPECT_EQ(m.lostPpm, s.cbbLostPPM->currentIndex());
-    EXPECT_EQ(m.overloadProtection, s.ckOLpro->isChecked());
+    EXPECT_EQ(m.lostPpm, s.lostPpmList->currentIndex());
+    EXPECT_EQ(m.overloadProtection, s.overloadBox->isChecked());
     if (!m.overloadProtection)
         return;
-    const SpinEdit* pwm[] = {s.edtL1PWM, s.edtL2PWM, s.edtL3PWM};
-    const SpinEdit* time[] = {s.edtL1Time, s.edtL2Time, s.edtL3Time};
+    const SpinEdit* pwm[] = {s.level1PowerEdit, s.level2PowerEdit, s.level3PowerEdit};
+    const SpinEdit* time[] = {s.level1TimeEdit, s.level2TimeEdit, s.level3TimeEdit};
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(m.levels[i].powerPercent, pwm[i]->value());
         EXPECT_EQ(m.levels[i].seconds, time[i]->value());
@@ -105,7 +105,7 @@ TEST(SettingsEquivalence, FullPageShowsAndStoresLikeTheEditor)
     std::mt19937 rng(7);
     for (const ParamBlockBytes& block : testBlocks()) {
         EditorPages pages;
-        pages.editor.ShowServoParams(block);
+        pages.editor.showFull(block);
         const FullSettings model = settings::ShowFull(block);
         expectShownLikeTheEditor(pages, model, block);
 
@@ -113,7 +113,7 @@ TEST(SettingsEquivalence, FullPageShowsAndStoresLikeTheEditor)
         // read afresh.
         for (const ParamBlockBytes& target : {block, randomBlock(rng)}) {
             ParamBlockBytes byEditor = target;
-            pages.editor.StoreServoParams(byEditor);
+            pages.editor.storeFull(byEditor);
             ParamBlockBytes byModel = target;
             settings::StoreFull(model, byModel);
             ASSERT_EQ(byEditor, byModel);
@@ -126,14 +126,14 @@ TEST(SettingsEquivalence, CompactPageShowsAndStoresLikeTheEditor)
     std::mt19937 rng(11);
     for (const ParamBlockBytes& block : testBlocks()) {
         EditorPages pages;
-        pages.editor.ShowCompactParams(block);
+        pages.editor.showCompact(block);
         const CompactSettings model = settings::ShowCompact(block);
-        EXPECT_EQ(model.pwmCode, pages.c.rztr3->value());
-        EXPECT_EQ(model.protectionCode, pages.c.rztr2->value());
-        EXPECT_EQ(model.inversion, pages.c.ck1->isChecked());
+        EXPECT_EQ(model.pwmCode, pages.c.pwmPowerSlider->value());
+        EXPECT_EQ(model.protectionCode, pages.c.protectionTimeSlider->value());
+        EXPECT_EQ(model.inversion, pages.c.inversionBox->isChecked());
         ParamBlockBytes byEditor = randomBlock(rng);
         ParamBlockBytes byModel = byEditor;
-        pages.editor.StoreCompactParams(byEditor);
+        pages.editor.storeCompact(byEditor);
         settings::StoreCompact(model, byModel);
         ASSERT_EQ(byEditor, byModel);
     }

@@ -358,9 +358,9 @@ void WindowUser::prepareWrite()
     expectedWrite_ = servo ? servo->memory : ParamBlockBytes{};
     const Family family = servo ? familyOf(*servo) : Family::None;
     if (family == Family::Full850)
-        form().editor().StoreServoParams(expectedWrite_);
+        form().editor().storeFull(expectedWrite_);
     else if (family == Family::Compact855)
-        form().editor().StoreCompactParams(expectedWrite_);
+        form().editor().storeCompact(expectedWrite_);
 }
 
 void WindowUser::runWithDialogs(const std::function<void()>& action, DialogPlan plan)

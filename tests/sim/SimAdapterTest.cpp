@@ -27,16 +27,16 @@ TEST(SimAdapter, AnswersIdentityAndKeepsWrittenMemory)
     ReportExchange exchange([](int) {});
     exchange.attach(adapter);
     std::array<std::uint8_t, 4> id{};
-    ASSERT_TRUE(exchange.ReadServoBlock(proto::kCmdIdentity, 0, id.data(), 4));
+    ASSERT_TRUE(exchange.readBlock(proto::kCmdIdentity, 0, id.data(), 4));
     EXPECT_EQ(id[0], 4);
     EXPECT_EQ(id[2], 14);
 
     std::array<std::uint8_t, 95> block{};
     block.fill(0x42);
-    ASSERT_TRUE(exchange.WriteServoBlock(proto::kCmdWriteBlock, 0, block.data(), 95));
+    ASSERT_TRUE(exchange.writeBlock(proto::kCmdWriteBlock, 0, block.data(), 95));
     EXPECT_EQ(adapter.servo->memory, block);
     std::uint8_t done = 0;
-    ASSERT_TRUE(exchange.ReadServoBlock(proto::kCmdRestoreDefaults, 0, &done, 1));
+    ASSERT_TRUE(exchange.readBlock(proto::kCmdRestoreDefaults, 0, &done, 1));
     EXPECT_EQ(done, proto::kDefaultsDone);
     EXPECT_EQ(adapter.servo->memory, adapter.servo->factory);
 }
@@ -47,10 +47,10 @@ TEST(SimAdapter, ModeHandshake)
     ReportExchange exchange([](int) {});
     exchange.attach(adapter);
     std::array<std::uint8_t, 32> state{};
-    ASSERT_TRUE(exchange.ReadServoBlock(proto::kCmdAdapterState, 0, state.data(), 32));
+    ASSERT_TRUE(exchange.readBlock(proto::kCmdAdapterState, 0, state.data(), 32));
     EXPECT_EQ(state[0], 0);
-    ASSERT_TRUE(exchange.WriteServoBlock(proto::kCmdSetMode, 0x0E00, state.data(), 32));
-    ASSERT_TRUE(exchange.ReadServoBlock(proto::kCmdAdapterState, 0, state.data(), 32));
+    ASSERT_TRUE(exchange.writeBlock(proto::kCmdSetMode, 0x0E00, state.data(), 32));
+    ASSERT_TRUE(exchange.readBlock(proto::kCmdAdapterState, 0, state.data(), 32));
     EXPECT_EQ(state[0], 14);
 }
 
@@ -65,9 +65,9 @@ TEST(SimAdapter, BootloaderUnmasksFramesAndChecksRecords)
     std::array<std::uint8_t, 22> random{};
     for (std::size_t i = 0; i < random.size(); ++i)
         random[i] = static_cast<std::uint8_t>(i * 11);
-    ASSERT_TRUE(exchange.SendBootFrame(proto::kCmdBootMask, random.data(), 22));
+    ASSERT_TRUE(exchange.sendBootFrame(proto::kCmdBootMask, random.data(), 22));
     std::array<std::uint8_t, 22> reply{};
-    ASSERT_EQ(exchange.ReadBootReply(reply.data(), 22), 22);
+    ASSERT_EQ(exchange.readBootReply(reply.data(), 22), 22);
     std::array<std::uint8_t, 22> mask{};
     for (std::size_t i = 0; i < mask.size(); ++i)
         mask[i] = static_cast<std::uint8_t>(random[i] ^ reply[i]);
@@ -76,9 +76,9 @@ TEST(SimAdapter, BootloaderUnmasksFramesAndChecksRecords)
     std::array<std::uint8_t, 22> frame{0x3A, 0x04, 0x00, 0x10, 0x00, 0x01, 0x02, 0x03, 0x04};
     for (std::size_t i = 0; i < frame.size(); ++i)
         frame[i] ^= mask[i];
-    ASSERT_TRUE(exchange.SendBootFrame(proto::kCmdBootProgram, frame.data(), 22));
+    ASSERT_TRUE(exchange.sendBootFrame(proto::kCmdBootProgram, frame.data(), 22));
     std::uint8_t answer = 0;
-    ASSERT_EQ(exchange.ReadBootReply(&answer, 1), 1);
+    ASSERT_EQ(exchange.readBootReply(&answer, 1), 1);
     EXPECT_EQ(answer, 0xE2);
     EXPECT_EQ(adapter.servo->flash[0x10], 1);
     EXPECT_EQ(adapter.servo->flash[0x13], 4);
