@@ -114,11 +114,11 @@ UpdateOutcome FirmwareUpdate::run(ReportExchange& exchange, TXAes& xs1, UpdateHo
         return leaveAndPoll(line);
     };
 
-    std::optional<QStringList> lines;
+    std::optional<QStringList> packageLines;
     std::vector<PackageFrame> frames;
     try {
-        lines = LoadPackageLines(xs1, host.choosePackage());
-        if (!lines)
+        packageLines = LoadPackageLines(xs1, host.choosePackage());
+        if (!packageLines)
             return endUntouched(lines::kUpdateNotConnected);
         // Every frame is built before the first goes out, so that nothing of a package that cannot
         // be used reaches the servo. The filler bytes are drawn after the mask's, in the order in
@@ -126,8 +126,8 @@ UpdateOutcome FirmwareUpdate::run(ReportExchange& exchange, TXAes& xs1, UpdateHo
         Frame maskSent{};
         for (std::uint8_t& byte : maskSent)
             byte = random_.next();
-        const PackageHeader header = ParsePackageHeader(*lines);
-        frames = BuildPackageFrames(*lines, random_);
+        const PackageHeader header = ParsePackageHeader(*packageLines);
+        frames = BuildPackageFrames(*packageLines, random_);
 
         exchange.sendBootFrame(proto::kCmdBootMask, maskSent.data(), kFrameLen);
         Frame maskReply{};
@@ -157,7 +157,7 @@ UpdateOutcome FirmwareUpdate::run(ReportExchange& exchange, TXAes& xs1, UpdateHo
 
     host.addLine(lines::kUpdating);
     host.repaintLog();
-    const qsizetype lineCount = lines->size();
+    const qsizetype lineCount = packageLines->size();
     auto next = frames.begin();
     for (qsizetype j = 0; j < lineCount; ++j) {
         for (; next != frames.end() && next->line == j; ++next) {
