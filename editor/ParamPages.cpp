@@ -24,6 +24,11 @@ const SettingDescription& fullSetting(const QString& key)
     return Described(Family::Full850, key);
 }
 
+const SettingDescription& fullSetting(const char* key)
+{
+    return fullSetting(QLatin1String(key));
+}
+
 const SettingDescription& compactSetting(const char* key)
 {
     return Described(Family::Compact855, QLatin1String(key));
@@ -45,7 +50,8 @@ QCheckBox* settingBox(QWidget* parent, const char* name, const QRect& geometry, 
 SpinEdit* levelEdit(QWidget* parent, const char* name, QPoint at, int level, const char* key, double step,
                     double value)
 {
-    const SettingDescription& setting = fullSetting(QStringLiteral("overload_protection.levels[%1].%2").arg(level).arg(QLatin1String(key)));
+    const SettingDescription& setting =
+        fullSetting(QStringLiteral("overload_protection.levels[%1].%2").arg(level).arg(QLatin1String(key)));
     auto* edit = place(new SpinEdit(parent), name, QRect(at, QSize(81, 21)));
     edit->setRange(setting.pageMinimum, setting.pageMaximum);
     edit->setSingleStep(step);
@@ -63,26 +69,26 @@ void buildServoPage(QStackedWidget& stack, ParamPageControls& ui)
                     "img4", QRect(0, 0, 761, 353));
 
     ui.lbl2 = makeLabel(page, "lbl2", QRect(48, 56, 160, 20), QStringLiteral("Travel Range:"));
-    ui.rztrAngle = settingSlider(page, "rztrAngle", QRect(208, 56, 132, 25), fullSetting(QStringLiteral("travel")), 22);
+    ui.rztrAngle = settingSlider(page, "rztrAngle", QRect(208, 56, 132, 25), fullSetting("travel"), 22);
     ui.lbl6 = makeLabel(page, "lbl6", QRect(48, 85, 160, 20), QStringLiteral("Servo Neutral:"));
-    ui.rztrNeutral = settingSlider(page, "rztrNeutral", QRect(208, 85, 132, 25), fullSetting(QStringLiteral("neutral")), 0);
+    ui.rztrNeutral = settingSlider(page, "rztrNeutral", QRect(208, 85, 132, 25), fullSetting("neutral"), 0);
     ui.lbl4 = makeLabel(page, "lbl4", QRect(48, 115, 160, 20), QStringLiteral("Damping Factor: "));
-    ui.rztrDamping = settingSlider(page, "rztrDamping", QRect(208, 113, 132, 25), fullSetting(QStringLiteral("damping")), 50);
+    ui.rztrDamping = settingSlider(page, "rztrDamping", QRect(208, 113, 132, 25), fullSetting("damping"), 50);
     ui.lbl3 = makeLabel(page, "lbl3", QRect(48, 144, 160, 20), QStringLiteral("PWM Power:"));
-    ui.rztrPWM = settingSlider(page, "rztrPWM", QRect(208, 142, 132, 25), fullSetting(QStringLiteral("pwm_power_percent")), 100);
+    ui.rztrPWM = settingSlider(page, "rztrPWM", QRect(208, 142, 132, 25), fullSetting("pwm_power_percent"), 100);
     ui.lbl5 = makeLabel(page, "lbl5", QRect(48, 173, 160, 20), QStringLiteral("Sensitivity : "));
-    ui.rztrSensi = settingSlider(page, "rztrSensi", QRect(208, 171, 132, 25), fullSetting(QStringLiteral("sensitivity")), 1);
-    ui.ckSoftStart = settingBox(page, "ckSoftStart", QRect(48, 208, 115, 17), fullSetting(QStringLiteral("soft_start")));
-    ui.ckInv = settingBox(page, "ckInv", QRect(48, 232, 115, 17), fullSetting(QStringLiteral("inversion")));
-    ui.ckNB = settingBox(page, "ckNB", QRect(48, 256, 115, 17), fullSetting(QStringLiteral("narrow_band")));
-    ui.ckSSR = settingBox(page, "ckSSR", QRect(48, 280, 115, 17), fullSetting(QStringLiteral("sanwa_ssr")));
+    ui.rztrSensi = settingSlider(page, "rztrSensi", QRect(208, 171, 132, 25), fullSetting("sensitivity"), 1);
+    ui.ckSoftStart = settingBox(page, "ckSoftStart", QRect(48, 208, 115, 17), fullSetting("soft_start"));
+    ui.ckInv = settingBox(page, "ckInv", QRect(48, 232, 115, 17), fullSetting("inversion"));
+    ui.ckNB = settingBox(page, "ckNB", QRect(48, 256, 115, 17), fullSetting("narrow_band"));
+    ui.ckSSR = settingBox(page, "ckSSR", QRect(48, 280, 115, 17), fullSetting("sanwa_ssr"));
     ui.lbl1 = makeLabel(page, "lbl1", QRect(280, 8, 200, 20), QStringLiteral("PPM Range:"));
     ui.lbl1->hide();
-    ui.rztrPPM = settingSlider(page, "rztrPPM", QRect(352, 4, 100, 25), fullSetting(QStringLiteral("ppm_range")), 0);
+    ui.rztrPPM = settingSlider(page, "rztrPPM", QRect(352, 4, 100, 25), fullSetting("ppm_range"), 0);
     ui.rztrPPM->hide();
-    ui.lbl7 = makeLabel(page, "lbl7", QRect(376, 64, 200, 20), fullSetting(QStringLiteral("lost_ppm")).caption);
+    ui.lbl7 = makeLabel(page, "lbl7", QRect(376, 64, 200, 20), fullSetting("lost_ppm").caption);
     ui.cbbLostPPM = place(new QComboBox(page), "cbbLostPPM", QRect(376, 80, 177, 23));
-    for (const QString& item : fullSetting(QStringLiteral("lost_ppm")).choices)
+    for (const QString& item : fullSetting("lost_ppm").choices)
         ui.cbbLostPPM->addItem(item);
     ui.cbbLostPPM->setFont(arialBold(12));
 
@@ -97,7 +103,7 @@ void buildServoPage(QStackedWidget& stack, ParamPageControls& ui)
     ui.cxlblFirm = makeLabel(ui.cxgrpbx2, "cxlblFirm", QRect(8, 56, 185, 16), QStringLiteral("Version:"));
 
     ui.ckOLpro = settingBox(page, "ckOLpro", QRect(296, 208, 249, 17),
-                            fullSetting(QStringLiteral("overload_protection.enabled")));
+                            fullSetting("overload_protection.enabled"));
     ui.lbl8 = makeLabel(page, "lbl8", QRect(296, 232, 72, 20), QStringLiteral("Level 1: "));
     ui.edtL1Time = levelEdit(page, "edtL1Time", {368, 228}, 0, "seconds", 0.2, 1.5);
     ui.edtL1Time->setFont(arialBold(12));
@@ -193,7 +199,7 @@ void describePages(const ParamPageControls& ui)
         {ui.edtL3PWM, "overload_protection.levels[2].power_percent"},
     };
     for (const auto& [control, key] : full)
-        describe(control, fullSetting(QLatin1String(key)));
+        describe(control, fullSetting(key));
     const std::pair<QWidget*, const char*> compact[] = {
         {ui.rztr3, "pwm_power_percent"}, {ui.rztr2, "protection_time_seconds"}, {ui.ck1, "inversion"}};
     for (const auto& [control, key] : compact)
