@@ -18,8 +18,8 @@ struct Batch::Lane {
     BatchWorker* worker = nullptr;
 };
 
-BatchWorker::BatchWorker(HidDevice* device, WriteRequest request, std::atomic<int>& claims, int limit, const std::atomic<bool>& closed,
-                         HistoryStore* history, ReportExchange::SleepFn sleep)
+BatchWorker::BatchWorker(HidDevice* device, WriteRequest request, std::atomic<int>& claims, int limit,
+                         const std::atomic<bool>& closed, HistoryStore* history, ReportExchange::SleepFn sleep)
     : device_(device)
     , request_(std::move(request))
     , claims_(claims)
@@ -195,8 +195,7 @@ void Batch::arrived(HidDevice* device)
     auto lane = std::make_unique<Lane>();
     lane->device = taken;
     lane->thread = new QThread;
-    lane->worker = new BatchWorker(taken, request_, claims_, options_.count, closed_,
-                                   history_, cli_.sleep());
+    lane->worker = new BatchWorker(taken, request_, claims_, options_.count, closed_, history_, cli_.sleep());
     lane->worker->moveToThread(lane->thread);
     connect(lane->worker, &BatchWorker::servoDone, this, &Batch::done);
     connect(lane->worker, &BatchWorker::adapterNotReady, this, [this](const QString& path) {

@@ -85,7 +85,8 @@ ServoLink::ServoLink(HidDeviceController& controller, QString adapterPath, Histo
     poll_.setInterval(ServoSession::kPollPeriodMs);
     connect(&poll_, &QTimer::timeout, &session_, &ServoSession::poll);
     // A poll names the family of any servo that answers it, none for one the pages are not made for.
-    connect(&session_, &ServoSession::pageChosen, this, [this](Family family) { answeredWithoutPage_ = family == Family::None; });
+    connect(&session_, &ServoSession::pageChosen, this,
+            [this](Family family) { answeredWithoutPage_ = family == Family::None; });
     connect(&session_, &ServoSession::pollTimerWanted, this, [this](bool running) {
         if (!running) {
             poll_.stop();

@@ -6,7 +6,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <array>
 #include <cmath>
 #include <optional>
 
