@@ -18,12 +18,10 @@ struct Batch::Lane {
     BatchWorker* worker = nullptr;
 };
 
-BatchWorker::BatchWorker(HidDevice* device, settings::SettingsSource source, QString fileName,
-                         std::atomic<int>& claims, int limit, const std::atomic<bool>& closed,
-                         HistoryStore* history, ReportExchange::SleepFn sleep)
+BatchWorker::BatchWorker(HidDevice* device, WriteRequest request, std::atomic<int>& claims, int limit,
+                         const std::atomic<bool>& closed, HistoryStore* history, ReportExchange::SleepFn sleep)
     : device_(device)
-    , source_(std::move(source))
-    , fileName_(std::move(fileName))
+    , request_(std::move(request))
     , claims_(claims)
     , limit_(limit)
     , closed_(closed)
@@ -48,6 +46,9 @@ void BatchWorker::start()
     timer_ = new QTimer(this);
     timer_->setInterval(ServoSession::kPollPeriodMs);
     connect(timer_, &QTimer::timeout, this, &BatchWorker::tick);
+    // A poll names the family of any servo that answers it, none for one the pages are not made for.
+    connect(session_.get(), &ServoSession::pageChosen, this,
+            [this](Family family) { answeredWithoutPage_ = family == Family::None; });
     connect(session_.get(), &ServoSession::pollTimerWanted, this, [this](bool running) {
         if (running)
             timer_->start();
@@ -73,12 +74,12 @@ void BatchWorker::stop(QThread* home)
 
 void BatchWorker::tick()
 {
-    session_->poll();
+    const bool there = servoThere();
     if (awaitingRemoval_) {
-        awaitingRemoval_ = session_->servoPresent();
+        awaitingRemoval_ = there;
         return;
     }
-    if (!session_->servoPresent() || closed_)
+    if (!there || closed_)
         return;
     awaitingRemoval_ = true;
     // A batch that is full leaves further servos alone.
@@ -87,13 +88,26 @@ void BatchWorker::tick()
     emit servoDone(programServo());
 }
 
+bool BatchWorker::servoThere()
+{
+    answeredWithoutPage_ = false;
+    session_->poll();
+    if (!answeredWithoutPage_)
+        return session_->servoPresent();
+    // A servo the pages are not made for is identified by READ, to be reported as refused rather
+    // than waited for in silence. That READ is no operation of its own in the history.
+    ServoSession::Operation unrecorded(*session_, std::nullopt);
+    session_->read();
+    return true;
+}
+
 ServoResult BatchWorker::programServo()
 {
     ServoResult result;
     result.adapter = device_->devicePath();
     result.servo = session_->historyServo();
     ServoSession::Operation operation(*session_, HistoryCommand::Program);
-    const WriteOutcome outcome = WriteVerified(*session_, source_, fileName_);
+    const WriteOutcome outcome = WriteVerified(*session_, request_);
     operation.finish(outcome.commandResult());
     result.exitCode = outcome.exitCode;
     result.error = outcome.error;
@@ -101,12 +115,12 @@ ServoResult BatchWorker::programServo()
     return result;
 }
 
-Batch::Batch(Cli& cli, HidDeviceController& controller, const Options& options, settings::SettingsSource source,
+Batch::Batch(Cli& cli, HidDeviceController& controller, const Options& options, WriteRequest request,
              Cli::ServoDone servoDone, HistoryStore* history)
     : cli_(cli)
     , controller_(controller)
     , options_(options)
-    , source_(std::move(source))
+    , request_(std::move(request))
     , servoDone_(std::move(servoDone))
     , history_(history)
 {
@@ -158,7 +172,7 @@ int Batch::run()
     if (options_.json)
         cli_.printJson({{QStringLiteral("summary"), QJsonObject{{QStringLiteral("programmed"), programmed_},
                                                                 {QStringLiteral("failed"), failed_},
-                                                                {QStringLiteral("rounded"), RoundedJson(source_.rounded)}}}});
+                                                                {QStringLiteral("rounded"), RoundedJson(request_.source.rounded)}}}});
     else
         cli_.print(QStringLiteral("programmed %1, failed %2").arg(programmed_).arg(failed_));
     return interrupted_ ? exitcode::kInterrupted : worst_;
@@ -181,8 +195,7 @@ void Batch::arrived(HidDevice* device)
     auto lane = std::make_unique<Lane>();
     lane->device = taken;
     lane->thread = new QThread;
-    lane->worker = new BatchWorker(taken, source_, options_.operands.at(0), claims_, options_.count, closed_,
-                                   history_, cli_.sleep());
+    lane->worker = new BatchWorker(taken, request_, claims_, options_.count, closed_, history_, cli_.sleep());
     lane->worker->moveToThread(lane->thread);
     connect(lane->worker, &BatchWorker::servoDone, this, &Batch::done);
     connect(lane->worker, &BatchWorker::adapterNotReady, this, [this](const QString& path) {

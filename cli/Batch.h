@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/Cli.h"
-#include "params/SettingsFile.h"
+#include "cli/WriteVerified.h"
 
 #include <QEventLoop>
 #include <QMetaType>
@@ -33,10 +33,10 @@ class BatchWorker : public QObject {
     Q_OBJECT
 public:
     // `claims` counts the servos taken on by all workers; past `limit` (when above 0), or once
-    // `closed` is set, a servo is left alone. `fileName` names the settings in messages.
+    // `closed` is set, a servo is left alone.
     // With `history`, each servo programmed is recorded there. `sleep`, when given, replaces the
     // protocol's pauses (see ServoSession::setSleep).
-    BatchWorker(HidDevice* device, settings::SettingsSource source, QString fileName, std::atomic<int>& claims,
+    BatchWorker(HidDevice* device, WriteRequest request, std::atomic<int>& claims,
                 int limit, const std::atomic<bool>& closed, HistoryStore* history, ReportExchange::SleepFn sleep = {});
     ~BatchWorker() override;
 
@@ -50,11 +50,12 @@ signals:
 
 private:
     void tick();
+    // Polls; whether a servo is on the adapter, also one the pages are not made for.
+    bool servoThere();
     ServoResult programServo();
 
     HidDevice* device_;
-    settings::SettingsSource source_;
-    QString fileName_;
+    WriteRequest request_;
     std::atomic<int>& claims_;
     int limit_;
     const std::atomic<bool>& closed_;
@@ -64,6 +65,7 @@ private:
     std::unique_ptr<ServoSession> session_;
     QTimer* timer_ = nullptr;
     bool awaitingRemoval_ = false;
+    bool answeredWithoutPage_ = false;
 };
 
 // `program`: a worker per adapter, results printed as they come, a summary at the end. A signal
@@ -71,7 +73,7 @@ private:
 class Batch : public QObject {
     Q_OBJECT
 public:
-    Batch(Cli& cli, HidDeviceController& controller, const Options& options, settings::SettingsSource source,
+    Batch(Cli& cli, HidDeviceController& controller, const Options& options, WriteRequest request,
           Cli::ServoDone servoDone, HistoryStore* history);
     ~Batch() override;
 
@@ -88,7 +90,7 @@ private:
     Cli& cli_;
     HidDeviceController& controller_;
     const Options& options_;
-    settings::SettingsSource source_;
+    WriteRequest request_;
     Cli::ServoDone servoDone_;
     HistoryStore* history_;
     std::vector<std::unique_ptr<Lane>> lanes_;

@@ -201,14 +201,20 @@ void Cli::printResult(const QJsonObject& result, ServoLink& link, const QString&
     printResult(result, link.adapterPath(), link.session().historyServo(), text);
 }
 
-int Cli::connectServo(ServoLink& link, Naming naming)
+int Cli::connectServo(ServoLink& link, Naming naming, Purpose purpose)
 {
     const QDeadlineTimer deadline(static_cast<qint64>(options_.timeoutSeconds * 1000));
     if (const int code = link.connectAdapter(deadline, options_.timeoutSeconds))
         return fail(code, link.error());
     if (naming == Naming::Line && !options_.json)
         print(QStringLiteral("adapter: ") + link.adapterPath());
-    if (const int code = link.waitForServo(deadline, options_.timeoutSeconds))
+    const int code = link.waitForServo(deadline, options_.timeoutSeconds);
+    // A servo of a type READ does not know is no servo to look at, but one to refuse settings to.
+    if (purpose == Purpose::Write && (code == exitcode::kOk || link.answeredWithoutPage())) {
+        if (const std::optional<QString> refusal = ServoWithoutPage(link.session()))
+            return fail(exitcode::kBadInput, *refusal);
+    }
+    if (code != exitcode::kOk)
         return fail(code, link.error());
     return exitcode::kOk;
 }
@@ -359,9 +365,10 @@ int Cli::write()
     if (!options_.json)
         NoticeRounded(console_, path, source.rounded);
     ServoLink link(controller_, options_.adapterPath, recording(), sleep_);
-    if (const int code = connectServo(link))
+    if (const int code = connectServo(link, Naming::Line, Purpose::Write))
         return code;
-    return writeRecorded(link, HistoryCommand::Write, source, path, {{QStringLiteral("rounded"), RoundedJson(source.rounded)}});
+    return writeRecorded(link, HistoryCommand::Write, {source, path, options_.force},
+                         {{QStringLiteral("rounded"), RoundedJson(source.rounded)}});
 }
 
 int Cli::restoreDefaults()
@@ -578,7 +585,7 @@ int Cli::program()
     }
     if (!options_.json)
         NoticeRounded(console_, options_.operands.at(0), source.rounded);
-    Batch batch(*this, controller_, options_, source, servoDone_, recording());
+    Batch batch(*this, controller_, options_, {source, options_.operands.at(0), options_.force}, servoDone_, recording());
     return batch.run();
 }
 
@@ -873,7 +880,7 @@ int Cli::restore()
                                              .arg(entry.id)
                                              .arg(FamilyNumber(entry.servo.family)));
     ServoLink link(controller_, options_.adapterPath, recording(), sleep_);
-    if (const int code = connectServo(link))
+    if (const int code = connectServo(link, Naming::Line, Purpose::Write))
         return code;
     ServoSession& session = link.session();
     const QString name = session.info().name.trimmed();
@@ -892,16 +899,16 @@ int Cli::restore()
                      .arg(CommandWord(entry.command), timeOf(entry)),
                  QStringLiteral("nothing was restored")))
         return exitcode::kBadInput;
-    return writeRecorded(link, HistoryCommand::Restore, blockSource(entry.servo.family, *entry.before),
-                         QStringLiteral("history entry %1").arg(entry.id), {});
+    return writeRecorded(link, HistoryCommand::Restore,
+                         {blockSource(entry.servo.family, *entry.before), QStringLiteral("history entry %1").arg(entry.id)},
+                         {});
 }
 
-int Cli::writeRecorded(ServoLink& link, HistoryCommand command, const SettingsSource& source, const QString& name,
-                       QJsonObject result)
+int Cli::writeRecorded(ServoLink& link, HistoryCommand command, const WriteRequest& request, QJsonObject result)
 {
     ServoSession& session = link.session();
     ServoSession::Operation operation(session, command);
-    const WriteOutcome outcome = WriteVerified(session, source, name);
+    const WriteOutcome outcome = WriteVerified(session, request);
     operation.finish(outcome.commandResult());
     if (outcome.exitCode != exitcode::kOk)
         return fail(outcome.exitCode, outcome.error, outcome.details);

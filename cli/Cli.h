@@ -13,9 +13,7 @@
 
 class ServoLink;
 class ServoSession;
-namespace settings {
-struct SettingsSource;
-}
+struct WriteRequest;
 
 // servoprog-cli's subcommands on a HID controller, talking through a console. The adapters, the
 // servo sessions and every protocol step are the window's; this class only chooses, waits,
@@ -62,7 +60,10 @@ private:
     // How a command names the adapter it uses in text: a line "adapter: PATH" once the adapter is
     // connected, or a row of the table it prints.
     enum class Naming { Line, Table };
-    int connectServo(ServoLink& link, Naming naming = Naming::Line);
+    // What the command does with the servo: looks at it, or writes settings, which a servo the
+    // pages are not made for is refused before anything is sent.
+    enum class Purpose { Look, Write };
+    int connectServo(ServoLink& link, Naming naming = Naming::Line, Purpose purpose = Purpose::Look);
     void printIdentity(ServoLink& link, int width);
     // A command's result: `text` as a line, or with --json the object with the adapter and the
     // servo the command worked on.
@@ -70,8 +71,7 @@ private:
     void printResult(const QJsonObject& result, ServoLink& link, const QString& text);
     // Writes the settings as `write` does, verified, recorded as `command`; prints the result,
     // with the keys of `result` under --json.
-    int writeRecorded(ServoLink& link, HistoryCommand command, const settings::SettingsSource& source,
-                      const QString& name, QJsonObject result);
+    int writeRecorded(ServoLink& link, HistoryCommand command, const WriteRequest& request, QJsonObject result);
     // Where the sessions record, or nothing when recording is off.
     HistoryStore* recording() const { return options_.noHistory ? nullptr : history_; }
     bool confirm(const QString& question, const QString& refusal);

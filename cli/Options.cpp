@@ -33,7 +33,10 @@ const std::map<QString, Subcommand>& subcommands()
          {"read [-o FILE]", "Read the parameter block: a table of the settings, or with -o a .svo or .json file.", 0, 0,
           {QStringLiteral("output")}}},
         {QStringLiteral("write"),
-         {"write FILE", "Write a .svo or .json settings file to the servo as WRITE does, read it back and compare.", 1, 1, {}}},
+         {"write FILE [--force]",
+          "Write a .svo or .json settings file to the servo as WRITE does, read it back and compare; settings saved "
+          "from another model only with --force.",
+          1, 1, {QStringLiteral("force")}}},
         {QStringLiteral("default"),
          {"default [--yes]", "Restore the servo's factory settings (asks first on a terminal).", 0, 0, {QStringLiteral("yes")}}},
         {QStringLiteral("convert"),
@@ -50,9 +53,10 @@ const std::map<QString, Subcommand>& subcommands()
           "Update the servo's firmware, after a backup of its parameter block.", 1, 1,
           {QStringLiteral("yes"), QStringLiteral("backup"), QStringLiteral("force"), QStringLiteral("no-backup")}}},
         {QStringLiteral("program"),
-         {"program SETTINGS [--count N]",
-          "Batch: write and verify the settings on every servo plugged into any adapter, one after another.", 1, 1,
-          {QStringLiteral("count")}}},
+         {"program SETTINGS [--count N] [--force]",
+          "Batch: write and verify the settings on every servo plugged into any adapter, one after another; settings "
+          "saved from another model only with --force.",
+          1, 1, {QStringLiteral("count"), QStringLiteral("force")}}},
         {QStringLiteral("history"),
          {"history [--servo NAME] [--since DATE] [--command C] [--limit N] | history show ID | history export --csv FILE "
           "| history --forget --yes",
@@ -75,8 +79,10 @@ const char kExitCodes[] = "Exit status:\n"
                           "  1  diff found differences\n"
                           "  2  usage, a bad input file or history, a file or the output that cannot be\n"
                           "     written (with the reason), a confirmation refused, a package for another\n"
-                          "     model, a servo that cannot restore its factory settings, or restore onto\n"
-                          "     a servo of another model\n"
+                          "     model, a servo that cannot restore its factory settings, restore onto a\n"
+                          "     servo of another model, settings saved from another model without --force,\n"
+                          "     or a servo whose settings cannot be edited here (family 760, an unknown\n"
+                          "     type or version)\n"
                           "  3  no adapter, or it cannot be opened\n"
                           "  4  no servo within the timeout\n"
                           "  5  a command failed on the wire (its message is printed)\n"
@@ -115,7 +121,8 @@ QString subcommandHelp(const Subcommand& sub)
             {QStringLiteral("output"), "  -o, --output FILE   write the block to FILE: .svo (95 bytes) or .json\n"},
             {QStringLiteral("yes"), "  --yes               do not ask for confirmation\n"},
             {QStringLiteral("backup"), "  --backup FILE       back the parameter block up to FILE (.svo or .json)\n"},
-            {QStringLiteral("force"), "  --force             with --backup: replace FILE if it exists\n"},
+            {QStringLiteral("force"), "  --force             flash: with --backup, replace FILE if it exists; write and program:\n"
+                                      "                      write settings saved from another model than the servo's\n"},
             {QStringLiteral("no-backup"), "  --no-backup         flash without a backup of the parameter block\n"},
             {QStringLiteral("count"), "  --count N           stop after N servos (default: until Ctrl-C)\n"},
             {QStringLiteral("family"), "  --family 850|855|760  read .svo files as this family (diff: else as the other side; default 850)\n"},
@@ -268,7 +275,7 @@ CommandLine parse(const QStringList& arguments)
     o.noBackup = isSet("no-backup");
     if (isSet("backup") && o.noBackup)
         return usageError(QStringLiteral("--backup and --no-backup exclude each other"));
-    if (o.force && !isSet("backup"))
+    if (o.force && o.command == QLatin1String("flash") && !isSet("backup"))
         return usageError(QStringLiteral("--force goes with --backup FILE"));
     if (isSet("count")) {
         bool ok = false;

@@ -84,6 +84,9 @@ ServoLink::ServoLink(HidDeviceController& controller, QString adapterPath, Histo
     connect(&controller_, &HidDeviceController::deviceUnplug, this, &ServoLink::removed, Qt::DirectConnection);
     poll_.setInterval(ServoSession::kPollPeriodMs);
     connect(&poll_, &QTimer::timeout, &session_, &ServoSession::poll);
+    // A poll names the family of any servo that answers it, none for one the pages are not made for.
+    connect(&session_, &ServoSession::pageChosen, this,
+            [this](Family family) { answeredWithoutPage_ = family == Family::None; });
     connect(&session_, &ServoSession::pollTimerWanted, this, [this](bool running) {
         if (!running) {
             poll_.stop();
@@ -163,7 +166,7 @@ int ServoLink::connectAdapter(QDeadlineTimer deadline, double seconds)
 
 int ServoLink::waitForServo(QDeadlineTimer deadline, double seconds)
 {
-    WaitUntil([this] { return removed_ || session_.servoPresent() || stopped(); }, deadline);
+    WaitUntil([this] { return removed_ || session_.servoPresent() || answeredWithoutPage_ || stopped(); }, deadline);
     if (stopped()) {
         error_ = QStringLiteral("interrupted while waiting for a servo");
         return exitcode::kInterrupted;
@@ -174,10 +177,10 @@ int ServoLink::waitForServo(QDeadlineTimer deadline, double seconds)
     }
     if (session_.servoPresent())
         return exitcode::kOk;
-    // The poll does not report family-760 servos; READ identifies them. That READ only looks for
-    // the servo, and is no operation of its own in the history.
+    // The poll does not take servos of family 760 or of an unknown version; READ identifies
+    // them. That READ only looks for the servo, and is no operation of its own in the history.
     ServoSession::Operation unrecorded(session_, std::nullopt);
-    if (session_.read().ok() && session_.family() == Family::Legacy760)
+    if (session_.read().ok())
         return exitcode::kOk;
     error_ = QStringLiteral("no servo on the adapter") + within(seconds);
     return exitcode::kNoServo;

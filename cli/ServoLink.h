@@ -38,6 +38,9 @@ public:
     // Waits for a servo on the connected adapter: 0, or the exit status with error() telling why.
     int waitForServo(QDeadlineTimer deadline, double seconds);
 
+    // Whether the last poll found a servo of a type or version the pages are not made for.
+    bool answeredWithoutPage() const { return answeredWithoutPage_; }
+
     ServoSession& session() { return session_; }
     const QString& error() const { return error_; }
     QString adapterPath() const;
@@ -54,6 +57,7 @@ private:
     QTimer poll_;
     HidDevice* device_ = nullptr;
     bool removed_ = false;
+    bool answeredWithoutPage_ = false;
     QString openError_;
     QString error_;
     std::function<bool()> stop_;

@@ -9,11 +9,35 @@ CommandResult WriteOutcome::commandResult() const
 {
     if (exitCode == exitcode::kOk)
         return {CommandStatus::Done, QStringLiteral("verified")};
+    // Bad input is refused before anything is sent, and such a refusal is not recorded.
+    if (exitCode == exitcode::kBadInput)
+        return {CommandStatus::NotReady, error};
     return {CommandStatus::Failed, error};
 }
 
-WriteOutcome WriteVerified(ServoSession& session, const SettingsSource& source, const QString& fileName)
+std::optional<QString> ServoWithoutPage(const ServoSession& session)
 {
+    // The poll takes only servos of a type and version the pages are made for.
+    if (session.servoPresent())
+        return std::nullopt;
+    const QString refusal = QStringLiteral(", whose settings cannot be edited here: nothing was written");
+    const ServoInfo info = session.info();
+    if (info.family == Family::None)
+        return QStringLiteral("the servo is of an unknown type") + refusal;
+    const QString name = session.servoBlock() ? ServoNameOf(*session.servoBlock()).trimmed() : QString();
+    return QStringLiteral("the servo is %1 of family %2 with firmware %3")
+               .arg(name.isEmpty() ? QStringLiteral("a servo") : name)
+               .arg(FamilyNumber(info.family))
+               .arg(info.version)
+        + refusal;
+}
+
+WriteOutcome WriteVerified(ServoSession& session, const WriteRequest& request)
+{
+    const SettingsSource& source = request.source;
+    const QString& fileName = request.fileName;
+    if (const std::optional<QString> refusal = ServoWithoutPage(session))
+        return {exitcode::kBadInput, *refusal, {}};
     const Family family = session.family();
     if (source.family && family != Family::None && *source.family != family)
         return {exitcode::kBadInput,
@@ -27,6 +51,10 @@ WriteOutcome WriteVerified(ServoSession& session, const SettingsSource& source, 
         } catch (const SettingsError& e) {
             return {exitcode::kBadInput, QString::fromStdString(e.what()), {}};
         }
+    }
+    if (!request.otherModelAllowed) {
+        if (const std::optional<QString> other = OtherModel(source, fileName, session.historyServo().name))
+            return {exitcode::kBadInput, *other + QStringLiteral(": nothing was written (--force writes it anyway)"), {}};
     }
     const Settings values = Show(family, source.block);
     const CommandResult written = session.write([&values](Family, ParamBlockBytes& block) { Store(values, block); });

@@ -1,35 +1,30 @@
 #include "editor/ParamEditor.h"
 
 #include "editor/SpinEdit.h"
-#include "params/Settings.h"
+#include "params/SettingDescriptions.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QComboBox>
 #include <QLabel>
-#include <QLocale>
 
 #include <array>
 
 namespace {
 
-// The text of a slider position, or nothing for a position without one.
-template <std::size_t N> QString textAt(const std::array<QString, N>& texts, int position)
+const settings::SettingDescription& fullSetting(const char* key)
 {
-    if (position < 0 || position >= static_cast<int>(N))
-        return {};
-    return texts[static_cast<std::size_t>(position)];
+    return settings::Described(Family::Full850, QLatin1String(key));
+}
+
+const settings::SettingDescription& compactSetting(const char* key)
+{
+    return settings::Described(Family::Compact855, QLatin1String(key));
 }
 
 QString ppmRangeText(const QString& range)
 {
-    return QStringLiteral("PPM Range: ") + range;
-}
-
-QString pwmPowerText(int code)
-{
-    return QStringLiteral("PWM Power: ") + QLocale().toString(settings::PwmPowerPercent(code), 'f', 1)
-        + QStringLiteral(" %");
+    return fullSetting("ppm_range").labelWith(range);
 }
 
 std::array<SpinEdit*, 3> levelPowerEdits(const ServoPageControls& s)
@@ -132,44 +127,43 @@ void ParamEditor::storeCompact(ParamBlockBytes& block) const
 
 void ParamEditor::ppmRangeMoved()
 {
-    s_.ppmRangeLabel->setText(ppmRangeText(textAt(settings::PpmRangeTexts(), s_.ppmRangeSlider->value())));
+    s_.ppmRangeLabel->setText(fullSetting("ppm_range").label(s_.ppmRangeSlider->value()));
     s_.ppmRangeSlider->hide();
 }
 
 void ParamEditor::travelMoved()
 {
-    s_.travelLabel->setText(QStringLiteral("Travel Range: ") + QString::number(s_.travelSlider->value()));
+    s_.travelLabel->setText(fullSetting("travel").label(s_.travelSlider->value()));
 }
 
 void ParamEditor::neutralMoved()
 {
-    s_.neutralLabel->setText(QStringLiteral("Servo Neutral: ") + QString::number(s_.neutralSlider->value()));
+    s_.neutralLabel->setText(fullSetting("neutral").label(s_.neutralSlider->value()));
 }
 
 void ParamEditor::pwmPowerMoved()
 {
-    s_.pwmPowerLabel->setText(pwmPowerText(s_.pwmPowerSlider->value()));
+    s_.pwmPowerLabel->setText(fullSetting("pwm_power_percent").label(s_.pwmPowerSlider->value()));
 }
 
 void ParamEditor::dampingMoved()
 {
-    s_.dampingLabel->setText(QStringLiteral("Damping Factor: ") + QString::number(s_.dampingSlider->value()));
+    s_.dampingLabel->setText(fullSetting("damping").label(s_.dampingSlider->value()));
 }
 
 void ParamEditor::sensitivityMoved()
 {
-    s_.sensitivityLabel->setText(QStringLiteral("Sensitivity: ") + textAt(settings::SensitivityTexts(), s_.sensitivitySlider->value()));
+    s_.sensitivityLabel->setText(fullSetting("sensitivity").label(s_.sensitivitySlider->value()));
 }
 
 void ParamEditor::protectionTimeMoved()
 {
-    c_.protectionTimeLabel->setText(QStringLiteral("ProPTL: ") + QLocale().toString(settings::ProtectionSeconds(c_.protectionTimeSlider->value()), 'f', 1)
-                      + QStringLiteral(" s"));
+    c_.protectionTimeLabel->setText(compactSetting("protection_time_seconds").label(c_.protectionTimeSlider->value()));
 }
 
 void ParamEditor::compactPwmPowerMoved()
 {
-    c_.pwmPowerLabel->setText(pwmPowerText(c_.pwmPowerSlider->value()));
+    c_.pwmPowerLabel->setText(compactSetting("pwm_power_percent").label(c_.pwmPowerSlider->value()));
 }
 
 void ParamEditor::narrowBandClicked()

@@ -1,7 +1,7 @@
 #include "editor/ParamPages.h"
 
 #include "editor/SpinEdit.h"
-#include "params/Settings.h"
+#include "params/SettingDescriptions.h"
 #include "widgets/Picture.h"
 #include "widgets/Theme.h"
 
@@ -19,13 +19,43 @@ namespace {
 
 const QColor kTravelLabelColour(71, 80, 86);
 
-SpinEdit* makeSpinEdit(QWidget* parent, const char* name, QPoint at, double minimum, double maximum, double step,
-                       const QString& format, double value)
+const SettingDescription& fullSetting(const QString& key)
 {
+    return Described(Family::Full850, key);
+}
+
+const SettingDescription& fullSetting(const char* key)
+{
+    return fullSetting(QLatin1String(key));
+}
+
+const SettingDescription& compactSetting(const char* key)
+{
+    return Described(Family::Compact855, QLatin1String(key));
+}
+
+// A slider over the positions of the page's range of a setting.
+QSlider* settingSlider(QWidget* parent, const char* name, const QRect& geometry, const SettingDescription& setting,
+                       int position)
+{
+    return makeSlider(parent, name, geometry, setting.pageLowestPosition(), setting.pageHighestPosition(), position);
+}
+
+QCheckBox* settingBox(QWidget* parent, const char* name, const QRect& geometry, const SettingDescription& setting)
+{
+    return makeCheckBox(parent, name, geometry, setting.caption);
+}
+
+// An edit of an overload level's value over the page's range, in the setting's unit and decimals.
+SpinEdit* levelEdit(QWidget* parent, const char* name, QPoint at, int level, const char* key, double step,
+                    double value)
+{
+    const SettingDescription& setting =
+        fullSetting(QStringLiteral("overload_protection.levels[%1].%2").arg(level).arg(QLatin1String(key)));
     auto* edit = place(new SpinEdit(parent), name, QRect(at, QSize(81, 21)));
-    edit->setRange(minimum, maximum);
+    edit->setRange(setting.pageMinimum, setting.pageMaximum);
     edit->setSingleStep(step);
-    edit->setDisplayFormat(format);
+    edit->setDisplayFormat(QStringLiteral("0.") + QString(setting.decimals, QLatin1Char('0')) + setting.unit);
     edit->setValue(value);
     edit->setEnabled(false);
     return edit;
@@ -39,26 +69,26 @@ void buildServoPage(QStackedWidget& stack, ParamPageControls& ui)
                     "img4", QRect(0, 0, 761, 353));
 
     ui.lbl2 = makeLabel(page, "lbl2", QRect(48, 56, 160, 20), QStringLiteral("Travel Range:"));
-    ui.rztrAngle = makeSlider(page, "rztrAngle", QRect(208, 56, 132, 25), kTravelMin, kTravelMax, 22);
+    ui.rztrAngle = settingSlider(page, "rztrAngle", QRect(208, 56, 132, 25), fullSetting("travel"), 22);
     ui.lbl6 = makeLabel(page, "lbl6", QRect(48, 85, 160, 20), QStringLiteral("Servo Neutral:"));
-    ui.rztrNeutral = makeSlider(page, "rztrNeutral", QRect(208, 85, 132, 25), kNeutralMin, kNeutralMax, 0);
+    ui.rztrNeutral = settingSlider(page, "rztrNeutral", QRect(208, 85, 132, 25), fullSetting("neutral"), 0);
     ui.lbl4 = makeLabel(page, "lbl4", QRect(48, 115, 160, 20), QStringLiteral("Damping Factor: "));
-    ui.rztrDamping = makeSlider(page, "rztrDamping", QRect(208, 113, 132, 25), kDampingMin, kDampingMax, 50);
+    ui.rztrDamping = settingSlider(page, "rztrDamping", QRect(208, 113, 132, 25), fullSetting("damping"), 50);
     ui.lbl3 = makeLabel(page, "lbl3", QRect(48, 144, 160, 20), QStringLiteral("PWM Power:"));
-    ui.rztrPWM = makeSlider(page, "rztrPWM", QRect(208, 142, 132, 25), kPwmCodeMin, kPwmCodeMax, 100);
+    ui.rztrPWM = settingSlider(page, "rztrPWM", QRect(208, 142, 132, 25), fullSetting("pwm_power_percent"), 100);
     ui.lbl5 = makeLabel(page, "lbl5", QRect(48, 173, 160, 20), QStringLiteral("Sensitivity : "));
-    ui.rztrSensi = makeSlider(page, "rztrSensi", QRect(208, 171, 132, 25), 0, kSensitivityLevels - 1, 1);
-    ui.ckSoftStart = makeCheckBox(page, "ckSoftStart", QRect(48, 208, 115, 17), QStringLiteral("Soft Start"));
-    ui.ckInv = makeCheckBox(page, "ckInv", QRect(48, 232, 115, 17), QStringLiteral("Inversion"));
-    ui.ckNB = makeCheckBox(page, "ckNB", QRect(48, 256, 115, 17), QStringLiteral("Narrow Band"));
-    ui.ckSSR = makeCheckBox(page, "ckSSR", QRect(48, 280, 115, 17), QStringLiteral("SANWA SSR"));
+    ui.rztrSensi = settingSlider(page, "rztrSensi", QRect(208, 171, 132, 25), fullSetting("sensitivity"), 1);
+    ui.ckSoftStart = settingBox(page, "ckSoftStart", QRect(48, 208, 115, 17), fullSetting("soft_start"));
+    ui.ckInv = settingBox(page, "ckInv", QRect(48, 232, 115, 17), fullSetting("inversion"));
+    ui.ckNB = settingBox(page, "ckNB", QRect(48, 256, 115, 17), fullSetting("narrow_band"));
+    ui.ckSSR = settingBox(page, "ckSSR", QRect(48, 280, 115, 17), fullSetting("sanwa_ssr"));
     ui.lbl1 = makeLabel(page, "lbl1", QRect(280, 8, 200, 20), QStringLiteral("PPM Range:"));
     ui.lbl1->hide();
-    ui.rztrPPM = makeSlider(page, "rztrPPM", QRect(352, 4, 100, 25), 0, kPpmRanges - 1, 0);
+    ui.rztrPPM = settingSlider(page, "rztrPPM", QRect(352, 4, 100, 25), fullSetting("ppm_range"), 0);
     ui.rztrPPM->hide();
-    ui.lbl7 = makeLabel(page, "lbl7", QRect(376, 64, 200, 20), QStringLiteral("Lose PPM Protection"));
+    ui.lbl7 = makeLabel(page, "lbl7", QRect(376, 64, 200, 20), fullSetting("lost_ppm").caption);
     ui.cbbLostPPM = place(new QComboBox(page), "cbbLostPPM", QRect(376, 80, 177, 23));
-    for (const QString& item : LostPpmTexts())
+    for (const QString& item : fullSetting("lost_ppm").choices)
         ui.cbbLostPPM->addItem(item);
     ui.cbbLostPPM->setFont(arialBold(12));
 
@@ -72,17 +102,18 @@ void buildServoPage(QStackedWidget& stack, ParamPageControls& ui)
     ui.cxlblManuf = makeLabel(ui.cxgrpbx2, "cxlblManuf", QRect(8, 36, 185, 16), QStringLiteral("Production:"));
     ui.cxlblFirm = makeLabel(ui.cxgrpbx2, "cxlblFirm", QRect(8, 56, 185, 16), QStringLiteral("Version:"));
 
-    ui.ckOLpro = makeCheckBox(page, "ckOLpro", QRect(296, 208, 249, 17), QStringLiteral("Over Load Protection"));
+    ui.ckOLpro = settingBox(page, "ckOLpro", QRect(296, 208, 249, 17),
+                            fullSetting("overload_protection.enabled"));
     ui.lbl8 = makeLabel(page, "lbl8", QRect(296, 232, 72, 20), QStringLiteral("Level 1: "));
-    ui.edtL1Time = makeSpinEdit(page, "edtL1Time", {368, 228}, 0, 10.5, 0.2, QStringLiteral("0.0 S"), 1.5);
+    ui.edtL1Time = levelEdit(page, "edtL1Time", {368, 228}, 0, "seconds", 0.2, 1.5);
     ui.edtL1Time->setFont(arialBold(12));
-    ui.edtL1PWM = makeSpinEdit(page, "edtL1PWM", {464, 228}, 29, 100, 0.1, QStringLiteral("0.0 %"), 60);
+    ui.edtL1PWM = levelEdit(page, "edtL1PWM", {464, 228}, 0, "power_percent", 0.1, 60);
     ui.lbl9 = makeLabel(page, "lbl9", QRect(296, 256, 72, 20), QStringLiteral("Level 2: "));
-    ui.edtL2Time = makeSpinEdit(page, "edtL2Time", {368, 252}, 0, 10.5, 0.2, QStringLiteral("0.0 S"), 5);
-    ui.edtL2PWM = makeSpinEdit(page, "edtL2PWM", {464, 252}, 29, 100, 0.1, QStringLiteral("0.0 %"), 40);
+    ui.edtL2Time = levelEdit(page, "edtL2Time", {368, 252}, 1, "seconds", 0.2, 5);
+    ui.edtL2PWM = levelEdit(page, "edtL2PWM", {464, 252}, 1, "power_percent", 0.1, 40);
     ui.lbl10 = makeLabel(page, "lbl10", QRect(296, 280, 72, 20), QStringLiteral("Level 3: "));
-    ui.edtL3Time = makeSpinEdit(page, "edtL3Time", {368, 276}, 0, 10.5, 0.2, QStringLiteral("0.0 S"), 10.5);
-    ui.edtL3PWM = makeSpinEdit(page, "edtL3PWM", {464, 276}, 29, 100, 0.1, QStringLiteral("0.0 %"), 29);
+    ui.edtL3Time = levelEdit(page, "edtL3Time", {368, 276}, 2, "seconds", 0.2, 10.5);
+    ui.edtL3PWM = levelEdit(page, "edtL3PWM", {464, 276}, 2, "power_percent", 0.1, 29);
 
     ui.img8 = place(new ClickArea(page), "img8", QRect(448, 0, 161, 41));
     ui.img8->setCursor(Qt::PointingHandCursor);
@@ -101,10 +132,10 @@ void buildCompactPage(QStackedWidget& stack, ParamPageControls& ui)
     const QFont font = arialBold(13);
 
     ui.lbl13 = makeLabel(page, "lbl13", QRect(64, 53, 160, 18), QStringLiteral("PWM Power:"));
-    ui.rztr3 = makeSlider(page, "rztr3", QRect(224, 49, 153, 32), kPwmCodeMin, kPwmCodeMax, 100);
+    ui.rztr3 = settingSlider(page, "rztr3", QRect(224, 49, 153, 32), compactSetting("pwm_power_percent"), 100);
     ui.lbl12 = makeLabel(page, "lbl12", QRect(64, 88, 160, 18), QStringLiteral("ProPTL:"));
-    ui.rztr2 = makeSlider(page, "rztr2", QRect(224, 80, 153, 25), 0, kProtectionCodeMax, 60);
-    ui.ck1 = makeCheckBox(page, "ck1", QRect(64, 136, 115, 17), QStringLiteral("Inversion"));
+    ui.rztr2 = settingSlider(page, "rztr2", QRect(224, 80, 153, 25), compactSetting("protection_time_seconds"), 60);
+    ui.ck1 = settingBox(page, "ck1", QRect(64, 136, 115, 17), compactSetting("inversion"));
     ui.cxgrpbx4 = place(new QGroupBox(QStringLiteral("Servo Information"), page), "cxgrpbx4",
                         QRect(64, 168, 185, 81));
     setTextColour(ui.cxgrpbx4, QColor(0x8c, 0x97, 0x9e));
@@ -127,12 +158,11 @@ void buildCompactPage(QStackedWidget& stack, ParamPageControls& ui)
 
 // The name a screen reader says, the range it adds, and what the setting does to the servo in
 // plain words, which a pointer resting on the control shows too.
-void describe(QWidget* control, const char* name, const char* description, const char* effect = nullptr)
+void describe(QWidget* control, const SettingDescription& setting)
 {
-    control->setAccessibleName(QLatin1String(name));
-    control->setAccessibleDescription(QLatin1String(description));
-    if (effect != nullptr)
-        control->setToolTip(QLatin1String(effect));
+    control->setAccessibleName(setting.accessibleName);
+    control->setAccessibleDescription(setting.describedRange());
+    control->setToolTip(setting.effect);
 }
 
 // What a screen reader says of each control that has no caption of its own, or whose caption
@@ -148,52 +178,32 @@ void describePages(const ParamPageControls& ui)
     // Qt gives a read-only list's current item as its accessible name where AT-SPI reads it, and
     // leaves the list's name to the label it is the buddy of.
     ui.lbl7->setBuddy(ui.cbbLostPPM);
-    describe(ui.rztrAngle, "Travel range", "How far the servo turns, 1 to 255",
-             "How far the servo turns for the full stick movement. Larger values give a wider swing.");
-    describe(ui.rztrNeutral, "Servo neutral", "Offset of the centre position, -127 to 127",
-             "Moves the centre position the servo holds when the stick is centred.");
-    describe(ui.rztrDamping, "Damping factor", "How strongly the servo damps its movement, 50 to 600",
-             "How strongly the servo brakes as it nears its target. More damping: less overshoot, slower settling.");
-    describe(ui.rztrPWM, "PWM power", "Drive power, 39.2 to 100 percent",
-             "The largest power the motor gets. Less power: less torque and current, gentler on the gears.");
-    describe(ui.rztrSensi, "Sensitivity", "Ultra high, high, medium or low",
-             "How small a change of the signal the servo answers. Higher sensitivity: finer, but it may jitter.");
-    describe(ui.rztrPPM, "PPM range", "Pulse width range of the receiver signal",
-             "The pulse widths that map to the two ends of the travel; match the transmitter's range.");
-    describe(ui.ckSoftStart, "Soft start", "Moves slowly to the first position after power-up",
-             "After power-up the servo moves slowly to its first position instead of jumping there.");
-    describe(ui.ckInv, "Inversion", "Reverses the direction of rotation",
-             "The servo turns the other way for the same stick movement.");
-    describe(ui.ckNB, "Narrow band", "Pulse range 450 to 1050 microseconds",
-             "For receivers that send narrow-band pulses of 450 to 1050 microseconds.");
-    describe(ui.ckSSR, "SANWA SSR", "Pulse range 130 to 470 microseconds",
-             "For SANWA SSR receivers, whose pulses are 130 to 470 microseconds.");
-    describe(ui.cbbLostPPM, "Lost PPM", "What the servo does when the receiver signal is lost",
-             "When the receiver's signal is lost the servo goes limp, keeps its position, or goes to the centre.");
-    describe(ui.ckOLpro, "Overload protection", "Reduces power after the servo has been stalled for a while",
-             "When the servo stays stalled, its power is cut step by step (three levels below) to save the motor "
-             "and gears.");
-    SpinEdit* const times[] = {ui.edtL1Time, ui.edtL2Time, ui.edtL3Time};
-    SpinEdit* const powers[] = {ui.edtL1PWM, ui.edtL2PWM, ui.edtL3PWM};
-    for (int level = 0; level < 3; ++level) {
-        SpinEdit* time = times[level];
-        SpinEdit* power = powers[level];
-        time->setAccessibleName(QStringLiteral("Level %1 time").arg(level + 1));
-        time->setAccessibleDescription(QStringLiteral("Seconds of stall before overload level %1, 0 to 10.5")
-                                           .arg(level + 1));
-        time->setToolTip(QStringLiteral("After this many seconds stalled, the servo drops to the power of level %1.")
-                             .arg(level + 1));
-        power->setToolTip(QStringLiteral("The power the servo keeps at overload level %1.").arg(level + 1));
-        power->setAccessibleName(QStringLiteral("Level %1 power").arg(level + 1));
-        power->setAccessibleDescription(QStringLiteral("Power in percent at overload level %1, 29 to 100")
-                                            .arg(level + 1));
-    }
-    describe(ui.rztr3, "PWM power", "Drive power, 39.2 to 100 percent",
-             "The largest power the motor gets. Less power: less torque and current, gentler on the gears.");
-    describe(ui.rztr2, "Protection time", "Seconds before the stall protection acts, 0 to 25.5",
-             "How long the servo may stay stalled before it cuts its power.");
-    describe(ui.ck1, "Inversion", "Reverses the direction of rotation",
-             "The servo turns the other way for the same stick movement.");
+    const std::pair<QWidget*, const char*> full[] = {
+        {ui.rztrAngle, "travel"},
+        {ui.rztrNeutral, "neutral"},
+        {ui.rztrDamping, "damping"},
+        {ui.rztrPWM, "pwm_power_percent"},
+        {ui.rztrSensi, "sensitivity"},
+        {ui.rztrPPM, "ppm_range"},
+        {ui.ckSoftStart, "soft_start"},
+        {ui.ckInv, "inversion"},
+        {ui.ckNB, "narrow_band"},
+        {ui.ckSSR, "sanwa_ssr"},
+        {ui.cbbLostPPM, "lost_ppm"},
+        {ui.ckOLpro, "overload_protection.enabled"},
+        {ui.edtL1Time, "overload_protection.levels[0].seconds"},
+        {ui.edtL1PWM, "overload_protection.levels[0].power_percent"},
+        {ui.edtL2Time, "overload_protection.levels[1].seconds"},
+        {ui.edtL2PWM, "overload_protection.levels[1].power_percent"},
+        {ui.edtL3Time, "overload_protection.levels[2].seconds"},
+        {ui.edtL3PWM, "overload_protection.levels[2].power_percent"},
+    };
+    for (const auto& [control, key] : full)
+        describe(control, fullSetting(key));
+    const std::pair<QWidget*, const char*> compact[] = {
+        {ui.rztr3, "pwm_power_percent"}, {ui.rztr2, "protection_time_seconds"}, {ui.ck1, "inversion"}};
+    for (const auto& [control, key] : compact)
+        describe(control, compactSetting(key));
 }
 
 ParamPageControls buildPages(QStackedWidget& stack)

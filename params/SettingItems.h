@@ -1,5 +1,6 @@
 #pragma once
 
+#include "params/SettingDescriptions.h"
 #include "params/Settings.h"
 
 #include <QJsonValue>
@@ -18,7 +19,7 @@ struct SettingItem {
     QString key;
     QJsonValue value;
     QString shown;
-    enum class Place { Top, Overload, Level };
+    using Place = SettingPlace;
     Place place = Place::Top; // in "settings", in its "overload_protection", or in one of its levels
     int level = 0;            // the overload level, for Place::Level
     QString name;             // its key inside that object

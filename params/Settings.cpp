@@ -1,8 +1,9 @@
 #include "params/Settings.h"
 
+#include "params/SettingDescriptions.h"
+
 #include <algorithm>
 #include <cmath>
-#include <tuple>
 
 namespace settings {
 
@@ -55,19 +56,6 @@ double ProtectionSeconds(int code)
 int ProtectionCodeOfSeconds(double seconds)
 {
     return static_cast<int>(std::lround(seconds * 10));
-}
-
-bool FullSettings::sameInForce(const FullSettings& other) const
-{
-    const auto common = [](const FullSettings& s) {
-        return std::tie(s.travel, s.neutral, s.damping, s.pwmCode, s.sensitivity, s.softStart, s.inversion,
-                        s.narrowBand, s.sanwaSsr, s.lostPpm, s.overloadProtection);
-    };
-    if (common(*this) != common(other))
-        return false;
-    if (ppmRangeInForce() && ppmRange != other.ppmRange)
-        return false;
-    return !overloadProtection || levels == other.levels;
 }
 
 namespace {
@@ -181,10 +169,11 @@ bool Settings::sameInForce(const Settings& other) const
 {
     if (family != other.family)
         return false;
-    if (family == Family::Full850)
-        return full.sameInForce(other.full);
-    if (family == Family::Compact855)
-        return compact == other.compact;
+    // A setting's being in force depends only on settings before it, which are equal by then.
+    for (const SettingDescription& d : Descriptions(family)) {
+        if (d.inForce(*this) && d.value(*this) != d.value(other))
+            return false;
+    }
     return true;
 }
 

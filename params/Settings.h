@@ -50,8 +50,6 @@ int ProtectionCodeOfSeconds(double seconds);
 struct OverloadLevel {
     double seconds = 0;
     double powerPercent = 0;
-
-    bool operator==(const OverloadLevel&) const = default;
 };
 
 // The parameter page (family 850). Slider values are positions: pwmCode is the PWM code,
@@ -72,8 +70,6 @@ struct FullSettings {
     std::array<OverloadLevel, 3> levels{}; // in force only with overload protection
 
     bool ppmRangeInForce() const { return !narrowBand && !sanwaSsr; }
-    // Equal in every value that storing writes.
-    bool sameInForce(const FullSettings& other) const;
 };
 
 // The compact page (family 855): PWM code and protection time code (tenths of a second).
@@ -81,8 +77,6 @@ struct CompactSettings {
     int pwmCode = kPwmCodeMin;
     int protectionCode = 0;
     bool inversion = false;
-
-    bool operator==(const CompactSettings&) const = default;
 };
 
 FullSettings ShowFull(const ParamBlockBytes& block);
@@ -97,6 +91,7 @@ struct Settings {
     CompactSettings compact;
 
     bool hasPage() const { return family == Family::Full850 || family == Family::Compact855; }
+    // Equal in every setting in force, each as its description reads it.
     bool sameInForce(const Settings& other) const;
 };
 

@@ -6,22 +6,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <array>
 #include <cmath>
+#include <optional>
 
 // Reading and checking the JSON settings format, and checking configuration blocks with the same
 // rules.
 namespace settings {
 
 namespace {
-
-// What the overload edits can hold: every value a block's codes show, which reaches below and
-// above what the user may type (29 to 100 %, 0 to 10.5 s).
-constexpr double kLevelPercentMax = 100.0;
-constexpr double kLevelSecondsMax = 26.01; // time code 255
-const double kPwmPercentMin = PwmPowerPercent(kPwmCodeMin);
-const double kPwmPercentMax = PwmPowerPercent(kPwmCodeMax);
-const double kProtectionSecondsMax = ProtectionSeconds(kProtectionCodeMax);
 
 QString quoted(const QString& text)
 {
@@ -101,16 +93,15 @@ public:
         return value.toBool();
     }
 
-    template <std::size_t N>
     int choice(const QJsonObject& parent, const QString& prefix, const QString& key,
-               const std::array<QString, N>& texts) const
+               const std::vector<QString>& texts) const
     {
         QStringList allowed;
         for (const QString& text : texts)
             allowed << quoted(text);
         const QString expected = QStringLiteral("one of ") + allowed.join(QStringLiteral(", "));
         const QJsonValue value = required(parent, prefix, key, expected);
-        for (std::size_t i = 0; i < N; ++i) {
+        for (std::size_t i = 0; i < texts.size(); ++i) {
             if (value.isString() && value.toString().compare(texts[i], Qt::CaseInsensitive) == 0)
                 return static_cast<int>(i);
         }
@@ -124,63 +115,85 @@ private:
 
 const QString kSettings = QStringLiteral("settings.");
 
-// `at` goes before every key in messages: "settings." in a document, nothing for a block.
-FullSettings readFull(const Reader& r, const QJsonObject& o, const QString& at)
+// Reads one setting as its description says, from the object that holds it.
+double readSetting(const Reader& r, const QJsonObject& o, const QString& prefix, const SettingDescription& d)
 {
-    r.onlyKnownKeys(o, at,
-                    {QStringLiteral("travel"), QStringLiteral("neutral"), QStringLiteral("damping"),
-                     QStringLiteral("pwm_power_percent"), QStringLiteral("sensitivity"), QStringLiteral("soft_start"),
-                     QStringLiteral("inversion"), QStringLiteral("narrow_band"), QStringLiteral("sanwa_ssr"),
-                     QStringLiteral("ppm_range"), QStringLiteral("lost_ppm"), QStringLiteral("overload_protection")});
-    FullSettings s;
-    s.travel = r.wholeNumber(o, at, QStringLiteral("travel"), kTravelMin, kTravelMax);
-    s.neutral = r.wholeNumber(o, at, QStringLiteral("neutral"), kNeutralMin, kNeutralMax);
-    s.damping = r.wholeNumber(o, at, QStringLiteral("damping"), kDampingMin, kDampingMax);
-    s.pwmCode = PwmCodeOfPercent(r.number(o, at, QStringLiteral("pwm_power_percent"), kPwmPercentMin, kPwmPercentMax));
-    s.sensitivity = r.choice(o, at, QStringLiteral("sensitivity"), SensitivityTexts());
-    s.softStart = r.boolean(o, at, QStringLiteral("soft_start"));
-    s.inversion = r.boolean(o, at, QStringLiteral("inversion"));
-    s.narrowBand = r.boolean(o, at, QStringLiteral("narrow_band"));
-    s.sanwaSsr = r.boolean(o, at, QStringLiteral("sanwa_ssr"));
-    if (s.narrowBand && s.sanwaSsr)
-        r.fail(at + QStringLiteral("sanwa_ssr"), QStringLiteral("cannot be on together with narrow_band"));
-    if (s.ppmRangeInForce() || o.contains(QStringLiteral("ppm_range")))
-        s.ppmRange = r.choice(o, at, QStringLiteral("ppm_range"), PpmRangeTexts());
-    s.lostPpm = r.choice(o, at, QStringLiteral("lost_ppm"), LostPpmTexts());
-
-    const QString overloadPrefix = at + QStringLiteral("overload_protection.");
-    const QJsonObject overload = r.object(o, at, QStringLiteral("overload_protection"));
-    r.onlyKnownKeys(overload, overloadPrefix, {QStringLiteral("enabled"), QStringLiteral("levels")});
-    s.overloadProtection = r.boolean(overload, overloadPrefix, QStringLiteral("enabled"));
-    if (!s.overloadProtection && !overload.contains(QStringLiteral("levels")))
-        return s;
-    const QJsonValue levels = r.required(overload, overloadPrefix, QStringLiteral("levels"),
-                                         QStringLiteral("three levels"));
-    if (!levels.isArray() || levels.toArray().size() != static_cast<qsizetype>(s.levels.size()))
-        r.fail(overloadPrefix + QStringLiteral("levels"), QStringLiteral("must be a list of three levels"));
-    for (std::size_t i = 0; i < s.levels.size(); ++i) {
-        const QString prefix = overloadPrefix + QStringLiteral("levels[%1].").arg(i);
-        const QJsonValue level = levels.toArray().at(static_cast<qsizetype>(i));
-        if (!level.isObject())
-            r.fail(prefix.chopped(1), QStringLiteral("must be an object with seconds and power_percent"));
-        const QJsonObject lo = level.toObject();
-        r.onlyKnownKeys(lo, prefix, {QStringLiteral("seconds"), QStringLiteral("power_percent")});
-        s.levels[i].seconds = r.number(lo, prefix, QStringLiteral("seconds"), 0, kLevelSecondsMax);
-        s.levels[i].powerPercent = r.number(lo, prefix, QStringLiteral("power_percent"), 0, kLevelPercentMax);
+    switch (d.kind) {
+    case SettingKind::Whole:
+        return r.wholeNumber(o, prefix, d.key, static_cast<int>(d.minimum), static_cast<int>(d.maximum));
+    case SettingKind::Number:
+        return r.number(o, prefix, d.key, d.minimum, d.maximum);
+    case SettingKind::Switch:
+        return r.boolean(o, prefix, d.key) ? 1 : 0;
+    case SettingKind::Choice:
+        break;
     }
-    return s;
+    return r.choice(o, prefix, d.key, d.choices);
 }
 
-CompactSettings readCompact(const Reader& r, const QJsonObject& o, const QString& at)
+// The keys of the settings kept in one object of a document, in page order.
+QStringList keysAt(const std::vector<SettingDescription>& all, SettingPlace place, int level = 0)
 {
-    r.onlyKnownKeys(o, at,
-                    {QStringLiteral("pwm_power_percent"), QStringLiteral("protection_time_seconds"),
-                     QStringLiteral("inversion")});
-    CompactSettings s;
-    s.pwmCode = PwmCodeOfPercent(r.number(o, at, QStringLiteral("pwm_power_percent"), kPwmPercentMin, kPwmPercentMax));
-    s.protectionCode =
-        ProtectionCodeOfSeconds(r.number(o, at, QStringLiteral("protection_time_seconds"), 0, kProtectionSecondsMax));
-    s.inversion = r.boolean(o, at, QStringLiteral("inversion"));
+    QStringList keys;
+    for (const SettingDescription& d : all) {
+        if (d.place == place && d.level == level)
+            keys << d.key;
+    }
+    return keys;
+}
+
+// The settings of a family's page from a document's "settings" object, each checked as its
+// description says. A setting not in force may be left out; one that is given is checked too.
+// `at` goes before every key in messages: "settings." in a document, nothing for a block.
+Settings readValues(const Reader& r, const QJsonObject& o, const QString& at, Family family)
+{
+    const std::vector<SettingDescription>& all = Descriptions(family);
+    const QString overloadKey = QStringLiteral("overload_protection");
+    const QString overloadPrefix = at + overloadKey + QLatin1Char('.');
+    const QString levelsKey = QStringLiteral("levels");
+    QStringList topKeys = keysAt(all, SettingPlace::Top);
+    const bool hasOverload = !keysAt(all, SettingPlace::Overload).isEmpty();
+    if (hasOverload)
+        topKeys << overloadKey;
+    r.onlyKnownKeys(o, at, topKeys);
+
+    Settings s;
+    s.family = family;
+    std::optional<QJsonObject> overload;
+    std::optional<QJsonArray> levels;
+    for (const SettingDescription& d : all) {
+        QJsonObject holder = o;
+        QString prefix = at;
+        if (d.place == SettingPlace::Overload) {
+            if (!overload) {
+                overload = r.object(o, at, overloadKey);
+                r.onlyKnownKeys(*overload, overloadPrefix, keysAt(all, SettingPlace::Overload) << levelsKey);
+            }
+            holder = *overload;
+            prefix = overloadPrefix;
+        } else if (d.place == SettingPlace::Level) {
+            if (!d.inForce(s) && !overload->contains(levelsKey))
+                continue;
+            if (!levels) {
+                const QJsonValue list = r.required(*overload, overloadPrefix, levelsKey, QStringLiteral("three levels"));
+                if (!list.isArray() || list.toArray().size() != static_cast<qsizetype>(s.full.levels.size()))
+                    r.fail(overloadPrefix + levelsKey, QStringLiteral("must be a list of three levels"));
+                levels = list.toArray();
+            }
+            prefix = overloadPrefix + QStringLiteral("levels[%1].").arg(d.level);
+            const QJsonValue level = levels->at(d.level);
+            const QStringList levelKeys = keysAt(all, SettingPlace::Level, d.level);
+            if (!level.isObject())
+                r.fail(prefix.chopped(1), QStringLiteral("must be an object with ") + levelKeys.join(QStringLiteral(" and ")));
+            holder = level.toObject();
+            r.onlyKnownKeys(holder, prefix, levelKeys);
+        } else if (!d.inForce(s) && !o.contains(d.key)) {
+            continue;
+        }
+        d.store(s, readSetting(r, holder, prefix, d));
+        if (!d.excludes.isEmpty() && d.value(s) != 0 && Described(family, d.excludes).value(s) != 0)
+            r.fail(at + d.key, QStringLiteral("cannot be on together with ") + d.excludes);
+    }
     return s;
 }
 
@@ -277,15 +290,10 @@ SettingsSource FromJson(const QByteArray& json, const QString& name)
             r.fail(QStringLiteral("settings"), QStringLiteral("missing, and there is no raw block either"));
         return source;
     }
-    Settings values;
-    values.family = *source.family;
-    if (!values.hasPage())
+    if (!Settings{*source.family, {}, {}}.hasPage())
         r.fail(QStringLiteral("settings"), QStringLiteral("family 760 has no settings; give raw only"));
     const QJsonObject o = r.object(root, {}, QStringLiteral("settings"));
-    if (values.family == Family::Full850)
-        values.full = readFull(r, o, kSettings);
-    else
-        values.compact = readCompact(r, o, kSettings);
+    const Settings values = readValues(r, o, kSettings, *source.family);
     // Settings that say what the raw block already shows leave it exactly as it is, so that a
     // configuration file converted to JSON and back keeps every byte.
     ParamBlockBytes stored = source.block;
@@ -317,11 +325,8 @@ void CheckConfigSettings(const ParamBlockBytes& block, Family family, const QStr
 {
     // The block's values go through the very checks a settings document's values go through.
     const Settings values = BlockValues(family, block);
-    const Reader r(name);
-    if (family == Family::Full850)
-        readFull(r, SettingsObject(values), {});
-    else if (family == Family::Compact855)
-        readCompact(r, SettingsObject(values), {});
+    if (values.hasPage())
+        readValues(Reader(name), SettingsObject(values), {}, family);
 }
 
 } // namespace settings

@@ -104,18 +104,38 @@ SettingsSource LoadSettingsFile(const QString& path, std::optional<Family> svoFa
             throw SettingsError(QStringLiteral("%1: too large for a settings document").arg(path));
         return FromJson(bytes, path);
     }
+    return ConfigSource(bytes, svoFamily, path);
+}
+
+SettingsSource ConfigSource(const QByteArray& bytes, std::optional<Family> family, const QString& name)
+{
     if (bytes.size() != kParamBlockSize)
         throw SettingsError(QStringLiteral("%1: %2 bytes; a configuration file holds exactly %3")
-                                .arg(path, bytes.size() > kParamBlockSize ? QStringLiteral("more than 95")
+                                .arg(name, bytes.size() > kParamBlockSize ? QStringLiteral("more than 95")
                                                                           : QString::number(bytes.size()))
                                 .arg(kParamBlockSize));
     SettingsSource source;
     std::copy(bytes.begin(), bytes.end(), source.block.begin());
-    CheckConfigName(source.block, path);
+    CheckConfigName(source.block, name);
     source.servo = DescribeBlock(source.block, {});
-    if (svoFamily)
-        CheckConfigSettings(source.block, *svoFamily, path);
+    if (family)
+        CheckConfigSettings(source.block, *family, name);
     return source;
+}
+
+QString SavedFromModel(const SettingsSource& source)
+{
+    const QString named = source.servo.name.trimmed();
+    return named.isEmpty() ? ServoNameOf(source.block).trimmed() : named;
+}
+
+std::optional<QString> OtherModel(const SettingsSource& source, const QString& fileName, const QString& servoName)
+{
+    const QString saved = SavedFromModel(source);
+    const QString attached = servoName.trimmed();
+    if (saved.isEmpty() || attached.isEmpty() || saved == attached)
+        return std::nullopt;
+    return QStringLiteral("%1 was saved from an %2; the servo attached is an %3").arg(fileName, saved, attached);
 }
 
 void SaveSettingsFile(const QString& path, Family family, const ParamBlockBytes& block, const ServoDescription& servo)

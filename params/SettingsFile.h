@@ -72,6 +72,18 @@ void CheckConfigName(const ParamBlockBytes& block, const QString& name);
 // Refuses a configuration block whose settings, as this family's page holds them before its
 // sliders clamp them, lie outside what a settings document allows, with the same message.
 void CheckConfigSettings(const ParamBlockBytes& block, Family family, const QString& name);
+// The one check of a configuration file's content, which every front end's reading of a .svo file
+// goes through: exactly 95 bytes, a name of text (CheckConfigName) and, when `family` is given, the
+// settings of that family in range (CheckConfigSettings). `name` names the file in messages.
+// Throws SettingsError.
+SettingsSource ConfigSource(const QByteArray& bytes, std::optional<Family> family, const QString& name);
+// The model a settings file was saved from: the servo name its document or block carries,
+// trimmed; empty where it names none (an all-zero name field).
+QString SavedFromModel(const SettingsSource& source);
+// Why the settings of file `fileName` are another model's than those of the servo attached, called
+// `servoName` ("x.svo was saved from an SP 850; the servo attached is an SP 855"); nothing where
+// either names no model or both name the same.
+std::optional<QString> OtherModel(const SettingsSource& source, const QString& fileName, const QString& servoName);
 // Writes a .svo or .json file, by its extension, replacing the old one only when complete.
 // Throws SettingsError with the system's reason.
 void SaveSettingsFile(const QString& path, Family family, const ParamBlockBytes& block,

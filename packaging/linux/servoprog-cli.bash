@@ -57,7 +57,8 @@ _servoprog_cli()
             read) options+=" -o --output" ;;
             default) options+=" --yes" ;;
             flash) options+=" --yes --backup --force --no-backup" ;;
-            program) options+=" --count" ;;
+            write) options+=" --force" ;;
+            program) options+=" --count --force" ;;
             diff) options+=" --family" ;;
             convert) options+=" --family" ;;
             history) options+=" --servo --since --command --limit --csv --forget --yes" ;;

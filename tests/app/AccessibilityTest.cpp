@@ -1,14 +1,21 @@
 #include "app/Unit1.h"
 #include "editor/SpinEdit.h"
 #include "params/ParamBlock.h"
+#include "params/SettingDescriptions.h"
+#include "params/SettingsFile.h"
 #include "sim/SimController.h"
 #include "tests/support/QtEnvironment.h"
 
 #include <QAbstractSlider>
 #include <QAccessible>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLocale>
 #include <QUrl>
+
+#include <map>
 
 namespace {
 
@@ -144,6 +151,139 @@ TEST_F(Accessibility, SpinEditsSayTheirValuesAsShownWithTheirRanges)
     // Set as the user sets it: within the range.
     of("edtL2Time")->valueInterface()->setCurrentValue(20.0);
     EXPECT_EQ(control<SpinEdit>(form, "edtL2Time")->value(), 10.5);
+}
+
+// The object of a settings document that holds a setting, and the document with another value there.
+QJsonValue valueIn(const QJsonObject& settings, const settings::SettingDescription& d)
+{
+    const QJsonObject overload = settings.value(QStringLiteral("overload_protection")).toObject();
+    switch (d.place) {
+    case settings::SettingPlace::Top:
+        return settings.value(d.key);
+    case settings::SettingPlace::Overload:
+        return overload.value(d.key);
+    case settings::SettingPlace::Level:
+        break;
+    }
+    return overload.value(QStringLiteral("levels")).toArray().at(d.level).toObject().value(d.key);
+}
+
+QByteArray documentWith(const QByteArray& json, const settings::SettingDescription& d, const QJsonValue& value)
+{
+    QJsonObject root = QJsonDocument::fromJson(json).object();
+    QJsonObject s = root.value(QStringLiteral("settings")).toObject();
+    if (d.place == settings::SettingPlace::Top) {
+        s.insert(d.key, value);
+    } else {
+        QJsonObject overload = s.value(QStringLiteral("overload_protection")).toObject();
+        if (d.place == settings::SettingPlace::Overload) {
+            overload.insert(d.key, value);
+        } else {
+            QJsonArray levels = overload.value(QStringLiteral("levels")).toArray();
+            QJsonObject level = levels.at(d.level).toObject();
+            level.insert(d.key, value);
+            levels.replace(d.level, level);
+            overload.insert(QStringLiteral("levels"), levels);
+        }
+        s.insert(QStringLiteral("overload_protection"), overload);
+    }
+    root.insert(QStringLiteral("settings"), s);
+    return QJsonDocument(root).toJson();
+}
+
+// Every setting of both pages as its description has it: the document's key and value, the text
+// of the command line's lists, the check of a document, and on the window the control's range,
+// label, accessible value, name, description and tooltip. Every expected text is the
+// description's own, so an entry changed (its decimals, its unit, its range) changes all of them.
+TEST_F(Accessibility, EverySettingFollowsItsDescription)
+{
+    using namespace settings;
+    struct Control {
+        const char* object;
+        const char* label; // the slider's label, or nothing
+    };
+    const std::map<QString, Control> fullControls{
+        {"travel", {"rztrAngle", "lbl2"}},
+        {"neutral", {"rztrNeutral", "lbl6"}},
+        {"damping", {"rztrDamping", "lbl4"}},
+        {"pwm_power_percent", {"rztrPWM", "lbl3"}},
+        {"sensitivity", {"rztrSensi", "lbl5"}},
+        {"soft_start", {"ckSoftStart", nullptr}},
+        {"inversion", {"ckInv", nullptr}},
+        {"narrow_band", {"ckNB", nullptr}},
+        {"sanwa_ssr", {"ckSSR", nullptr}},
+        {"ppm_range", {"rztrPPM", "lbl1"}},
+        {"lost_ppm", {"cbbLostPPM", nullptr}},
+        {"overload_protection.enabled", {"ckOLpro", nullptr}},
+        {"overload_protection.levels[0].seconds", {"edtL1Time", nullptr}},
+        {"overload_protection.levels[0].power_percent", {"edtL1PWM", nullptr}},
+        {"overload_protection.levels[1].seconds", {"edtL2Time", nullptr}},
+        {"overload_protection.levels[1].power_percent", {"edtL2PWM", nullptr}},
+        {"overload_protection.levels[2].seconds", {"edtL3Time", nullptr}},
+        {"overload_protection.levels[2].power_percent", {"edtL3PWM", nullptr}},
+    };
+    const std::map<QString, Control> compactControls{
+        {"pwm_power_percent", {"rztr3", "lbl13"}},
+        {"protection_time_seconds", {"rztr2", "lbl12"}},
+        {"inversion", {"ck1", nullptr}},
+    };
+    // A block in which every setting is in force.
+    ParamBlockBytes block = SimServo::family850().memory;
+    SetFlag(block, blk::kFlagOverload, true);
+    SetFlag(block, blk::kFlagNarrowBand, false);
+    SetFlag(block, blk::kFlagSsr, false);
+    for (const auto& [family, controls] : {std::pair{Family::Full850, &fullControls},
+                                           std::pair{Family::Compact855, &compactControls}}) {
+        const Settings values = Show(family, block);
+        const QByteArray json = ToJson(family, block, {});
+        const QJsonObject document = QJsonDocument::fromJson(json).object().value(QStringLiteral("settings")).toObject();
+        const std::vector<SettingItem> items = Items(values);
+        ASSERT_EQ(items.size(), Descriptions(family).size());
+        ASSERT_EQ(controls->size(), Descriptions(family).size());
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const SettingDescription& d = Descriptions(family)[i];
+            SCOPED_TRACE(d.fullKey().toStdString());
+            const double shown = d.value(values);
+            EXPECT_EQ(items[i].key, d.fullKey());
+            EXPECT_EQ(items[i].shown, d.text(shown));
+            EXPECT_EQ(valueIn(document, d), d.json(shown));
+
+            // A value the description does not allow is refused, naming the key and the range.
+            const QString at = QStringLiteral("settings.") + d.fullKey() + QStringLiteral(": ");
+            const bool ranged = d.kind == SettingKind::Whole || d.kind == SettingKind::Number;
+            const QJsonValue beyond = ranged ? QJsonValue(d.maximum + 1) : QJsonValue(QStringLiteral("x"));
+            try {
+                FromJson(documentWith(json, d, beyond), QStringLiteral("doc"));
+                ADD_FAILURE() << "accepted";
+            } catch (const SettingsError& e) {
+                const QString message = QString::fromStdString(e.what());
+                EXPECT_TRUE(message.startsWith(QStringLiteral("doc: ") + at)) << e.what();
+                if (ranged) {
+                    EXPECT_TRUE(message.endsWith(QStringLiteral(" to %1").arg(QString::number(d.maximum)))) << e.what();
+                }
+            }
+
+            const Control& c = controls->at(d.fullKey());
+            auto* widget = control<QWidget>(form, c.object);
+            EXPECT_EQ(widget->accessibleName(), d.accessibleName);
+            EXPECT_EQ(widget->accessibleDescription(), d.describedRange());
+            EXPECT_EQ(widget->toolTip(), d.effect);
+            if (auto* slider = qobject_cast<QAbstractSlider*>(widget)) {
+                EXPECT_EQ(slider->minimum(), d.positionOf(d.pageMinimum));
+                EXPECT_EQ(slider->maximum(), d.positionOf(d.pageMaximum));
+                const int position = (slider->minimum() + slider->maximum() + 1) / 2;
+                slider->setValue(position);
+                const QString text = d.text(d.shownAt(position), QLocale());
+                EXPECT_EQ(control<QLabel>(form, c.label)->text(), d.caption + QStringLiteral(": ") + text);
+                EXPECT_EQ(of(c.object)->text(QAccessible::Value), text);
+            } else if (auto* edit = qobject_cast<SpinEdit*>(widget)) {
+                EXPECT_EQ(edit->minimum(), d.pageMinimum);
+                EXPECT_EQ(edit->maximum(), d.pageMaximum);
+                edit->setValue(shown);
+                EXPECT_EQ(of(c.object)->text(QAccessible::Value), d.text(shown, QLocale()));
+            }
+        }
+    }
 }
 
 } // namespace

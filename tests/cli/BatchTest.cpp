@@ -94,6 +94,47 @@ TEST(Batch, AFailedServoIsReportedAndTheBatchGoesOn)
                                       "programmed 1, failed 1\n"));
 }
 
+// An 850's configuration file on an 850 and an 855: the 855 is refused, and programmed with --force.
+TEST(Batch, SettingsOfAnotherModelOnlyWithForce)
+{
+    QTemporaryDir dir;
+    const QString settings = dir.filePath(QStringLiteral("850.svo"));
+    SaveSettingsFile(settings, Family::Full850, SimServo::family850().memory, {});
+    for (const bool force : {false, true}) {
+        Bench bench(2);
+        bench.sim.devices().back()->servo = SimServo::family855();
+        const QStringList extra = force ? QStringList{QStringLiteral("--force")} : QStringList{};
+        const CliRun run = bench.program(QStringList{settings, QStringLiteral("--count"), QStringLiteral("2")} + extra);
+        EXPECT_EQ(run.exitCode, force ? exitcode::kOk : exitcode::kBadInput) << run.out.toStdString();
+        EXPECT_EQ(run.out.contains(QStringLiteral("sim:2  SP 855  2022-03-09  V020E01  failed: %1 was saved from an SP 850; "
+                                                  "the servo attached is an SP 855: nothing was written (--force writes "
+                                                  "it anyway)\n")
+                                       .arg(settings)),
+                  !force)
+            << run.out.toStdString();
+        EXPECT_TRUE(run.out.endsWith(force ? QLatin1String("programmed 2, failed 0\n")
+                                           : QLatin1String("programmed 1, failed 1\n")));
+        EXPECT_EQ(bench.sim.devices().back()->receivedWith(proto::kCmdWriteBlock).size(), force ? 2U : 0U);
+    }
+}
+
+// A family-760 servo is reported at once, nothing is written to it, and the next servo is programmed.
+TEST(Batch, AServoWithoutAPageIsReportedAndTheBatchGoesOn)
+{
+    QTemporaryDir dir;
+    Bench bench(1);
+    SimAdapter* adapter = bench.sim.devices().front().get();
+    adapter->servo = SimServo::family760();
+    const CliRun run = bench.program({settingsFile(dir, 99), QStringLiteral("--count"), QStringLiteral("2")});
+    EXPECT_EQ(run.exitCode, exitcode::kBadInput);
+    EXPECT_EQ(run.out, QStringLiteral("sim:1    2021-05-17  V010E00  failed: the servo is SP 760 of family 760 with "
+                                      "firmware V010E00, whose settings cannot be edited here: nothing was written\n"
+                                      "sim:1  SP 850  2021-05-17  V010E05  programmed\n"
+                                      "programmed 1, failed 1\n"));
+    EXPECT_EQ(adapter->receivedWith(proto::kCmdWriteBlock).size(), 2U);
+    EXPECT_EQ(adapter->servoNow()->memory[blk::kTravel], 99);
+}
+
 TEST(Batch, NoAdapter)
 {
     QTemporaryDir dir;

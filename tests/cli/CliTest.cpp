@@ -138,6 +138,62 @@ TEST_F(CliTest, WriteRefusesSettingsOfAnotherFamily)
     EXPECT_TRUE(one.adapter->receivedWith(proto::kCmdWriteBlock).empty());
 }
 
+// A file saved from another model names it in its name field (a .svo) or its servo (a .json):
+// refused before anything is sent, written with --force.
+TEST_F(CliTest, SettingsOfAnotherModelAreWrittenOnlyWithForce)
+{
+    SimController sim;
+    SimAdapter* adapter = sim.plugAdapter();
+    adapter->servo = SimServo::family855();
+    const ParamBlockBytes held = adapter->servo->memory;
+    SaveSettingsFile(file("850.svo"), Family::Full850, SimServo::family850().memory, {});
+    SaveSettingsFile(file("856.json"), Family::Compact855, held, {QStringLiteral("SP 856"), {}, {}});
+    for (const char* name : {"850.svo", "856.json"}) {
+        const CliRun run = RunCli(sim, {QStringLiteral("write"), file(name)});
+        EXPECT_EQ(run.exitCode, exitcode::kBadInput) << name;
+        EXPECT_EQ(run.err, QStringLiteral("servoprog-cli: %1 was saved from an SP %2; the servo attached is an SP 855: "
+                                          "nothing was written (--force writes it anyway)\n")
+                               .arg(file(name), QLatin1String(name).left(3)));
+        EXPECT_FALSE(run.out.contains(QLatin1String("verified")));
+    }
+    EXPECT_TRUE(adapter->receivedWith(proto::kCmdWriteBlock).empty());
+    EXPECT_EQ(adapter->servo->memory, held);
+
+    const CliRun forced = RunCli(sim, {QStringLiteral("write"), file("850.svo"), QStringLiteral("--force")});
+    EXPECT_EQ(forced.exitCode, exitcode::kOk) << forced.err.toStdString();
+    EXPECT_EQ(forced.out, QStringLiteral("adapter: sim:1\nverified\n"));
+    EXPECT_EQ(adapter->servo->memory[blk::kCompactPwm], SimServo::family850().memory[blk::kCompactPwm]);
+}
+
+// The pages are made for two models of one firmware version each: any other servo gets nothing
+// written, at once rather than after the timeout.
+TEST_F(CliTest, WriteRefusesAServoWithoutAPage)
+{
+    SimServo otherVersion = SimServo::family855();
+    otherVersion.version = {0x02, 0x0F, 0x01};
+    struct Case {
+        SimServo servo;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {SimServo::family760(), "the servo is SP 760 of family 760 with firmware V010E00"},
+        {otherVersion, "the servo is SP 855 of family 855 with firmware V020F01"},
+        {SimServo::unknown(9), "the servo is of an unknown type"},
+    };
+    SaveSettingsFile(file("a.json"), Family::Full850, one.servo().memory, {});
+    for (const Case& c : cases) {
+        SimController sim;
+        SimAdapter* adapter = sim.plugAdapter();
+        adapter->servo = c.servo;
+        const CliRun run = RunCli(sim, {QStringLiteral("write"), file("a.json"), QStringLiteral("--force")});
+        EXPECT_EQ(run.exitCode, exitcode::kBadInput) << c.refusal;
+        EXPECT_EQ(run.err, QStringLiteral("servoprog-cli: %1, whose settings cannot be edited here: nothing was written\n")
+                               .arg(QLatin1String(c.refusal)));
+        EXPECT_EQ(run.out, QStringLiteral("adapter: sim:1\n"));
+        EXPECT_TRUE(adapter->receivedWith(proto::kCmdWriteBlock).empty());
+    }
+}
+
 TEST_F(CliTest, BadSettingsFilesAreRefusedBeforeTheServoIsTouched)
 {
     const ParamBlockBytes block = one.servo().memory;

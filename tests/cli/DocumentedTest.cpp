@@ -172,6 +172,20 @@ TEST(Documented, EachExitStatusOfTheTable)
              one.servo().setProductionDate(2020, 4, 30);
              return RunCli(one.sim, {QStringLiteral("default"), QStringLiteral("--yes")}).exitCode;
          }},
+        {exitcode::kBadInput, "settings saved from another model without --force",
+         [&] {
+             OneServo one;
+             SimServo other = SimServo::family850();
+             other.setName("SP*855");
+             SaveSettingsFile(file("855.svo"), Family::Full850, other.memory, {});
+             return RunCli(one.sim, {QStringLiteral("write"), file("855.svo")}).exitCode;
+         }},
+        {exitcode::kBadInput, "a servo whose settings cannot be edited here",
+         [&] {
+             OneServo one;
+             one.adapter->servo = SimServo::family760();
+             return RunCli(one.sim, {QStringLiteral("write"), file("a.json")}).exitCode;
+         }},
         {exitcode::kNoAdapter, "no adapter",
          [&] { return program({QStringLiteral("info"), QStringLiteral("--timeout"), QStringLiteral("0.3")}); }},
         {exitcode::kNoAdapter, "no adapter at that path",

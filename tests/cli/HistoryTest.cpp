@@ -143,7 +143,7 @@ TEST_F(CliHistory, RestorePutsBackTheRecordedBytes)
     EXPECT_EQ(now.front().after, untouched);
 }
 
-TEST_F(CliHistory, RestoreRefusesAServoOfAnotherModel)
+TEST_F(CliHistory, RestoreRefusesAServoOfAnotherModelOrWithoutAPage)
 {
     ASSERT_EQ(run({QStringLiteral("write"), travelFile(dir, 77)}).exitCode, exitcode::kOk);
     const QString id = QString::number(entries().front().id);
@@ -153,6 +153,7 @@ TEST_F(CliHistory, RestoreRefusesAServoOfAnotherModel)
     } rows[] = {
         {"another name", [](SimServo& s) { s.setName("SP 999"); }},
         {"another family", [](SimServo& s) { s = SimServo::family855(); }},
+        {"a firmware version without a page", [](SimServo& s) { s.version = {0x01, 0x0F, 0x05}; }},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -41,6 +41,8 @@ cases=(
     "servoprog-cli default --|$global --yes"
     "servoprog-cli flash --|--adapter --adapters --backup --force --help --json --no-backup --no-history --simulate --timeout --version --yes"
     "servoprog-cli program --c|--count"
+    "servoprog-cli program --f|--force"
+    "servoprog-cli write a.svo --f|--force"
     "servoprog-cli read -o |a.svo b.json folder"
     "servoprog-cli read --output |a.svo b.json folder"
     "servoprog-cli read --output a.json --j|--json"

@@ -217,9 +217,8 @@ void CliUser::command(const QStringList& part)
     const QString& kind = part[0];
     const std::optional<SimServo> before = servoNow();
     const QString servoKind = before ? servoKind_ : QStringLiteral("gone");
-    // A servo the poll reports: one of a family with a page.
-    const bool servoComes = adapter_ != nullptr && before && servoKind != QLatin1String("760") &&
-                            servoKind != QLatin1String("none");
+    // Every servo answers the poll, also one without a page, which a command then meets at once.
+    const bool servoComes = adapter_ != nullptr && before;
     QStringList arguments{kind};
     Terminal terminal;
     if (kind == QLatin1String("write") || kind == QLatin1String("program"))
@@ -279,14 +278,16 @@ std::optional<int> CliUser::expectedExit(const QStringList& part, const QString&
             return exitcode::kBadInput;
         if (!plugged)
             return exitcode::kNoAdapter;
-        if (kind == QLatin1String("program") && (noServo || servoKind == QLatin1String("760")))
-            return exitcode::kInterrupted;
-        if (noServo)
-            return exitcode::kNoServo;
-        if (file.startsWith(QLatin1String("json")) && servoKind != QLatin1String("760"))
-            return file == (compact ? QLatin1String("json855") : QLatin1String("json850")) ? exitcode::kOk
-                                                                                             : exitcode::kBadInput;
-        return std::nullopt; // a .svo read as another family may lie outside its ranges
+        if (servoKind == QLatin1String("gone"))
+            return kind == QLatin1String("program") ? exitcode::kInterrupted : exitcode::kNoServo;
+        // A servo without a page, and a file of another model than the servo's, are refused.
+        if (servoKind == QLatin1String("760") || servoKind == QLatin1String("none") ||
+            servoKind == QLatin1String("860"))
+            return exitcode::kBadInput;
+        const QString own = compact ? QStringLiteral("855") : QStringLiteral("850");
+        if (!file.endsWith(own))
+            return exitcode::kBadInput;
+        return exitcode::kOk;
     }
     if (kind == QLatin1String("default")) {
         if (!plugged)
