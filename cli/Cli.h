@@ -72,6 +72,9 @@ private:
     // with the keys of `result` under --json.
     int writeRecorded(ServoLink& link, HistoryCommand command, const settings::SettingsSource& source,
                       const QString& name, QJsonObject result);
+    // Whether the last command of `session` lost its history entry; if so, says so on stderr,
+    // unless the history told its trouble during this run.
+    bool entryLost(const ServoSession& session);
     // Where the sessions record, or nothing when recording is off.
     HistoryStore* recording() const { return options_.noHistory ? nullptr : history_; }
     bool confirm(const QString& question, const QString& refusal);
@@ -84,4 +87,5 @@ private:
     HistoryStore* history_;
     // The history's trouble is printed on the main thread, also when a batch worker met it.
     QObject notices_;
+    bool troubleTold_ = false;
 };

@@ -23,18 +23,6 @@ namespace {
 
 using namespace settings;
 
-// A settings file that sets the travel of a family-850 servo.
-QString travelFile(const QTemporaryDir& dir, int travel)
-{
-    ParamBlockBytes block = SimServo::family850().memory;
-    FullSettings values = ShowFull(block);
-    values.travel = travel;
-    StoreFull(values, block);
-    const QString path = dir.filePath(QStringLiteral("travel-%1.json").arg(travel));
-    SaveSettingsFile(path, Family::Full850, block, {});
-    return path;
-}
-
 QByteArray sha256Of(const QString& path)
 {
     QFile file(path);
@@ -72,15 +60,15 @@ TEST_F(CliHistory, EveryCommandRecordsOneEntryWithTheBlocksBeforeAndAfter)
     const QString demo = QStringLiteral(SERVOPROG_DEMO_PACKAGE);
     const Row rows[] = {
         {"read", {QStringLiteral("read")}, HistoryCommand::Read, false, false, {}},
-        {"diff with the servo", {QStringLiteral("diff"), QStringLiteral("servo"), travelFile(dir, 77)},
+        {"diff with the servo", {QStringLiteral("diff"), QStringLiteral("servo"), TravelFile(dir, 77)},
          HistoryCommand::Read, false, false, {}},
-        {"write", {QStringLiteral("write"), travelFile(dir, 77)}, HistoryCommand::Write, true, true, {}},
-        {"default", {QStringLiteral("default"), QStringLiteral("--yes")}, HistoryCommand::Default, true, false, {}},
+        {"write", {QStringLiteral("write"), TravelFile(dir, 77)}, HistoryCommand::Write, true, true, {}},
+        {"default", {QStringLiteral("default"), QStringLiteral("--yes")}, HistoryCommand::Default, true, true, {}},
         {"flash", {QStringLiteral("flash"), demo, QStringLiteral("--no-backup")}, HistoryCommand::Flash, false, false,
          demo},
         {"flash after a backup", {QStringLiteral("flash"), demo, QStringLiteral("--backup"), dir.filePath("b.svo")},
          HistoryCommand::Flash, false, false, demo},
-        {"program", {QStringLiteral("program"), travelFile(dir, 77), QStringLiteral("--count"), QStringLiteral("1")},
+        {"program", {QStringLiteral("program"), TravelFile(dir, 77), QStringLiteral("--count"), QStringLiteral("1")},
          HistoryCommand::Program, true, true, {}},
     };
     for (const Row& row : rows) {
@@ -107,6 +95,7 @@ TEST_F(CliHistory, EveryCommandRecordsOneEntryWithTheBlocksBeforeAndAfter)
         EXPECT_EQ(e.servo.productionDate, QStringLiteral("2021-05-17"));
         EXPECT_EQ(e.servo.firmwareVersion, QStringLiteral("V010E05"));
         EXPECT_TRUE(e.ok) << e.line.toStdString();
+        EXPECT_EQ(e.state, EntryState::Completed);
         EXPECT_FALSE(e.line.isEmpty());
         EXPECT_EQ(e.before, before);
         EXPECT_EQ(servo.servo().memory != before, row.changes);
@@ -122,7 +111,7 @@ TEST_F(CliHistory, EveryCommandRecordsOneEntryWithTheBlocksBeforeAndAfter)
 TEST_F(CliHistory, RestorePutsBackTheRecordedBytes)
 {
     const ParamBlockBytes untouched = one.servo().memory;
-    ASSERT_EQ(run({QStringLiteral("write"), travelFile(dir, 77)}).exitCode, exitcode::kOk);
+    ASSERT_EQ(run({QStringLiteral("write"), TravelFile(dir, 77)}).exitCode, exitcode::kOk);
     const ParamBlockBytes changed = one.servo().memory;
     ASSERT_NE(changed, untouched);
     const qint64 id = entries().front().id;
@@ -145,7 +134,7 @@ TEST_F(CliHistory, RestorePutsBackTheRecordedBytes)
 
 TEST_F(CliHistory, RestoreRefusesAServoOfAnotherModel)
 {
-    ASSERT_EQ(run({QStringLiteral("write"), travelFile(dir, 77)}).exitCode, exitcode::kOk);
+    ASSERT_EQ(run({QStringLiteral("write"), TravelFile(dir, 77)}).exitCode, exitcode::kOk);
     const QString id = QString::number(entries().front().id);
     const struct {
         const char* name;
@@ -171,7 +160,7 @@ TEST_F(CliHistory, RestoreRefusesAServoOfAnotherModel)
 TEST_F(CliHistory, ListShowExportAndForget)
 {
     ASSERT_EQ(run({QStringLiteral("read")}).exitCode, exitcode::kOk);
-    ASSERT_EQ(run({QStringLiteral("write"), travelFile(dir, 77)}).exitCode, exitcode::kOk);
+    ASSERT_EQ(run({QStringLiteral("write"), TravelFile(dir, 77)}).exitCode, exitcode::kOk);
     ASSERT_EQ(run({QStringLiteral("read")}).exitCode, exitcode::kOk);
 
     const auto ids = [this](const QStringList& arguments) {
@@ -235,7 +224,7 @@ TEST_F(CliHistory, ListShowExportAndForget)
 
 TEST_F(CliHistory, NoHistoryRecordsNothing)
 {
-    EXPECT_EQ(run({QStringLiteral("--no-history"), QStringLiteral("write"), travelFile(dir, 77)}).exitCode,
+    EXPECT_EQ(run({QStringLiteral("--no-history"), QStringLiteral("write"), TravelFile(dir, 77)}).exitCode,
               exitcode::kOk);
     EXPECT_EQ(one.servo().memory[blk::kTravel], 77);
     EXPECT_TRUE(entries().empty());
@@ -268,8 +257,9 @@ TEST(CliHistoryOptions, MistakesAreUsageErrors)
     }
 }
 
-// A history that cannot be written: the servo is programmed all the same, and stderr says so once.
-TEST(CliHistoryTrouble, ProgrammingGoesOnAndItIsSaidOnce)
+// A history that cannot be written: the servo is programmed all the same, and each command's stderr
+// says so once.
+TEST(CliHistoryTrouble, ProgrammingGoesOnAndEachCommandSaysSo)
 {
     for (const HistoryTrouble trouble :
          {HistoryTrouble::Damaged, HistoryTrouble::ReadOnlyFolder, HistoryTrouble::Locked}) {
@@ -278,18 +268,22 @@ TEST(CliHistoryTrouble, ProgrammingGoesOnAndItIsSaidOnce)
         TroubledHistory place(trouble);
         HistoryStore store(place.path());
         OneServo one;
-        QString err;
         for (const int travel : {77, 78}) {
             const CliRun written =
-                RunCli(one.sim, {QStringLiteral("write"), travelFile(dir, travel)}, {}, {}, &store);
+                RunCli(one.sim, {QStringLiteral("write"), TravelFile(dir, travel)}, {}, {}, &store);
             EXPECT_EQ(written.exitCode, exitcode::kOk);
             EXPECT_EQ(written.out, QStringLiteral("adapter: sim:1\nverified\n"));
             EXPECT_EQ(one.servo().memory[blk::kTravel], travel);
-            err += written.err;
+            const QString& err = written.err;
+            // A damaged file is moved aside once, and the new one takes every entry after.
+            if (trouble == HistoryTrouble::Damaged && travel == 78) {
+                EXPECT_TRUE(err.isEmpty()) << err.toStdString();
+                continue;
+            }
+            ASSERT_EQ(err.count(QLatin1Char('\n')), 1) << err.toStdString();
+            EXPECT_TRUE(err.startsWith(QLatin1String("servoprog-cli: "))) << err.toStdString();
+            EXPECT_TRUE(err.contains(place.expectedWords())) << err.toStdString();
         }
-        ASSERT_EQ(err.count(QLatin1Char('\n')), 1) << err.toStdString();
-        EXPECT_TRUE(err.startsWith(QLatin1String("servoprog-cli: "))) << err.toStdString();
-        EXPECT_TRUE(err.contains(place.expectedWords())) << err.toStdString();
     }
 }
 
@@ -306,7 +300,7 @@ TEST(CliHistoryBatch, SixteenWorkersRecordEveryServoOnce)
         sim.plugAdapter()->servo = SimServo::family850();
     SimOperator op(sim);
     const CliRun batch =
-        RunCli(sim, {QStringLiteral("program"), travelFile(dir, 77), QStringLiteral("--count"), QString::number(kServos)},
+        RunCli(sim, {QStringLiteral("program"), TravelFile(dir, 77), QStringLiteral("--count"), QString::number(kServos)},
                {}, [&op](const QString& path) { op.servoDone(path); }, &store);
     EXPECT_EQ(batch.exitCode, exitcode::kOk) << batch.err.toStdString();
     const QStringList lines = batch.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
