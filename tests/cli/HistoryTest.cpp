@@ -1,6 +1,7 @@
 // servoprog-cli and its history: what each command records, restore, the history subcommands,
 // and programming that goes on when the history is in trouble. Real SQLite files throughout.
 #include "cli/ExitCode.h"
+#include "cli/Options.h"
 #include "history/HistoryStore.h"
 #include "params/SettingsFile.h"
 #include "sim/SimOperator.h"
@@ -14,6 +15,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -351,3 +353,83 @@ TEST(CliHistoryProcess, TheEnvironmentTurnsRecordingOff)
 }
 
 } // namespace
+
+namespace {
+
+// --since: the time each accepted form stands for, and forms refused with exit 2.
+TEST(CliHistorySince, TakesISO8601DatesAndTimesOnly)
+{
+    const auto since = [](const char* text) {
+        return ParseCommandLine({QStringLiteral("servoprog-cli"), QStringLiteral("history"), QStringLiteral("--since"),
+                                 QString::fromLatin1(text)});
+    };
+    const QDate day(2026, 3, 29);
+    const struct {
+        const char* text;
+        QDateTime utc;
+    } accepted[] = {
+        {"2026-03-29", QDateTime(day, QTime(0, 0), QTimeZone::utc())},
+        {"2026-03-29T02:30", QDateTime(day, QTime(2, 30), QTimeZone::utc())},
+        {"2026-03-29T02:30:15.250Z", QDateTime(day, QTime(2, 30, 15, 250), QTimeZone::utc())},
+        {"2026-03-29T02:30:00+02:00", QDateTime(day, QTime(0, 30), QTimeZone::utc())},
+        {"2026-03-29T02:30:00-0530", QDateTime(day, QTime(8, 0), QTimeZone::utc())},
+    };
+    for (const auto& row : accepted) {
+        SCOPED_TRACE(row.text);
+        const CommandLine parsed = since(row.text);
+        ASSERT_TRUE(parsed.options.has_value()) << parsed.text.toStdString();
+        EXPECT_EQ(parsed.options->since, row.utc);
+    }
+    for (const char* text : {"2026-03-29xyz", "T25:00:00", "2026-03-29T25:00:00", "2026-02-30", "2026-03-29T02:30:60",
+                             "2026-03-29T02:30+15:00", "29.03.2026", "yesterday", ""}) {
+        SCOPED_TRACE(text);
+        const CommandLine parsed = since(text);
+        EXPECT_FALSE(parsed.options.has_value());
+        EXPECT_EQ(parsed.exitCode, exitcode::kBadInput);
+        EXPECT_TRUE(parsed.text.contains(QLatin1String("YYYY-MM-DDThh:mm"))) << parsed.text.toStdString();
+    }
+}
+
+} // namespace
+
+// Names that carry a TAB, a newline or a spreadsheet formula stay one field in every output, and
+// the export never replaces the history's own files.
+TEST_F(CliHistory, HostileNamesStayFieldsAndTheExportKeepsTheHistory)
+{
+    {
+        HistoryConnection connection(store);
+        HistoryEntry entry = SampleEntry(QStringLiteral("=HYPERLINK(\"x\")\tB"), HistoryCommand::Flash,
+                                         QDateTime::currentDateTimeUtc());
+        entry.packageName = QStringLiteral("@evil\tname\n.sfw");
+        entry.line = QStringLiteral("-2+3");
+        ASSERT_TRUE(connection.add(entry));
+    }
+    const CliRun listed = run({QStringLiteral("history")});
+    EXPECT_EQ(listed.out.count(QLatin1Char('\n')), 1) << listed.out.toStdString();
+    EXPECT_EQ(listed.out.count(QLatin1Char('\t')), 7) << listed.out.toStdString();
+
+    const QString csv = dir.filePath(QStringLiteral("out.csv"));
+    ASSERT_EQ(run({QStringLiteral("history"), QStringLiteral("export"), QStringLiteral("--csv"), csv}).exitCode,
+              exitcode::kOk);
+    QFile exported(csv);
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    const QByteArray text = exported.readAll();
+    EXPECT_TRUE(text.contains(",\"'=HYPERLINK(\"\"x\"\")\tB\",")) << text.constData();
+    EXPECT_TRUE(text.contains(",'-2+3,")) << text.constData();
+    EXPECT_TRUE(text.contains(",\"'@evil\tname\n.sfw\",")) << text.constData();
+
+    const QByteArray live = [this] {
+        QFile file(store.path());
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }();
+    for (const QString& own : {store.path(), store.path() + QStringLiteral("-wal")}) {
+        SCOPED_TRACE(own.toStdString());
+        const CliRun refused = run({QStringLiteral("history"), QStringLiteral("export"), QStringLiteral("--csv"), own});
+        EXPECT_EQ(refused.exitCode, exitcode::kBadInput);
+        EXPECT_TRUE(refused.err.contains(QLatin1String("a file of the history itself"))) << refused.err.toStdString();
+    }
+    QFile file(store.path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), live);
+}
