@@ -817,11 +817,18 @@ int Cli::showEntry(HistoryConnection& connection)
     const Family family = e.servo.family;
     const std::vector<SettingChange> changes =
         e.before && e.after ? changesOf(family, *e.before, *e.after) : std::vector<SettingChange>();
+    const std::vector<int> others =
+        e.before && e.after ? BytesOutsideSettings(family, *e.before, *e.after) : std::vector<int>();
     if (options_.json) {
         QJsonObject o = entryJson(e);
         o.insert(QStringLiteral("before"), TextOrNull(hexOf(e.before)));
         o.insert(QStringLiteral("after"), TextOrNull(hexOf(e.after)));
+        o.insert(QStringLiteral("sent"), TextOrNull(hexOf(e.sent)));
         o.insert(QStringLiteral("differences"), changesJson(changes));
+        QJsonArray otherBytes;
+        for (const int offset : others)
+            otherBytes.append(offset);
+        o.insert(QStringLiteral("other_bytes"), otherBytes);
         printJson(o);
         return exitcode::kOk;
     }
@@ -846,6 +853,8 @@ int Cli::showEntry(HistoryConnection& connection)
             print(QStringLiteral("    (no setting changed)"));
         for (const SettingChange& change : changes)
             print(QStringLiteral("    ") + ChangeLine(change));
+        if (!others.empty())
+            print(OtherBytesLine(others));
     } else if (e.before) {
         print(e.command == HistoryCommand::Read ? QStringLiteral("settings read:") : QStringLiteral("settings before:"));
         const std::vector<SettingItem> items = Items(Show(family, *e.before));
@@ -939,6 +948,7 @@ int Cli::restore()
         return code;
     ServoSession& session = link.session();
     const QString name = session.info().name.trimmed();
+    const HistoryServo servo = session.historyServo();
     if (session.family() != entry.servo.family || name != entry.servo.name)
         return fail(exitcode::kBadInput,
                     QStringLiteral("the servo on the adapter is %1 of family %2, history entry %3 is of %4 of family %5: "
@@ -948,22 +958,40 @@ int Cli::restore()
                         .arg(entry.id)
                         .arg(entry.servo.name)
                         .arg(FamilyNumber(entry.servo.family)));
-    if (!confirm(QStringLiteral("Write the settings servo %1 had before history entry %2 (%3, %4) back to it?")
+    // A block of another production run may mean other things in the bytes the settings do not show.
+    if (!options_.force && (servo.productionDate != entry.servo.productionDate ||
+                            servo.firmwareVersion != entry.servo.firmwareVersion))
+        return fail(exitcode::kBadInput,
+                    QStringLiteral("the servo on the adapter was made %1 and runs firmware %2, history entry %3 was "
+                                   "recorded on one made %4 with firmware %5: pass --force to restore it all the same")
+                        .arg(servo.productionDate, servo.firmwareVersion)
+                        .arg(entry.id)
+                        .arg(entry.servo.productionDate, entry.servo.firmwareVersion));
+    if (!confirm(QStringLiteral("Write the block servo %1 had before history entry %2 (%3, %4) back to it?")
                      .arg(name)
                      .arg(entry.id)
                      .arg(CommandWord(entry.command), timeOf(entry)),
                  QStringLiteral("nothing was restored")))
         return exitcode::kBadInput;
-    return writeRecorded(link, HistoryCommand::Restore, blockSource(entry.servo.family, *entry.before),
-                         QStringLiteral("history entry %1").arg(entry.id), {});
+    const ParamBlockBytes recorded = *entry.before;
+    return writeRecorded(
+        link, HistoryCommand::Restore, [&session, &recorded] { return WriteBlockVerified(session, recorded); }, {});
 }
 
 int Cli::writeRecorded(ServoLink& link, HistoryCommand command, const SettingsSource& source, const QString& name,
                        QJsonObject result)
 {
+    return writeRecorded(
+        link, command, [&link, &source, &name] { return WriteVerified(link.session(), source, name); },
+        std::move(result));
+}
+
+int Cli::writeRecorded(ServoLink& link, HistoryCommand command, const std::function<WriteOutcome()>& write,
+                       QJsonObject result)
+{
     ServoSession& session = link.session();
     ServoSession::Operation operation(session, command);
-    const WriteOutcome outcome = WriteVerified(session, source, name);
+    const WriteOutcome outcome = write();
     operation.finish(outcome.commandResult());
     // "verified" only once the entry says so.
     operation.close();

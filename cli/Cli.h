@@ -13,6 +13,7 @@
 
 class ServoLink;
 class ServoSession;
+struct WriteOutcome;
 namespace settings {
 struct SettingsSource;
 }
@@ -72,6 +73,9 @@ private:
     // with the keys of `result` under --json.
     int writeRecorded(ServoLink& link, HistoryCommand command, const settings::SettingsSource& source,
                       const QString& name, QJsonObject result);
+    // The same for a verified write that `write` runs.
+    int writeRecorded(ServoLink& link, HistoryCommand command, const std::function<WriteOutcome()>& write,
+                      QJsonObject result);
     // Whether the last command of `session` lost its history entry; if so, says so on stderr,
     // unless the history told its trouble during this run.
     bool entryLost(const ServoSession& session);

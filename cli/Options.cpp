@@ -98,10 +98,11 @@ const std::map<QString, Subcommand>& subcommands()
           {QStringLiteral("servo"), QStringLiteral("since"), QStringLiteral("command"), QStringLiteral("limit"),
            QStringLiteral("csv"), QStringLiteral("forget"), QStringLiteral("yes")}}},
         {QStringLiteral("restore"),
-         {"restore ID [--yes]",
-          "Write the settings history entry ID recorded before its change back to the servo as write does, read them "
-          "back and compare (asks first on a terminal; only onto a servo of the entry's model).",
-          1, 1, {QStringLiteral("yes")}}},
+         {"restore ID [--yes] [--force]",
+          "Write the block history entry ID recorded before its change back to the servo, all but its name and "
+          "production date, read it back and compare (asks first on a terminal; only onto a servo of the entry's "
+          "model, and of its production date and firmware unless --force).",
+          1, 1, {QStringLiteral("yes"), QStringLiteral("force")}}},
     };
     return all;
 }
@@ -151,7 +152,8 @@ QString subcommandHelp(const Subcommand& sub)
             {QStringLiteral("output"), "  -o, --output FILE   write the block to FILE: .svo (95 bytes) or .json\n"},
             {QStringLiteral("yes"), "  --yes               do not ask for confirmation\n"},
             {QStringLiteral("backup"), "  --backup FILE       back the parameter block up to FILE (.svo or .json)\n"},
-            {QStringLiteral("force"), "  --force             with --backup: replace FILE if it exists\n"},
+            {QStringLiteral("force"), "  --force             flash with --backup: replace FILE if it exists; restore: onto a servo\n"
+                                      "                      of another production date or firmware\n"},
             {QStringLiteral("no-backup"), "  --no-backup         flash without a backup of the parameter block\n"},
             {QStringLiteral("count"), "  --count N           stop after N servos (default: until Ctrl-C)\n"},
             {QStringLiteral("family"), "  --family 850|855|760  read .svo files as this family (diff: else as the other side; default 850)\n"},
@@ -304,7 +306,7 @@ CommandLine parse(const QStringList& arguments)
     o.noBackup = isSet("no-backup");
     if (isSet("backup") && o.noBackup)
         return usageError(QStringLiteral("--backup and --no-backup exclude each other"));
-    if (o.force && !isSet("backup"))
+    if (o.force && !isSet("backup") && o.command != QLatin1String("restore"))
         return usageError(QStringLiteral("--force goes with --backup FILE"));
     if (isSet("count")) {
         bool ok = false;

@@ -5,6 +5,14 @@
 
 using namespace settings;
 
+namespace {
+
+// Writes as WRITE does, with `store` putting the change in, then reads the block back and
+// compares it with what was sent.
+WriteOutcome writeAndCompare(ServoSession& session, const BlockStore& store);
+
+} // namespace
+
 CommandResult WriteOutcome::commandResult() const
 {
     if (exitCode == exitcode::kOk)
@@ -29,7 +37,20 @@ WriteOutcome WriteVerified(ServoSession& session, const SettingsSource& source, 
         }
     }
     const Settings values = Show(family, source.block);
-    const CommandResult written = session.write([&values](Family, ParamBlockBytes& block) { Store(values, block); });
+    return writeAndCompare(session, [&values](Family, ParamBlockBytes& block) { Store(values, block); });
+}
+
+WriteOutcome WriteBlockVerified(ServoSession& session, const ParamBlockBytes& recorded)
+{
+    return writeAndCompare(session, [&recorded](Family, ParamBlockBytes& block) { block = WithIdentityOf(block, recorded); });
+}
+
+namespace {
+
+WriteOutcome writeAndCompare(ServoSession& session, const BlockStore& store)
+{
+    const Family family = session.family();
+    const CommandResult written = session.write(store);
     if (!written.ok())
         return {ExitCodeOf(written), written.line, {}};
     const ParamBlockBytes sent = session.block();
@@ -52,3 +73,5 @@ WriteOutcome WriteVerified(ServoSession& session, const SettingsSource& source, 
         outcome.details << ChangeLine(change);
     return outcome;
 }
+
+} // namespace

@@ -20,3 +20,6 @@ struct WriteOutcome {
 // configuration file's block (no family of its own) is read as the servo's family and refused,
 // naming `fileName`, when its settings lie outside what that family's settings may be.
 WriteOutcome WriteVerified(ServoSession& session, const settings::SettingsSource& source, const QString& fileName);
+// Writes `recorded` whole but the servo's identity (name and production date stay the servo's),
+// then reads the block back and compares, as WriteVerified does.
+WriteOutcome WriteBlockVerified(ServoSession& session, const ParamBlockBytes& recorded);

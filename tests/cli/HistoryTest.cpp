@@ -114,6 +114,9 @@ TEST_F(CliHistory, RestorePutsBackTheRecordedBytes)
 {
     const ParamBlockBytes untouched = one.servo().memory;
     ASSERT_EQ(run({QStringLiteral("write"), TravelFile(dir, 77)}).exitCode, exitcode::kOk);
+    // Bytes no setting holds changed too, as another tool may have left them.
+    one.servo().memory[20] ^= 0x11;
+    one.servo().memory[30] ^= 0x22;
     const ParamBlockBytes changed = one.servo().memory;
     ASSERT_NE(changed, untouched);
     const qint64 id = entries().front().id;
@@ -132,6 +135,49 @@ TEST_F(CliHistory, RestorePutsBackTheRecordedBytes)
     EXPECT_EQ(now.front().command, HistoryCommand::Restore);
     EXPECT_EQ(now.front().before, changed);
     EXPECT_EQ(now.front().after, untouched);
+    const CliRun shown =
+        run({QStringLiteral("history"), QStringLiteral("show"), QString::number(now.front().id)});
+    EXPECT_TRUE(shown.out.contains(QLatin1String("\nbytes outside the settings that differ: 20, 30\n")))
+        << shown.out.toStdString();
+}
+
+// A servo of the entry's model but of another production date or firmware: refused, naming both,
+// unless --force; the name and production date stay the servo's even then.
+TEST_F(CliHistory, RestoreAcrossProductionDatesOrFirmwareOnlyWithForce)
+{
+    ASSERT_EQ(run({QStringLiteral("write"), TravelFile(dir, 77)}).exitCode, exitcode::kOk);
+    const HistoryEntry entry = entries().front();
+    const QString id = QString::number(entry.id);
+    const struct {
+        const char* name;
+        std::function<void(SimServo&)> change;
+        const char* named; // what the refusal names of the servo on the adapter
+    } rows[] = {
+        {"another production date", [](SimServo& s) { s.setProductionDate(2022, 1, 9); }, "made 2022-01-09"},
+        {"another firmware", [](SimServo& s) { s.version = {0x01, 0x0E, 0x06}; }, "firmware V010E06"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        OneServo other;
+        row.change(other.servo());
+        const ParamBlockBytes held = other.servo().memory;
+        const CliRun refused = RunCli(other.sim, {QStringLiteral("restore"), id, QStringLiteral("--yes")}, {}, {}, &store);
+        EXPECT_EQ(refused.exitCode, exitcode::kBadInput);
+        EXPECT_TRUE(refused.err.contains(QLatin1String(row.named))) << refused.err.toStdString();
+        EXPECT_TRUE(refused.err.contains(QLatin1String("made 2021-05-17 with firmware V010E05")))
+            << refused.err.toStdString();
+        EXPECT_EQ(other.servo().memory, held);
+
+        const CliRun forced = RunCli(
+            other.sim, {QStringLiteral("restore"), id, QStringLiteral("--yes"), QStringLiteral("--force")}, {}, {}, &store);
+        EXPECT_EQ(forced.exitCode, exitcode::kOk) << forced.err.toStdString();
+        ParamBlockBytes expected = *entry.before;
+        for (int i = 0; i < kParamBlockSize; ++i) {
+            if (IsIdentityByte(i))
+                expected[static_cast<std::size_t>(i)] = held[static_cast<std::size_t>(i)];
+        }
+        EXPECT_EQ(other.servo().memory, expected);
+    }
 }
 
 TEST_F(CliHistory, RestoreRefusesAServoOfAnotherModel)
