@@ -32,12 +32,12 @@ const char kBlockColumns[] = ", block_before, block_after, block_sent";
 
 const char kWhatToDo[] = "set SERVOPROG_HISTORY=off to stop recording";
 
-QString lockedLine(const QString& path)
+QString lockedLine(const QString& path, int busyMs)
 {
     return QStringLiteral("the history %1 stayed locked by another program for over %2 s; this operation was not "
                           "recorded: close that program or %3")
         .arg(path)
-        .arg(kHistoryBusyMs / 1000)
+        .arg(busyMs / 1000.0)
         .arg(QLatin1String(kWhatToDo));
 }
 
@@ -131,21 +131,21 @@ bool damaged(const QSqlError& error)
 
 // A connection to the history at `path`, not yet open, that waits for a busy file as long as a
 // write may wait.
-QSqlDatabase addConnection(const QString& name, const QString& path)
+QSqlDatabase addConnection(const QString& name, const QString& path, int busyMs)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kHistoryBusyMs));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyMs));
     return db;
 }
 
 // A QSqlDatabase added under a name of its own and removed with this object.
 class Database {
 public:
-    explicit Database(const QString& path)
+    Database(const QString& path, int busyMs)
         : name_(newConnectionName())
     {
-        addConnection(name_, path);
+        addConnection(name_, path, busyMs);
     }
     ~Database()
     {
@@ -601,7 +601,7 @@ bool HistoryStore::prepare(QString& why)
     // The schema is read and brought up to date; a file SQLite does not take for a database is
     // moved aside once and a new one begun.
     for (bool movedAside = false;;) {
-        Database database(path_);
+        Database database(path_, busyMs_);
         QSqlDatabase db = database.db();
         std::optional<QSqlError> error;
         if (!db.open())
@@ -624,7 +624,7 @@ bool HistoryStore::prepare(QString& why)
             continue;
         }
         if (error && busy(*error)) {
-            why = lockedLine(path_);
+            why = lockedLine(path_, busyMs_);
             return false;
         }
         if (error) {
@@ -666,7 +666,7 @@ bool HistoryStore::prepare(QString& why)
             if (failed) {
                 execAll(db, {"ROLLBACK"});
                 if (busy(*failed)) {
-                    why = lockedLine(path_);
+                    why = lockedLine(path_, busyMs_);
                     return false;
                 }
                 unusable_ = why = QStringLiteral("the history %1 cannot be set up: %2; %3")
@@ -716,7 +716,7 @@ void HistoryStore::waitForTrim()
 
 void HistoryStore::trim()
 {
-    Database database(path_);
+    Database database(path_, busyMs_);
     QSqlDatabase db = database.db();
     if (!db.open())
         return;
@@ -765,7 +765,7 @@ bool HistoryConnection::open()
     if (!store_.ensurePrepared(error_))
         return false;
     generation_ = store_.generation();
-    QSqlDatabase db = addConnection(name_, store_.path());
+    QSqlDatabase db = addConnection(name_, store_.path(), store_.busyMs_);
     opened_ = true;
     if (!db.open()) {
         error_ = QStringLiteral("the history %1 cannot be opened: %2; %3")
@@ -803,7 +803,7 @@ bool HistoryConnection::writeEntry(const std::function<bool(QSqlDatabase&, QSqlE
             store_.setAsideDamaged(opened);
             continue;
         }
-        error_ = busy(error) ? lockedLine(store_.path())
+        error_ = busy(error) ? lockedLine(store_.path(), store_.busyMs_)
                              : QStringLiteral("%1 could not be recorded in the history %2: %3; %4")
                                    .arg(what, store_.path(), error.text(), adviceFor(primaryCode(error)));
         store_.reportTrouble(error_);
@@ -976,4 +976,15 @@ bool HistoryConnection::forget()
         return false;
     }
     return true;
+}
+
+std::optional<qint64> HistoryConnection::dataVersion()
+{
+    std::optional<qint64> version;
+    if (!readRows(QStringLiteral("PRAGMA data_version"), {}, [&version](HistoryStatement& row) {
+            if (row.next())
+                version = row.integer(0);
+        }))
+        return std::nullopt;
+    return version;
 }

@@ -50,6 +50,9 @@ public:
     ~HistoryStore() override;
 
     const QString& path() const { return path_; }
+    // How long a write waits for a file another connection holds (kHistoryBusyMs unless a test
+    // shortens it); set before the first connection opens.
+    void setBusyMs(int ms) { busyMs_ = ms; }
     // Tells `line` through troubleReported, unless trouble was told since the last entry written.
     void reportTrouble(const QString& line);
     // The last trouble met, told or not.
@@ -85,6 +88,7 @@ private:
 
     QString path_;
     int keep_;
+    int busyMs_ = kHistoryBusyMs;
     QMutex prepareMutex_;
     bool prepared_ = false;
     QString unusable_; // why the file cannot be used, once preparing failed for good
@@ -122,6 +126,9 @@ public:
     std::optional<QStringList> servoNames();
     // Removes every entry.
     bool forget();
+    // A number that changes whenever another connection, of this program or another, has written
+    // to the history since this one last asked; nothing when the history cannot be read.
+    std::optional<qint64> dataVersion();
 
     const QString& error() const { return error_; }
 

@@ -447,3 +447,29 @@ TEST(HistoryStore, LinksAndOtherUsersFilesAreRefused)
         EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("real/history.sqlite"))));
     }
 }
+
+// Trouble is told again once the history worked in between: each spell of trouble is news.
+TEST(HistoryStore, TroubleIsToldAgainAfterTheHistoryWorked)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("history.sqlite"));
+    HistoryStore store(path);
+    store.setBusyMs(50);
+    Told told(store);
+    HistoryConnection connection(store);
+    const auto add = [&connection] {
+        HistoryEntry entry = SampleEntry(QStringLiteral("SP 850"), HistoryCommand::Write, kNoon);
+        return connection.add(entry);
+    };
+    ASSERT_TRUE(add());
+    for (int spell = 1; spell <= 2; ++spell) {
+        {
+            HistoryLock lock(path);
+            EXPECT_FALSE(add());
+            EXPECT_FALSE(add());
+        }
+        EXPECT_EQ(told.lines.size(), spell);
+        EXPECT_TRUE(add());
+    }
+    EXPECT_TRUE(told.lines.last().contains(QLatin1String("stayed locked by another program"))) << told.lines.last().toStdString();
+}
