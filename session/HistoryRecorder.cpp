@@ -78,9 +78,8 @@ void HistoryRecorder::changeStarting(const std::optional<ParamBlockBytes>& sent)
     if (pending_->id != 0)
         return;
     pending_->state = EntryState::Started;
-    // Not written: the entry is written whole at the end, if the history takes it by then.
-    if (!connection().add(*pending_))
-        pending_->id = 0;
+    // An entry the history does not take now is tried again, whole, at the end.
+    connection().add(*pending_);
 }
 
 void HistoryRecorder::changeSent(const ParamBlockBytes& sent)

@@ -3,6 +3,7 @@
 #include "cli/ExitCode.h"
 #include "cli/Options.h"
 #include "history/HistoryStore.h"
+#include "link/Protocol.h"
 #include "params/SettingsFile.h"
 #include "sim/SimOperator.h"
 #include "tests/cli/CliRun.h"
@@ -332,6 +333,24 @@ TEST(CliHistoryTrouble, ProgrammingGoesOnAndEachCommandSaysSo)
             EXPECT_TRUE(err.startsWith(QLatin1String("servoprog-cli: "))) << err.toStdString();
             EXPECT_TRUE(err.contains(place.expectedWords())) << err.toStdString();
         }
+        if (trouble == HistoryTrouble::Damaged)
+            continue;
+        // Scripts see it in the result, and a batch counts the servos not recorded.
+        const CliRun json =
+            RunCli(one.sim, {QStringLiteral("--json"), QStringLiteral("write"), TravelFile(dir, 76)}, {}, {}, &store);
+        EXPECT_EQ(json.exitCode, exitcode::kOk);
+        EXPECT_FALSE(QJsonDocument::fromJson(json.out.toUtf8())[QStringLiteral("recorded")].toBool(true))
+            << json.out.toStdString();
+        const CliRun batch = RunCli(one.sim,
+                                    {QStringLiteral("--json"), QStringLiteral("program"), TravelFile(dir, 75),
+                                     QStringLiteral("--count"), QStringLiteral("1")},
+                                    {}, {}, &store);
+        const QStringList lines = batch.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_EQ(QJsonDocument::fromJson(lines.last().toUtf8())[QStringLiteral("summary")][QStringLiteral("not_recorded")]
+                      .toInt(),
+                  1)
+            << batch.out.toStdString();
     }
 }
 
@@ -478,4 +497,24 @@ TEST_F(CliHistory, HostileNamesStayFieldsAndTheExportKeepsTheHistory)
     QFile file(store.path());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), live);
+}
+
+// The adapter's answer to the block write goes missing after the servo took the block: the
+// write fails, and the entry holds what the servo holds, read back.
+TEST_F(CliHistory, AFailedWriteRecordsTheBlockReadBack)
+{
+    const ParamBlockBytes untouched = one.servo().memory;
+    one.adapter->addFault({SimFault::Kind::NoReply, proto::kCmdWriteBlock, 0, 0});
+    const CliRun failed = run({QStringLiteral("write"), TravelFile(dir, 77)});
+    EXPECT_NE(failed.exitCode, exitcode::kOk);
+    ASSERT_NE(one.servo().memory, untouched);
+    const std::vector<HistoryEntry> recorded = entries();
+    ASSERT_EQ(recorded.size(), 1U);
+    const HistoryEntry& e = recorded.front();
+    EXPECT_FALSE(e.ok);
+    EXPECT_EQ(e.state, EntryState::Completed);
+    EXPECT_EQ(e.before, untouched);
+    EXPECT_EQ(e.after, one.servo().memory);
+    ASSERT_TRUE(e.sent.has_value());
+    EXPECT_EQ(e.sent->at(blk::kTravel), 77);
 }
