@@ -720,6 +720,13 @@ void HistoryStore::trim()
     QSqlDatabase db = database.db();
     if (!db.open())
         return;
+    // Counted first through the servo index, which is far smaller than the table with its blocks,
+    // so that a history not over-full costs no walk over its entries.
+    QSqlQuery count(db);
+    if (!count.exec(QStringLiteral("SELECT count(*) FROM entries")) || !count.next() ||
+        count.value(0).toLongLong() <= keep_)
+        return;
+    count = QSqlQuery();
     // Each chunk finds the newest entry to keep inside its own statement, so that whatever other
     // programs add or remove meanwhile, the newest `keep` stay. A chunk that fails (the file busy
     // for long) is left to the next removal.
