@@ -518,3 +518,53 @@ TEST_F(CliHistory, AFailedWriteRecordsTheBlockReadBack)
     ASSERT_TRUE(e.sent.has_value());
     EXPECT_EQ(e.sent->at(blk::kTravel), 77);
 }
+
+// The moment the first report that can change the servo goes out, the history already holds the
+// command's entry as started, with the block before and, for a block, the one being sent.
+TEST_F(CliHistory, TheEntryIsStartedBeforeTheFirstChangingReport)
+{
+    ASSERT_EQ(run({QStringLiteral("write"), TravelFile(dir, 78)}).exitCode, exitcode::kOk);
+    const QString writeId = QString::number(entries().front().id);
+    const QString demo = QStringLiteral(SERVOPROG_DEMO_PACKAGE);
+    const struct {
+        const char* name;
+        QStringList arguments;
+        std::uint8_t firstChange;
+        bool sendsBlock;
+    } rows[] = {
+        {"write", {QStringLiteral("write"), TravelFile(dir, 77)}, proto::kCmdWriteBlock, true},
+        {"restore", {QStringLiteral("restore"), writeId, QStringLiteral("--yes")}, proto::kCmdWriteBlock, true},
+        {"default", {QStringLiteral("default"), QStringLiteral("--yes")}, proto::kCmdRestoreDefaults, false},
+        {"program", {QStringLiteral("program"), TravelFile(dir, 76), QStringLiteral("--count"), QStringLiteral("1")},
+         proto::kCmdWriteBlock, true},
+        {"flash", {QStringLiteral("flash"), demo, QStringLiteral("--no-backup")}, proto::kCmdBootProgram, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const ParamBlockBytes before = one.servo().memory;
+        std::optional<HistoryEntry> seen;
+        bool first = true;
+        const QString path = store.path();
+        // Runs on the thread that sends, under the adapter's lock: the history is read as another
+        // program would, with a store of its own.
+        one.adapter->onReport = [&](const Report& report) {
+            if (report[1] != row.firstChange || !std::exchange(first, false))
+                return;
+            HistoryStore reader(path);
+            HistoryConnection connection(reader);
+            const std::vector<HistoryEntry> newest =
+                connection.list({{}, std::nullopt, std::nullopt, 1}, true).value_or(std::vector<HistoryEntry>());
+            if (!newest.empty())
+                seen = newest.front();
+        };
+        const qint64 lastId = entries().front().id;
+        EXPECT_EQ(run(row.arguments).exitCode, exitcode::kOk);
+        one.adapter->onReport = nullptr;
+        ASSERT_TRUE(seen.has_value());
+        EXPECT_GT(seen->id, lastId);
+        EXPECT_EQ(seen->state, EntryState::Started);
+        EXPECT_EQ(seen->before, before);
+        EXPECT_EQ(seen->sent.has_value(), row.sendsBlock);
+        EXPECT_EQ(entries().front().state, EntryState::Completed);
+    }
+}
