@@ -10,9 +10,12 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cstdlib>
 #include <set>
 
 using namespace settings;
@@ -23,6 +26,17 @@ enum Column { Time, Command, Servo, Result, From };
 
 // A changed setting stands out on the dark pages' light counterpart as on any theme.
 const QColor kChangedBackground(255, 224, 130);
+
+// A time as the window shows it: local, with its offset from UTC, so that the hour a clock goes
+// back through reads apart.
+QString localTime(const QDateTime& time)
+{
+    const QDateTime local = time.toLocalTime();
+    const int offset = local.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    return local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) + (offset < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
+           QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
 
 QTableWidgetItem* cell(const QString& text, bool changed)
 {
@@ -73,6 +87,11 @@ HistoryWindow::HistoryWindow(HistoryStore& store, ServoSession& session, QWidget
     comparison_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(split, 1);
 
+    entryNotice_ = new QLabel(this);
+    entryNotice_->setObjectName(QStringLiteral("entryNotice"));
+    entryNotice_->setWordWrap(true);
+    layout->addWidget(entryNotice_);
+
     message_ = new QLabel(this);
     message_->setObjectName(QStringLiteral("historyMessage"));
     message_->setWordWrap(true);
@@ -90,6 +109,24 @@ HistoryWindow::HistoryWindow(HistoryStore& store, ServoSession& session, QWidget
         if (isVisible())
             refresh();
     });
+    follow_ = new QTimer(this);
+    follow_->setInterval(kFollowPeriodMs);
+    connect(follow_, &QTimer::timeout, this, &HistoryWindow::followOthers);
+}
+
+void HistoryWindow::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    follow_->stop();
+}
+
+void HistoryWindow::followOthers()
+{
+    const std::optional<qint64> version = connection_.dataVersion();
+    const bool started = std::any_of(entries_.begin(), entries_.end(),
+                                     [](const HistoryEntry& e) { return e.state == EntryState::Started; });
+    if (version != seenVersion_ || started)
+        refresh();
 }
 
 void HistoryWindow::placeBeside(const QWidget& window)
@@ -101,6 +138,7 @@ void HistoryWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     refresh();
+    follow_->start();
 }
 
 void HistoryWindow::refreshServos()
@@ -117,6 +155,7 @@ void HistoryWindow::refreshServos()
 
 void HistoryWindow::refresh()
 {
+    seenVersion_ = connection_.dataVersion();
     refreshServos();
     const qint64 current = selected() != nullptr ? selected()->id : 0;
     HistoryFilter filter;
@@ -129,10 +168,11 @@ void HistoryWindow::refresh()
     message_->setText(entries ? QString() : connection_.error());
     for (const HistoryEntry& e : entries_) {
         auto* item = new QTreeWidgetItem(entryList_);
-        item->setText(Time, e.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        item->setText(Time, localTime(e.time));
         item->setText(Command, CommandWord(e.command));
         item->setText(Servo, e.servo.name);
-        item->setText(Result, e.ok ? QStringLiteral("ok") : QStringLiteral("failed: ") + e.line);
+        item->setText(Result, e.state == EntryState::Completed && !e.ok ? ResultWord(e) + QStringLiteral(": ") + e.line
+                                                                        : ResultWord(e));
         item->setText(From, FrontEndWord(e.frontEnd));
         item->setData(Time, Qt::UserRole, e.id);
         if (e.id == current)
@@ -158,6 +198,13 @@ void HistoryWindow::showSelected()
     comparison_->setRowCount(0);
     const HistoryEntry* e = selected();
     loadButton_->setEnabled(e != nullptr && e->before && Show(e->servo.family, *e->before).hasPage());
+    const std::vector<int> others = e != nullptr && e->before && e->after
+                                        ? BytesOutsideSettings(e->servo.family, *e->before, *e->after)
+                                        : std::vector<int>();
+    entryNotice_->setText(e != nullptr && e->state == EntryState::Interrupted
+                              ? QStringLiteral("Entry %1: %2.").arg(e->id).arg(InterruptedLine(e->command))
+                          : !others.empty() ? OtherBytesLine(others) + QLatin1Char('.')
+                                            : QString());
     if (e == nullptr || !e->before)
         return;
     const std::vector<SettingItem> before = Items(Show(e->servo.family, *e->before));

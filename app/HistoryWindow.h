@@ -4,12 +4,14 @@
 
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 class QComboBox;
 class QLabel;
 class QPushButton;
 class QTableWidget;
+class QTimer;
 class QTreeWidget;
 class ServoSession;
 
@@ -17,7 +19,9 @@ class ServoSession;
 // newest first, filtered by servo, and for the selected entry its settings before and after, as
 // the pages show them, with the changed ones marked. "Load into editor" shows the settings the
 // entry had before its change on the page, through the session, for the user to WRITE; the window
-// itself never writes to a servo.
+// itself never writes to a servo. Times are local, with their offset from UTC. Entries other
+// programs write appear while the window is shown, and an entry whose program ended before
+// completing it shows as interrupted.
 class HistoryWindow : public QWidget {
     Q_OBJECT
 public:
@@ -28,11 +32,18 @@ public:
 
     // Places the window just right of `window`, or where it fits on that screen.
     void placeBeside(const QWidget& window);
+    // How often the shown window looks for entries of other programs.
+    static constexpr int kFollowPeriodMs = 1000;
+
     // Reads the entries again; done whenever one is added while the window is shown.
     void refresh();
+    // Reads the entries again if another program wrote to the history since the last look, or an
+    // entry shown is still started; the window's timer calls it every kFollowPeriodMs.
+    void followOthers();
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void refreshServos();
@@ -46,6 +57,9 @@ private:
     QTreeWidget* entryList_ = nullptr;
     QTableWidget* comparison_ = nullptr;
     QPushButton* loadButton_ = nullptr;
+    QLabel* entryNotice_ = nullptr; // what the selected entry leaves to know beside its settings
     QLabel* message_ = nullptr;
+    QTimer* follow_ = nullptr;
     std::vector<HistoryEntry> entries_; // with their blocks, in the list's order
+    std::optional<qint64> seenVersion_;
 };

@@ -1,6 +1,7 @@
 // What the history costs: a WRITE through the session against the simulator, with and without
-// recording, the protocol's pauses taken out so that only host work is left (goal: recording adds
-// at most 2 ms); and `servoprog-cli history` listing 100 and 100,000 entries of a full history
+// recording, the protocol's pauses taken out so that only host work is left (goal: recording, two
+// commits now that the entry is written as started before the block goes out and completed after
+// it, adds at most 2 ms); and `servoprog-cli history` listing 100 and 100,000 entries of a full history
 // as a table (goal: 100,000 within 300 ms).
 #include "cli/Cli.h"
 #include "history/HistoryStore.h"

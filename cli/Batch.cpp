@@ -109,6 +109,9 @@ ServoResult BatchWorker::programServo()
     ServoSession::Operation operation(*session_, HistoryCommand::Program);
     const WriteOutcome outcome = WriteVerified(*session_, request_);
     operation.finish(outcome.commandResult());
+    // Told as programmed only once the entry says so.
+    operation.close();
+    result.recorded = session_->lastRecorded() != false;
     result.exitCode = outcome.exitCode;
     result.error = outcome.error;
     result.details = outcome.details;
@@ -172,9 +175,11 @@ int Batch::run()
     if (options_.json)
         cli_.printJson({{QStringLiteral("summary"), QJsonObject{{QStringLiteral("programmed"), programmed_},
                                                                 {QStringLiteral("failed"), failed_},
+                                                                {QStringLiteral("not_recorded"), notRecorded_},
                                                                 {QStringLiteral("rounded"), RoundedJson(request_.source.rounded)}}}});
     else
-        cli_.print(QStringLiteral("programmed %1, failed %2").arg(programmed_).arg(failed_));
+        cli_.print(QStringLiteral("programmed %1, failed %2").arg(programmed_).arg(failed_) +
+                   (notRecorded_ > 0 ? QStringLiteral(", not recorded in the history %1").arg(notRecorded_) : QString()));
     return interrupted_ ? exitcode::kInterrupted : worst_;
 }
 
@@ -241,15 +246,21 @@ void Batch::done(const ServoResult& r)
         ++failed_;
         worst_ = std::max(worst_, r.exitCode);
     }
+    if (!r.recorded)
+        ++notRecorded_;
     if (options_.json) {
-        cli_.printJson({{QStringLiteral("adapter"), r.adapter},
-                        {QStringLiteral("servo"), ServoJson(r.servo)},
-                        {QStringLiteral("result"), programmed ? QStringLiteral("programmed") : QStringLiteral("failed")},
-                        {QStringLiteral("error"), programmed ? QJsonValue() : ErrorJson(r.exitCode, r.error, r.details)}});
+        QJsonObject json{{QStringLiteral("adapter"), r.adapter},
+                         {QStringLiteral("servo"), ServoJson(r.servo)},
+                         {QStringLiteral("result"), programmed ? QStringLiteral("programmed") : QStringLiteral("failed")},
+                         {QStringLiteral("error"), programmed ? QJsonValue() : ErrorJson(r.exitCode, r.error, r.details)}};
+        if (!r.recorded)
+            json.insert(QStringLiteral("recorded"), false);
+        cli_.printJson(json);
     } else {
         const QString head =
             QStringLiteral("%1  %2  %3  %4  ").arg(r.adapter, r.servo.name, r.servo.productionDate, r.servo.firmwareVersion);
-        cli_.print(head + (programmed ? QStringLiteral("programmed") : QStringLiteral("failed: ") + r.error));
+        cli_.print(head + (programmed ? QStringLiteral("programmed") : QStringLiteral("failed: ") + r.error) +
+                   (r.recorded ? QString() : QStringLiteral(" (not recorded in the history)")));
         for (const QString& line : r.details)
             cli_.print(QStringLiteral("    ") + line);
     }

@@ -24,6 +24,7 @@ struct ServoResult {
     int exitCode = 0; // 0 when programmed and verified
     QString error;
     QStringList details;
+    bool recorded = true; // false when the history lost the servo's entry
 };
 Q_DECLARE_METATYPE(ServoResult)
 
@@ -98,6 +99,7 @@ private:
     std::atomic<bool> closed_{false};
     int programmed_ = 0;
     int failed_ = 0;
+    int notRecorded_ = 0;
     int worst_ = 0;
     bool finished_ = false;
     bool interrupted_ = false;

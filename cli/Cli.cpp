@@ -150,6 +150,7 @@ Cli::Cli(Options options, HidDeviceController& controller, Console& console, Ser
 {
     if (history_ != nullptr)
         QObject::connect(history_, &HistoryStore::troubleReported, &notices_, [this](const QString& line) {
+            troubleTold_ = true;
             console_.err(QStringLiteral("servoprog-cli: ") + line + QLatin1Char('\n'));
         });
 }
@@ -384,12 +385,15 @@ int Cli::restoreDefaults()
                  QStringLiteral("factory restore not done")))
         return exitcode::kBadInput;
     const CommandResult result = session.restoreDefaults();
+    const bool lost = entryLost(session);
     if (result.status == CommandStatus::NotReady)
         return fail(exitcode::kFailed, QStringLiteral("the adapter is not ready"));
     if (!result.ok())
         return fail(exitcode::kFailed, result.line);
-    printResult({{QStringLiteral("result"), QStringLiteral("restored")}, {QStringLiteral("line"), result.line}}, link,
-                result.line);
+    QJsonObject json{{QStringLiteral("result"), QStringLiteral("restored")}, {QStringLiteral("line"), result.line}};
+    if (lost)
+        json.insert(QStringLiteral("recorded"), false);
+    printResult(json, link, result.line);
     return exitcode::kOk;
 }
 
@@ -556,6 +560,7 @@ int Cli::flash()
         return fail(exitcode::kBadInput, QString::fromStdString(e.what()));
     }
     progress.finish(updated);
+    const bool lost = entryLost(session);
     if (prompts.abandoned())
         return fail(exitcode::kInterrupted,
                     QStringLiteral("the firmware update was stopped: the servo has no working firmware; flash it again"));
@@ -568,9 +573,12 @@ int Cli::flash()
     if (!updated)
         return fail(packageOfAnotherModel(progress.lastLine()) ? exitcode::kBadInput : exitcode::kFailed,
                     progress.lastLine());
-    if (options_.json)
-        printResult({{QStringLiteral("result"), QStringLiteral("updated")}, {QStringLiteral("backup"), TextOrNull(backup)}},
-                    link.adapterPath(), servo, {});
+    if (options_.json) {
+        QJsonObject json{{QStringLiteral("result"), QStringLiteral("updated")}, {QStringLiteral("backup"), TextOrNull(backup)}};
+        if (lost)
+            json.insert(QStringLiteral("recorded"), false);
+        printResult(json, link.adapterPath(), servo, {});
+    }
     return exitcode::kOk;
 }
 
@@ -627,7 +635,13 @@ QString timeOf(const HistoryEntry& e)
 
 QString resultOf(const HistoryEntry& e)
 {
-    return e.ok ? QStringLiteral("ok") : QStringLiteral("failed");
+    return ResultWord(e);
+}
+
+// The result as one word, for JSON.
+QString resultWordOf(const HistoryEntry& e)
+{
+    return e.state == EntryState::Completed ? ResultWord(e) : StateWord(e.state);
 }
 
 QJsonObject entryJson(const HistoryEntry& e)
@@ -638,19 +652,58 @@ QJsonObject entryJson(const HistoryEntry& e)
             {QStringLiteral("adapter"), TextOrNull(e.adapter)},
             {QStringLiteral("servo"), ServoJson(e.servo)},
             {QStringLiteral("command"), CommandWord(e.command)},
-            {QStringLiteral("result"), resultOf(e)},
-            {QStringLiteral("line"), e.line},
+            {QStringLiteral("result"), resultWordOf(e)},
+            {QStringLiteral("state"), StateWord(e.state)},
+            {QStringLiteral("line"), e.state == EntryState::Interrupted ? InterruptedLine(e.command) : e.line},
             {QStringLiteral("package"), TextOrNull(e.packageName)},
             {QStringLiteral("package_sha256"), TextOrNull(QString::fromLatin1(e.packageSha256))}};
 }
 
-// One CSV field, quoted where its text needs it.
-QString csvField(const QString& text)
+// One CSV field, quoted where its text needs it. A field a spreadsheet would take for a formula
+// gets a leading apostrophe, so that it is shown as text.
+QString csvField(const QString& field)
 {
+    static const QString kFormulaStarts = QStringLiteral("=+-@\t\r");
+    const QString text = !field.isEmpty() && kFormulaStarts.contains(field.front()) ? QLatin1Char('\'') + field : field;
     if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')) &&
         !text.contains(QLatin1Char('\r')))
         return text;
     return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+// A field of the text list, one line whatever it holds: backslash, TAB, newline and carriage
+// return written as \\, \t, \n and \r.
+QString listField(const QString& text)
+{
+    const auto special = [](QChar c) {
+        return c == QLatin1Char('\\') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r');
+    };
+    if (std::none_of(text.begin(), text.end(), special))
+        return text;
+    QString escaped;
+    escaped.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        if (!special(c)) {
+            escaped += c;
+            continue;
+        }
+        escaped += QLatin1Char('\\');
+        escaped += c == QLatin1Char('\t')   ? QLatin1Char('t')
+                   : c == QLatin1Char('\n') ? QLatin1Char('n')
+                   : c == QLatin1Char('\r') ? QLatin1Char('r')
+                                            : QLatin1Char('\\');
+    }
+    return escaped;
+}
+
+// Whether two paths name one file: the same path, or the same file behind links.
+bool sameFile(const QString& a, const QString& b)
+{
+    const QFileInfo first(a);
+    const QFileInfo second(b);
+    if (first.absoluteFilePath() == second.absoluteFilePath())
+        return true;
+    return first.exists() && second.exists() && first.canonicalFilePath() == second.canonicalFilePath();
 }
 
 } // namespace
@@ -691,9 +744,9 @@ int Cli::history()
     }
     // The fields of each row are made as they are written: a listing may hold 100,000 entries.
     const auto fieldsOf = [](const HistoryEntry& e) {
-        return std::array<QString, 8>{QString::number(e.id), timeOf(e),          CommandWord(e.command),
-                                      e.servo.name,          resultOf(e),        FrontEndWord(e.frontEnd),
-                                      e.adapter,             e.line};
+        return std::array<QString, 8>{QString::number(e.id),  timeOf(e),   CommandWord(e.command),
+                                      listField(e.servo.name), resultOf(e), FrontEndWord(e.frontEnd),
+                                      listField(e.adapter),    listField(e.line)};
     };
     const std::array<QString, 8> heading{QStringLiteral("ID"),     QStringLiteral("TIME (UTC)"),
                                          QStringLiteral("COMMAND"), QStringLiteral("SERVO"),
@@ -718,10 +771,10 @@ int Cli::history()
         return count;
     };
     for (const HistoryEntry& e : *entries) {
-        const std::array<qsizetype, 8> sizes{digits(e.id),                 timeLength,
-                                             CommandWord(e.command).size(), e.servo.name.size(),
-                                             resultOf(e).size(),           FrontEndWord(e.frontEnd).size(),
-                                             e.adapter.size(),             e.line.size()};
+        const std::array<qsizetype, 8> sizes{digits(e.id),                   timeLength,
+                                             CommandWord(e.command).size(),   listField(e.servo.name).size(),
+                                             resultOf(e).size(),             FrontEndWord(e.frontEnd).size(),
+                                             listField(e.adapter).size(),     listField(e.line).size()};
         for (std::size_t i = 0; i < sizes.size(); ++i) {
             widths[i] = std::max(widths[i], sizes[i]);
             length += sizes[i] + 1;
@@ -771,11 +824,18 @@ int Cli::showEntry(HistoryConnection& connection)
     const Family family = e.servo.family;
     const std::vector<SettingChange> changes =
         e.before && e.after ? changesOf(family, *e.before, *e.after) : std::vector<SettingChange>();
+    const std::vector<int> others =
+        e.before && e.after ? BytesOutsideSettings(family, *e.before, *e.after) : std::vector<int>();
     if (options_.json) {
         QJsonObject o = entryJson(e);
         o.insert(QStringLiteral("before"), TextOrNull(hexOf(e.before)));
         o.insert(QStringLiteral("after"), TextOrNull(hexOf(e.after)));
+        o.insert(QStringLiteral("sent"), TextOrNull(hexOf(e.sent)));
         o.insert(QStringLiteral("differences"), changesJson(changes));
+        QJsonArray otherBytes;
+        for (const int offset : others)
+            otherBytes.append(offset);
+        o.insert(QStringLiteral("other_bytes"), otherBytes);
         printJson(o);
         return exitcode::kOk;
     }
@@ -788,7 +848,8 @@ int Cli::showEntry(HistoryConnection& connection)
     print(padded(QStringLiteral("production date"), e.servo.productionDate, width));
     print(padded(QStringLiteral("firmware version"), e.servo.firmwareVersion, width));
     print(padded(QStringLiteral("command"), CommandWord(e.command), width));
-    print(padded(QStringLiteral("result"), resultOf(e) + QStringLiteral(": ") + e.line, width));
+    print(padded(QStringLiteral("result"),
+                 e.state == EntryState::Completed ? resultOf(e) + QStringLiteral(": ") + e.line : resultOf(e), width));
     if (!e.packageName.isEmpty())
         print(padded(QStringLiteral("package"),
                      e.packageName + QStringLiteral(" (SHA-256 ") + QString::fromLatin1(e.packageSha256) + QLatin1Char(')'),
@@ -799,6 +860,8 @@ int Cli::showEntry(HistoryConnection& connection)
             print(QStringLiteral("    (no setting changed)"));
         for (const SettingChange& change : changes)
             print(QStringLiteral("    ") + ChangeLine(change));
+        if (!others.empty())
+            print(OtherBytesLine(others));
     } else if (e.before) {
         print(e.command == HistoryCommand::Read ? QStringLiteral("settings read:") : QStringLiteral("settings before:"));
         const std::vector<SettingItem> items = Items(Show(family, *e.before));
@@ -814,6 +877,11 @@ int Cli::showEntry(HistoryConnection& connection)
 
 int Cli::exportEntries(HistoryConnection& connection)
 {
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        if (sameFile(options_.csv, history_->path() + QLatin1String(suffix)))
+            return fail(exitcode::kBadInput,
+                        QStringLiteral("%1 is a file of the history itself: export to another file").arg(options_.csv));
+    }
     const std::optional<std::vector<HistoryEntry>> entries = connection.list({}, true);
     if (!entries)
         return fail(exitcode::kBadInput, connection.error());
@@ -822,7 +890,8 @@ int Cli::exportEntries(HistoryConnection& connection)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
         return fail(exitcode::kBadInput, QStringLiteral("%1 cannot be written: %2").arg(options_.csv, file.errorString()));
     QString text = QStringLiteral("id,time_utc,front_end,adapter,family,servo_name,production_date,firmware_version,"
-                                  "command,result,status_line,package_name,package_sha256,block_before,block_after\n");
+                                  "command,result,status_line,package_name,package_sha256,block_before,block_after,"
+                                  "state,block_sent\n");
     // Oldest first, as a log is read.
     for (auto it = entries->rbegin(); it != entries->rend(); ++it) {
         const HistoryEntry& e = *it;
@@ -840,7 +909,9 @@ int Cli::exportEntries(HistoryConnection& connection)
                                  e.packageName,
                                  QString::fromLatin1(e.packageSha256),
                                  hexOf(e.before),
-                                 hexOf(e.after)};
+                                 hexOf(e.after),
+                                 StateWord(e.state),
+                                 hexOf(e.sent)};
         QStringList quoted;
         for (const QString& f : fields)
             quoted << csvField(f);
@@ -884,6 +955,7 @@ int Cli::restore()
         return code;
     ServoSession& session = link.session();
     const QString name = session.info().name.trimmed();
+    const HistoryServo servo = session.historyServo();
     if (session.family() != entry.servo.family || name != entry.servo.name)
         return fail(exitcode::kBadInput,
                     QStringLiteral("the servo on the adapter is %1 of family %2, history entry %3 is of %4 of family %5: "
@@ -893,26 +965,59 @@ int Cli::restore()
                         .arg(entry.id)
                         .arg(entry.servo.name)
                         .arg(FamilyNumber(entry.servo.family)));
-    if (!confirm(QStringLiteral("Write the settings servo %1 had before history entry %2 (%3, %4) back to it?")
+    if (const std::optional<QString> refusal = ServoWithoutPage(session))
+        return fail(exitcode::kBadInput, *refusal);
+    // A block of another production run may mean other things in the bytes the settings do not show.
+    if (!options_.force && (servo.productionDate != entry.servo.productionDate ||
+                            servo.firmwareVersion != entry.servo.firmwareVersion))
+        return fail(exitcode::kBadInput,
+                    QStringLiteral("the servo on the adapter was made %1 and runs firmware %2, history entry %3 was "
+                                   "recorded on one made %4 with firmware %5: pass --force to restore it all the same")
+                        .arg(servo.productionDate, servo.firmwareVersion)
+                        .arg(entry.id)
+                        .arg(entry.servo.productionDate, entry.servo.firmwareVersion));
+    if (!confirm(QStringLiteral("Write the block servo %1 had before history entry %2 (%3, %4) back to it?")
                      .arg(name)
                      .arg(entry.id)
                      .arg(CommandWord(entry.command), timeOf(entry)),
                  QStringLiteral("nothing was restored")))
         return exitcode::kBadInput;
-    return writeRecorded(link, HistoryCommand::Restore,
-                         {blockSource(entry.servo.family, *entry.before), QStringLiteral("history entry %1").arg(entry.id)},
-                         {});
+    const ParamBlockBytes recorded = *entry.before;
+    return writeRecorded(
+        link, HistoryCommand::Restore, [&session, &recorded] { return WriteBlockVerified(session, recorded); }, {});
 }
 
 int Cli::writeRecorded(ServoLink& link, HistoryCommand command, const WriteRequest& request, QJsonObject result)
 {
+    return writeRecorded(
+        link, command, [&link, &source, &name] { return WriteVerified(link.session(), source, name); },
+        std::move(result));
+}
+
+int Cli::writeRecorded(ServoLink& link, HistoryCommand command, const std::function<WriteOutcome()>& write,
+                       QJsonObject result)
+{
     ServoSession& session = link.session();
     ServoSession::Operation operation(session, command);
-    const WriteOutcome outcome = WriteVerified(session, request);
+    const WriteOutcome outcome = write();
     operation.finish(outcome.commandResult());
+    // "verified" only once the entry says so.
+    operation.close();
+    const bool lost = entryLost(session);
     if (outcome.exitCode != exitcode::kOk)
         return fail(outcome.exitCode, outcome.error, outcome.details);
     result.insert(QStringLiteral("result"), QStringLiteral("verified"));
+    if (lost)
+        result.insert(QStringLiteral("recorded"), false);
     printResult(result, link, QStringLiteral("verified"));
     return exitcode::kOk;
+}
+
+bool Cli::entryLost(const ServoSession& session)
+{
+    if (session.lastRecorded() != false)
+        return false;
+    if (!troubleTold_ && history_ != nullptr)
+        console_.err(QStringLiteral("servoprog-cli: ") + history_->lastTrouble() + QLatin1Char('\n'));
+    return true;
 }

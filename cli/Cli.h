@@ -13,6 +13,7 @@
 
 class ServoLink;
 class ServoSession;
+struct WriteOutcome;
 struct WriteRequest;
 
 // servoprog-cli's subcommands on a HID controller, talking through a console. The adapters, the
@@ -72,6 +73,12 @@ private:
     // Writes the settings as `write` does, verified, recorded as `command`; prints the result,
     // with the keys of `result` under --json.
     int writeRecorded(ServoLink& link, HistoryCommand command, const WriteRequest& request, QJsonObject result);
+    // The same for any verified write, such as restore's whole block.
+    int writeRecorded(ServoLink& link, HistoryCommand command, const std::function<WriteOutcome()>& write,
+                      QJsonObject result);
+    // Whether the last command of `session` lost its history entry; if so, says so on stderr,
+    // unless the history told its trouble during this run.
+    bool entryLost(const ServoSession& session);
     // Where the sessions record, or nothing when recording is off.
     HistoryStore* recording() const { return options_.noHistory ? nullptr : history_; }
     bool confirm(const QString& question, const QString& refusal);
@@ -84,4 +91,5 @@ private:
     HistoryStore* history_;
     // The history's trouble is printed on the main thread, also when a batch worker met it.
     QObject notices_;
+    bool troubleTold_ = false;
 };

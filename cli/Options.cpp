@@ -5,6 +5,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QTimeZone>
 
 #include <cmath>
@@ -14,6 +15,41 @@
 namespace {
 
 constexpr int kMaxSimulatedAdapters = 16;
+
+// What --since takes, for its help and its refusal.
+constexpr char kSinceForm[] = "YYYY-MM-DD or YYYY-MM-DDThh:mm[:ss[.fff]][Z|+hh:mm|-hh:mm] (no zone: UTC)";
+
+// An ISO 8601 date (the start of that day in UTC) or date-time with an optional zone (none: UTC),
+// and nothing else: no trailing text, no hour 24, no second 60. Nothing when the text is not one.
+std::optional<QDateTime> sinceTime(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral(
+        R"(^(\d{4})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:\.(\d{1,9}))?)?(Z|[+-]\d{2}:?\d{2})?)?$)"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const auto number = [&match](int group) { return match.captured(group).toInt(); };
+    const QDate date(number(1), number(2), number(3));
+    if (!date.isValid())
+        return std::nullopt;
+    if (match.captured(4).isEmpty())
+        return date.startOfDay(QTimeZone::utc());
+    const int ms = match.captured(7).isEmpty() ? 0 : match.captured(7).left(3).leftJustified(3, QLatin1Char('0')).toInt();
+    const QTime time(number(4), number(5), number(6), ms);
+    if (!time.isValid())
+        return std::nullopt;
+    int offset = 0;
+    const QString zone = match.captured(8);
+    if (!zone.isEmpty() && zone != QLatin1String("Z")) {
+        const QString digits = QString(zone.mid(1)).remove(QLatin1Char(':'));
+        const int hours = digits.left(2).toInt();
+        const int minutes = digits.right(2).toInt();
+        if (hours > 14 || minutes > 59)
+            return std::nullopt;
+        offset = (zone.front() == QLatin1Char('-') ? -1 : 1) * (hours * 3600 + minutes * 60);
+    }
+    return QDateTime(date, time, QTimeZone(offset)).toUTC();
+}
 
 struct Subcommand {
     const char* synopsis;
@@ -66,10 +102,11 @@ const std::map<QString, Subcommand>& subcommands()
           {QStringLiteral("servo"), QStringLiteral("since"), QStringLiteral("command"), QStringLiteral("limit"),
            QStringLiteral("csv"), QStringLiteral("forget"), QStringLiteral("yes")}}},
         {QStringLiteral("restore"),
-         {"restore ID [--yes]",
-          "Write the settings history entry ID recorded before its change back to the servo as write does, read them "
-          "back and compare (asks first on a terminal; only onto a servo of the entry's model).",
-          1, 1, {QStringLiteral("yes")}}},
+         {"restore ID [--yes] [--force]",
+          "Write the block history entry ID recorded before its change back to the servo, all but its name and "
+          "production date, read it back and compare (asks first on a terminal; only onto a servo of the entry's "
+          "model, and of its production date and firmware unless --force).",
+          1, 1, {QStringLiteral("yes"), QStringLiteral("force")}}},
     };
     return all;
 }
@@ -121,8 +158,9 @@ QString subcommandHelp(const Subcommand& sub)
             {QStringLiteral("output"), "  -o, --output FILE   write the block to FILE: .svo (95 bytes) or .json\n"},
             {QStringLiteral("yes"), "  --yes               do not ask for confirmation\n"},
             {QStringLiteral("backup"), "  --backup FILE       back the parameter block up to FILE (.svo or .json)\n"},
-            {QStringLiteral("force"), "  --force             flash: with --backup, replace FILE if it exists; write and program:\n"
-                                      "                      write settings saved from another model than the servo's\n"},
+            {QStringLiteral("force"), "  --force             flash with --backup: replace FILE if it exists; write and program:\n"
+                                      "                      write settings saved from another model than the servo's;\n"
+                                      "                      restore: onto a servo of another production date or firmware\n"},
             {QStringLiteral("no-backup"), "  --no-backup         flash without a backup of the parameter block\n"},
             {QStringLiteral("count"), "  --count N           stop after N servos (default: until Ctrl-C)\n"},
             {QStringLiteral("family"), "  --family 850|855|760  read .svo files as this family (diff: else as the other side; default 850)\n"},
@@ -298,15 +336,10 @@ CommandLine parse(const QStringList& arguments)
         o.csv = value("csv");
         o.forget = isSet("forget");
         if (isSet("since")) {
-            const QString text = value("since");
-            QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
-            if (!time.isValid())
-                time = QDate::fromString(text, Qt::ISODate).startOfDay(QTimeZone::utc());
-            else if (time.timeSpec() == Qt::LocalTime)
-                time.setTimeZone(QTimeZone::utc());
-            if (!time.isValid())
-                return usageError(QStringLiteral("--since must be a date (YYYY-MM-DD) or an ISO 8601 time"));
-            o.since = time.toUTC();
+            o.since = sinceTime(value("since"));
+            if (!o.since)
+                return usageError(QStringLiteral("--since must be an ISO 8601 date or date-time: %1")
+                                      .arg(QLatin1String(kSinceForm)));
         }
         if (isSet("command")) {
             o.historyCommand = CommandFromWord(value("command"));

@@ -5,6 +5,14 @@
 
 using namespace settings;
 
+namespace {
+
+// Writes as WRITE does, with `store` putting the change in, then reads the block back and
+// compares it with what was sent.
+WriteOutcome writeAndCompare(ServoSession& session, const BlockStore& store);
+
+} // namespace
+
 CommandResult WriteOutcome::commandResult() const
 {
     if (exitCode == exitcode::kOk)
@@ -57,7 +65,22 @@ WriteOutcome WriteVerified(ServoSession& session, const WriteRequest& request)
             return {exitcode::kBadInput, *other + QStringLiteral(": nothing was written (--force writes it anyway)"), {}};
     }
     const Settings values = Show(family, source.block);
-    const CommandResult written = session.write([&values](Family, ParamBlockBytes& block) { Store(values, block); });
+    return writeAndCompare(session, [&values](Family, ParamBlockBytes& block) { Store(values, block); });
+}
+
+WriteOutcome WriteBlockVerified(ServoSession& session, const ParamBlockBytes& recorded)
+{
+    if (const std::optional<QString> refusal = ServoWithoutPage(session))
+        return {exitcode::kBadInput, *refusal, {}};
+    return writeAndCompare(session, [&recorded](Family, ParamBlockBytes& block) { block = WithIdentityOf(block, recorded); });
+}
+
+namespace {
+
+WriteOutcome writeAndCompare(ServoSession& session, const BlockStore& store)
+{
+    const Family family = session.family();
+    const CommandResult written = session.write(store);
     if (!written.ok())
         return {ExitCodeOf(written), written.line, {}};
     const ParamBlockBytes sent = session.block();
@@ -80,3 +103,5 @@ WriteOutcome WriteVerified(ServoSession& session, const WriteRequest& request)
         outcome.details << ChangeLine(change);
     return outcome;
 }
+
+} // namespace

@@ -38,3 +38,6 @@ std::optional<QString> ServoWithoutPage(const ServoSession& session);
 // servo's family and refused, naming the file, when its settings lie outside what that family's
 // settings may be.
 WriteOutcome WriteVerified(ServoSession& session, const WriteRequest& request);
+// Writes `recorded` whole but the servo's identity (name and production date stay the servo's),
+// then reads the block back and compares, as WriteVerified does; nothing to a servo without a page.
+WriteOutcome WriteBlockVerified(ServoSession& session, const ParamBlockBytes& recorded);

@@ -6,6 +6,7 @@
 #include "link/HidapiController.h"
 #include "sim/SimController.h"
 #include "sim/SimOperator.h"
+#include "sim/SimServoFile.h"
 
 #include <QCoreApplication>
 
@@ -14,6 +15,9 @@
 namespace {
 
 constexpr char kBootReplyVariable[] = "SERVOPROG_SIM_BOOT_REPLY_MS";
+constexpr char kServoReplyVariable[] = "SERVOPROG_SIM_REPLY_MS";
+// For tests that kill the program mid-command: the simulated servo is kept in this file.
+constexpr char kServoFileVariable[] = "SERVOPROG_SIM_SERVO_FILE";
 
 } // namespace
 
@@ -44,21 +48,32 @@ int main(int argc, char* argv[])
     std::unique_ptr<SimOperator> simOperator;
     Cli::ServoDone servoDone;
     if (options.simulate) {
-        // A slow bootloader, so that a firmware update takes long enough to be interrupted by hand.
-        constexpr int kMaxBootReplyMs = 1000;
-        bool delayOk = true;
-        const int bootReplyMs = qEnvironmentVariableIsSet(kBootReplyVariable)
-                                    ? qEnvironmentVariableIntValue(kBootReplyVariable, &delayOk)
-                                    : 0;
-        if (!delayOk || bootReplyMs < 0 || bootReplyMs > kMaxBootReplyMs)
-            return refuse(QStringLiteral("%1 must be a whole number of milliseconds from 0 to %2")
-                              .arg(QLatin1String(kBootReplyVariable))
-                              .arg(kMaxBootReplyMs));
+        // A slow bootloader or adapter, so that a command takes long enough to be interrupted.
+        constexpr int kMaxReplyMs = 1000;
+        int replyMs[2] = {0, 0};
+        const char* variables[2] = {kBootReplyVariable, kServoReplyVariable};
+        for (int i = 0; i < 2; ++i) {
+            bool delayOk = true;
+            if (qEnvironmentVariableIsSet(variables[i]))
+                replyMs[i] = qEnvironmentVariableIntValue(variables[i], &delayOk);
+            if (!delayOk || replyMs[i] < 0 || replyMs[i] > kMaxReplyMs)
+                return refuse(QStringLiteral("%1 must be a whole number of milliseconds from 0 to %2")
+                                  .arg(QLatin1String(variables[i]))
+                                  .arg(kMaxReplyMs));
+        }
         auto sim = std::make_unique<SimController>();
         for (int i = 0; i < options.adapters; ++i) {
             SimAdapter* adapter = sim->plugAdapter();
             adapter->servo = SimServo::family850();
-            adapter->bootReplyDelayMs = bootReplyMs;
+            adapter->bootReplyDelayMs = replyMs[0];
+            adapter->servoReplyDelayMs = replyMs[1];
+        }
+        if (const QString servoFile = qEnvironmentVariable(kServoFileVariable); !servoFile.isEmpty()) {
+            // The first adapter's servo; the file is loaded once and saved on every change.
+            auto file = std::make_shared<SimServoFile>(servoFile);
+            SimAdapter* first = sim->devices().front().get();
+            file->load(*first->servo);
+            first->onServoChanged = [file](const SimServo& servo) { file->save(servo); };
         }
         simOperator = std::make_unique<SimOperator>(*sim);
         servoDone = [op = simOperator.get()](const QString& path) { op->servoDone(path); };

@@ -157,6 +157,7 @@ UpdateOutcome FirmwareUpdate::run(ReportExchange& exchange, TXAes& xs1, UpdateHo
 
     host.addLine(lines::kUpdating);
     host.repaintLog();
+    host.changeStarting();
     const qsizetype lineCount = packageLines->size();
     auto next = frames.begin();
     for (qsizetype j = 0; j < lineCount; ++j) {

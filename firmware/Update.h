@@ -35,6 +35,9 @@ public:
     virtual QString choosePackage() = 0;
     // Asks the user whether to go on; true for yes.
     virtual bool confirm(const QString& question) = 0;
+    // The first programming frame (the erase) is about to go out: from here on the servo's
+    // firmware changes. A host that keeps no record of it leaves this as it is.
+    virtual void changeStarting() {}
     // Asked before each programming frame: true ends the transfer there, on the path of a
     // transfer that broke off (the bootloader is left; the servo needs a new update).
     virtual bool stopRequested() = 0;

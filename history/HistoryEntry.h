@@ -13,6 +13,10 @@
 enum class HistoryCommand { Read, Write, Default, Flash, Program, Restore };
 // Where an operation was started.
 enum class FrontEnd { Window, Cli, Batch };
+// Where an entry stands. An entry that changes a servo is written as started before the first
+// report that can change it goes out, and completed after the command; one still started when a
+// front end begins, its program gone, was interrupted.
+enum class EntryState { Started, Completed, Interrupted };
 
 // The words the history stores and prints for them.
 QString CommandWord(HistoryCommand command);
@@ -20,6 +24,10 @@ std::optional<HistoryCommand> CommandFromWord(const QString& word);
 QString FrontEndWord(FrontEnd frontEnd);
 // Every command word, in the order above, for messages and help.
 QStringList CommandWords();
+QString StateWord(EntryState state);
+std::optional<EntryState> StateFromWord(const QString& word);
+// What an interrupted entry of this command leaves the user to know.
+QString InterruptedLine(HistoryCommand command);
 // An entry's time as the history prints it: ISO 8601 in UTC to the second, 2026-03-01T12:00:00Z.
 QString TimeWord(const QDateTime& time);
 
@@ -43,11 +51,18 @@ struct HistoryEntry {
     // where the command reads back; the window's WRITE does not, and keeps the block it wrote.
     std::optional<ParamBlockBytes> before;
     std::optional<ParamBlockBytes> after;
+    // What was about to be written; nothing where the servo makes the change itself (DEFAULT,
+    // a firmware update).
+    std::optional<ParamBlockBytes> sent;
     QString packageName;      // firmware updates: the package's file name
     QByteArray packageSha256; // and the SHA-256 of its text, in hexadecimal
+    EntryState state = EntryState::Completed;
     bool ok = false;
     QString line; // the status-log line, or the front end's message, that the command ended with
 };
+
+// The result as the history shows it: "ok", "failed", "started", or the interrupted line.
+QString ResultWord(const HistoryEntry& entry);
 
 // Which entries to list, newest first.
 struct HistoryFilter {

@@ -13,6 +13,8 @@
 #include <utility>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -25,17 +27,77 @@ constexpr int kTrimChunk = 5000;
 
 const char kEntryColumns[] =
     "id, time_utc, front_end, adapter, family, servo_name, production_date, firmware_version, command, "
-    "package_name, package_sha256, ok, status_line";
+    "package_name, package_sha256, ok, status_line, state, owner";
+const char kBlockColumns[] = ", block_before, block_after, block_sent";
 
 const char kWhatToDo[] = "set SERVOPROG_HISTORY=off to stop recording";
 
-QString lockedLine(const QString& path)
+QString lockedLine(const QString& path, int busyMs)
 {
     return QStringLiteral("the history %1 stayed locked by another program for over %2 s; this operation was not "
                           "recorded: close that program or %3")
         .arg(path)
-        .arg(kHistoryBusyMs / 1000)
+        .arg(busyMs / 1000.0)
         .arg(QLatin1String(kWhatToDo));
+}
+
+// What to do about a statement that failed with this SQLite result code.
+QString adviceFor(int code)
+{
+    switch (code) {
+    case SQLITE_FULL:
+        return QStringLiteral("free some space on its disk or %1").arg(QLatin1String(kWhatToDo));
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_CANTOPEN:
+    case SQLITE_AUTH:
+        return QStringLiteral("make the file and its folder writable or %1").arg(QLatin1String(kWhatToDo));
+    case SQLITE_IOERR:
+        return QStringLiteral("check its disk or %1").arg(QLatin1String(kWhatToDo));
+    default:
+        return QLatin1String(kWhatToDo);
+    }
+}
+
+// The device and inode of the file at `path`, as its identity while it may be renamed; empty
+// when there is none.
+QString fileIdOf(const QString& path)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return {};
+    return QStringLiteral("%1:%2").arg(status.st_dev).arg(status.st_ino);
+}
+
+// A running process as its id and start time, so that a later process given the same id is not
+// taken for it; empty when no process of that id runs.
+QString processMark(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray text = stat.readAll();
+    // The fields after the command name, which may hold spaces and parentheses itself; the start
+    // time is the 22nd field of the line, the 20th after the name.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 20)
+        return {};
+    return QStringLiteral("%1:%2").arg(pid).arg(QString::fromLatin1(fields.at(19)));
+}
+
+const QString& ownMark()
+{
+    static const QString mark = processMark(::getpid());
+    return mark;
+}
+
+// Whether the program that wrote a started entry is still running.
+bool ownerRuns(const QString& owner)
+{
+    if (owner == ownMark())
+        return true;
+    const qint64 pid = owner.section(QLatin1Char(':'), 0, 0).toLongLong();
+    return pid > 0 && processMark(pid) == owner;
 }
 
 // Connection names are unique in the process, for every thread and store.
@@ -57,29 +119,33 @@ bool busy(const QSqlError& error)
     return code == SQLITE_BUSY || code == SQLITE_LOCKED;
 }
 
+bool damaged(int code)
+{
+    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+}
+
 bool damaged(const QSqlError& error)
 {
-    const int code = primaryCode(error);
-    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+    return damaged(primaryCode(error));
 }
 
 // A connection to the history at `path`, not yet open, that waits for a busy file as long as a
 // write may wait.
-QSqlDatabase addConnection(const QString& name, const QString& path)
+QSqlDatabase addConnection(const QString& name, const QString& path, int busyMs)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kHistoryBusyMs));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyMs));
     return db;
 }
 
 // A QSqlDatabase added under a name of its own and removed with this object.
 class Database {
 public:
-    explicit Database(const QString& path)
+    Database(const QString& path, int busyMs)
         : name_(newConnectionName())
     {
-        addConnection(name_, path);
+        addConnection(name_, path, busyMs);
     }
     ~Database()
     {
@@ -124,6 +190,11 @@ const std::vector<std::vector<const char*>>& migrations()
          " status_line TEXT NOT NULL)"},
         {"ALTER TABLE entries ADD COLUMN package_sha256 TEXT NOT NULL DEFAULT ''",
          "CREATE INDEX entries_by_servo ON entries (servo_name, id)"},
+        // The journal: entries written before the change, and completed after it.
+        {"ALTER TABLE entries ADD COLUMN state TEXT NOT NULL DEFAULT 'completed'",
+         "ALTER TABLE entries ADD COLUMN owner TEXT NOT NULL DEFAULT ''",
+         "ALTER TABLE entries ADD COLUMN block_sent BLOB",
+         "CREATE INDEX entries_started ON entries (id) WHERE state = 'started'"},
     };
     return steps;
 }
@@ -179,21 +250,23 @@ std::optional<FrontEnd> frontEndOfWord(const QString& word)
     return std::nullopt;
 }
 
+} // namespace
+
 // A prepared statement of SQLite's own interface, on a connection's handle: a listing of many
 // entries reads its values straight from SQLite, since Qt SQL's conversion of every value to a
 // QVariant took most of the time of a long listing.
-class Statement {
+class HistoryStatement {
 public:
-    Statement(sqlite3* db, const QString& sql)
+    HistoryStatement(sqlite3* db, const QString& sql)
         : db_(db)
     {
         const QByteArray text = sql.toUtf8();
         if (sqlite3_prepare_v2(db_, text.constData(), static_cast<int>(text.size()), &statement_, nullptr) != SQLITE_OK)
             statement_ = nullptr;
     }
-    ~Statement() { sqlite3_finalize(statement_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
+    ~HistoryStatement() { sqlite3_finalize(statement_); }
+    HistoryStatement(const HistoryStatement&) = delete;
+    HistoryStatement& operator=(const HistoryStatement&) = delete;
 
     bool prepared() const { return statement_ != nullptr; }
     void bind(int index, const QVariant& value)
@@ -209,10 +282,14 @@ public:
     bool next()
     {
         const int step = sqlite3_step(statement_);
-        if (step != SQLITE_ROW && step != SQLITE_DONE)
+        if (step != SQLITE_ROW && step != SQLITE_DONE) {
             error_ = QString::fromUtf8(sqlite3_errmsg(db_));
+            code_ = step & 0xff;
+        }
         return step == SQLITE_ROW;
     }
+    // The primary result code of the error, where there was one.
+    int code() const { return statement_ == nullptr ? sqlite3_errcode(db_) & 0xff : code_; }
     qint64 integer(int column) const { return sqlite3_column_int64(statement_, column); }
     QDateTime time(int column) const
     {
@@ -249,11 +326,14 @@ private:
     sqlite3* db_;
     sqlite3_stmt* statement_ = nullptr;
     QString error_;
+    int code_ = SQLITE_OK;
     std::vector<std::pair<QByteArray, QString>> last_;
 };
 
+namespace {
+
 // Fills an entry in place: a listing of many holds them in a vector that is not to be copied into.
-void readEntry(Statement& row, bool withBlocks, HistoryEntry& e)
+void readEntry(HistoryStatement& row, bool withBlocks, HistoryEntry& e)
 {
     e.id = row.integer(0);
     e.time = row.time(1);
@@ -268,9 +348,13 @@ void readEntry(Statement& row, bool withBlocks, HistoryEntry& e)
     e.packageSha256 = row.text(10).toLatin1();
     e.ok = row.integer(11) != 0;
     e.line = row.text(12);
+    e.state = StateFromWord(row.text(13)).value_or(EntryState::Completed);
+    if (e.state == EntryState::Started && !ownerRuns(row.text(14)))
+        e.state = EntryState::Interrupted;
     if (withBlocks) {
-        e.before = row.block(13);
-        e.after = row.block(14);
+        e.before = row.block(15);
+        e.after = row.block(16);
+        e.sent = row.block(17);
     }
 }
 
@@ -340,6 +424,46 @@ QString FrontEndWord(FrontEnd frontEnd)
     return {};
 }
 
+QString StateWord(EntryState state)
+{
+    switch (state) {
+    case EntryState::Started:
+        return QStringLiteral("started");
+    case EntryState::Completed:
+        return QStringLiteral("completed");
+    case EntryState::Interrupted:
+        return QStringLiteral("interrupted");
+    }
+    return {};
+}
+
+std::optional<EntryState> StateFromWord(const QString& word)
+{
+    for (EntryState s : {EntryState::Started, EntryState::Completed, EntryState::Interrupted})
+        if (StateWord(s) == word)
+            return s;
+    return std::nullopt;
+}
+
+QString InterruptedLine(HistoryCommand command)
+{
+    return command == HistoryCommand::Flash ? QStringLiteral("interrupted: flash the servo again")
+                                            : QStringLiteral("interrupted: the servo may hold either settings");
+}
+
+QString ResultWord(const HistoryEntry& entry)
+{
+    switch (entry.state) {
+    case EntryState::Started:
+        return QStringLiteral("started");
+    case EntryState::Interrupted:
+        return InterruptedLine(entry.command);
+    case EntryState::Completed:
+        break;
+    }
+    return entry.ok ? QStringLiteral("ok") : QStringLiteral("failed");
+}
+
 bool HistoryWantedByEnvironment(QString* error)
 {
     const QString value = qEnvironmentVariable(kHistoryVariable).trimmed().toLower();
@@ -372,8 +496,82 @@ HistoryStore::~HistoryStore()
 
 void HistoryStore::reportTrouble(const QString& line)
 {
+    {
+        QMutexLocker lock(&troubleMutex_);
+        lastTrouble_ = line;
+    }
     if (!told_.exchange(true))
         emit troubleReported(line);
+}
+
+QString HistoryStore::lastTrouble() const
+{
+    QMutexLocker lock(&troubleMutex_);
+    return lastTrouble_;
+}
+
+void HistoryStore::entryWritten()
+{
+    // Trouble met after this is news again.
+    told_ = false;
+    entryAdded();
+}
+
+bool HistoryStore::safePlace(QString& why) const
+{
+    const QString folder = QFileInfo(path_).absolutePath();
+    const uid_t user = ::geteuid();
+    for (const QString& place : {folder, path_, path_ + QStringLiteral("-wal"), path_ + QStringLiteral("-shm")}) {
+        struct stat status {};
+        if (::lstat(QFile::encodeName(place).constData(), &status) != 0)
+            continue;
+        const char* what = S_ISLNK(status.st_mode) ? "is a symbolic link"
+                           : status.st_uid != user  ? "belongs to another user"
+                                                    : nullptr;
+        if (what != nullptr) {
+            why = QStringLiteral("the history is not kept: %1 %2; move it away or %3")
+                      .arg(place, QLatin1String(what), QLatin1String(kWhatToDo));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool HistoryStore::moveAside(QString& why)
+{
+    const QString aside =
+        path_ + QStringLiteral(".damaged-") + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        if (QFile::exists(path_ + QLatin1String(suffix)))
+            QFile::rename(path_ + QLatin1String(suffix), aside + QLatin1String(suffix));
+    }
+    if (QFile::exists(path_)) {
+        why = QStringLiteral("the history %1 is damaged and cannot be moved aside; move it away by hand or %2")
+                  .arg(path_, QLatin1String(kWhatToDo));
+        return false;
+    }
+    ++generation_;
+    // Told whatever was told before: each damaged file is news.
+    {
+        QMutexLocker lock(&troubleMutex_);
+        lastTrouble_ = QStringLiteral("the history %1 was damaged: it was moved to %2 and a new history was begun")
+                           .arg(path_, aside);
+    }
+    told_ = true;
+    emit troubleReported(lastTrouble());
+    return true;
+}
+
+void HistoryStore::setAsideDamaged(const QString& opened)
+{
+    QMutexLocker lock(&prepareMutex_);
+    if (fileIdOf(path_) != opened)
+        return;
+    QString why;
+    if (moveAside(why))
+        prepared_ = false;
+    else
+        unusable_ = why;
 }
 
 bool HistoryStore::ensurePrepared(QString& why)
@@ -391,6 +589,10 @@ bool HistoryStore::ensurePrepared(QString& why)
 bool HistoryStore::prepare(QString& why)
 {
     const QFileInfo file(path_);
+    if (!safePlace(why)) {
+        unusable_ = why;
+        return false;
+    }
     if (!QDir().mkpath(file.absolutePath())) {
         unusable_ = why = QStringLiteral("the history cannot be kept: the folder %1 cannot be made; make it writable or %2")
                               .arg(file.absolutePath(), QLatin1String(kWhatToDo));
@@ -399,7 +601,7 @@ bool HistoryStore::prepare(QString& why)
     // The schema is read and brought up to date; a file SQLite does not take for a database is
     // moved aside once and a new one begun.
     for (bool movedAside = false;;) {
-        Database database(path_);
+        Database database(path_, busyMs_);
         QSqlDatabase db = database.db();
         std::optional<QSqlError> error;
         if (!db.open())
@@ -414,31 +616,20 @@ bool HistoryStore::prepare(QString& why)
             version = QSqlQuery();
             tables = QSqlQuery();
             db.close();
-            const QString aside =
-                path_ + QStringLiteral(".damaged-") +
-                QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-            for (const char* suffix : {"", "-wal", "-shm"}) {
-                if (QFile::exists(path_ + QLatin1String(suffix)))
-                    QFile::rename(path_ + QLatin1String(suffix), aside + QLatin1String(suffix));
-            }
-            if (QFile::exists(path_)) {
-                unusable_ = why = QStringLiteral("the history %1 is damaged and cannot be moved aside; move it away by "
-                                                 "hand or %2")
-                                      .arg(path_, QLatin1String(kWhatToDo));
+            if (!moveAside(why)) {
+                unusable_ = why;
                 return false;
             }
-            reportTrouble(QStringLiteral("the history %1 was damaged: it was moved to %2 and a new history was begun")
-                              .arg(path_, aside));
             movedAside = true;
             continue;
         }
         if (error && busy(*error)) {
-            why = lockedLine(path_);
+            why = lockedLine(path_, busyMs_);
             return false;
         }
         if (error) {
-            unusable_ = why = QStringLiteral("the history %1 cannot be opened: %2; make it writable or %3")
-                                  .arg(path_, error->text(), QLatin1String(kWhatToDo));
+            unusable_ = why = QStringLiteral("the history %1 cannot be opened: %2; %3")
+                                  .arg(path_, error->text(), adviceFor(primaryCode(*error)));
             return false;
         }
         version.next();
@@ -475,17 +666,17 @@ bool HistoryStore::prepare(QString& why)
             if (failed) {
                 execAll(db, {"ROLLBACK"});
                 if (busy(*failed)) {
-                    why = lockedLine(path_);
+                    why = lockedLine(path_, busyMs_);
                     return false;
                 }
-                unusable_ = why = QStringLiteral("the history %1 cannot be set up: %2; make it writable or %3")
-                                      .arg(path_, failed->text(), QLatin1String(kWhatToDo));
+                unusable_ = why = QStringLiteral("the history %1 cannot be set up: %2; %3")
+                                      .arg(path_, failed->text(), adviceFor(primaryCode(*failed)));
                 return false;
             }
             if (const std::optional<QSqlError> commit = execAll(db, {"COMMIT"})) {
                 execAll(db, {"ROLLBACK"});
-                why = QStringLiteral("the history %1 cannot be set up: %2; make it writable or %3")
-                          .arg(path_, commit->text(), QLatin1String(kWhatToDo));
+                why = QStringLiteral("the history %1 cannot be set up: %2; %3")
+                          .arg(path_, commit->text(), adviceFor(primaryCode(*commit)));
                 return false;
             }
             current = kHistorySchemaVersion;
@@ -525,32 +716,26 @@ void HistoryStore::waitForTrim()
 
 void HistoryStore::trim()
 {
-    Database database(path_);
+    Database database(path_, busyMs_);
     QSqlDatabase db = database.db();
     if (!db.open())
         return;
-    // Counted through the servo index, which is far smaller than the table with its blocks; the
-    // newest entry to go is then found from the oldest end.
+    // Counted first through the servo index, which is far smaller than the table with its blocks,
+    // so that a history not over-full costs no walk over its entries.
     QSqlQuery count(db);
-    if (!count.exec(QStringLiteral("SELECT count(*) FROM entries")) || !count.next())
+    if (!count.exec(QStringLiteral("SELECT count(*) FROM entries")) || !count.next() ||
+        count.value(0).toLongLong() <= keep_)
         return;
-    const qint64 excess = count.value(0).toLongLong() - keep_;
     count = QSqlQuery();
-    if (excess <= 0)
-        return;
-    QSqlQuery newestGone(db);
-    newestGone.prepare(QStringLiteral("SELECT id FROM entries ORDER BY id LIMIT 1 OFFSET ?"));
-    newestGone.addBindValue(excess - 1);
-    if (!newestGone.exec() || !newestGone.next())
-        return;
-    const qint64 last = newestGone.value(0).toLongLong();
-    newestGone = QSqlQuery();
-    // A removal that fails (the file busy for long) is left to the next one.
+    // Each chunk finds the newest entry to keep inside its own statement, so that whatever other
+    // programs add or remove meanwhile, the newest `keep` stay. A chunk that fails (the file busy
+    // for long) is left to the next removal.
     for (;;) {
         QSqlQuery remove(db);
         remove.prepare(QStringLiteral(
-            "DELETE FROM entries WHERE id IN (SELECT id FROM entries WHERE id <= ? ORDER BY id LIMIT ?)"));
-        remove.addBindValue(last);
+            "DELETE FROM entries WHERE id IN (SELECT id FROM entries WHERE id < (SELECT id FROM entries ORDER BY id "
+            "DESC LIMIT 1 OFFSET ?) ORDER BY id LIMIT ?)"));
+        remove.addBindValue(keep_ - 1);
         remove.addBindValue(kTrimChunk);
         if (!remove.exec() || remove.numRowsAffected() < kTrimChunk)
             return;
@@ -565,61 +750,124 @@ HistoryConnection::HistoryConnection(HistoryStore& store)
 
 HistoryConnection::~HistoryConnection()
 {
+    close();
+}
+
+void HistoryConnection::close()
+{
     if (!opened_)
         return;
+    opened_ = false;
     QSqlDatabase::database(name_, false).close();
     QSqlDatabase::removeDatabase(name_);
 }
 
 bool HistoryConnection::open()
 {
+    // A file set aside since is left for the new one.
+    if (opened_ && generation_ != store_.generation())
+        close();
     if (opened_)
         return true;
     if (!store_.ensurePrepared(error_))
         return false;
-    QSqlDatabase db = addConnection(name_, store_.path());
+    generation_ = store_.generation();
+    QSqlDatabase db = addConnection(name_, store_.path(), store_.busyMs_);
     opened_ = true;
     if (!db.open()) {
-        error_ = QStringLiteral("the history %1 cannot be opened: %2").arg(store_.path(), db.lastError().text());
+        error_ = QStringLiteral("the history %1 cannot be opened: %2; %3")
+                     .arg(store_.path(), db.lastError().text(), adviceFor(primaryCode(db.lastError())));
         return false;
     }
+    fileId_ = fileIdOf(store_.path());
     // The history may lose its last entries to a power cut, never to a crash of the program; so
     // a write does not wait for the disk.
     QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     return true;
 }
 
+bool HistoryConnection::writeEntry(const std::function<bool(QSqlDatabase&, QSqlError&)>& statement, const QString& what)
+{
+    for (bool retried = false;; retried = true) {
+        if (!open()) {
+            store_.reportTrouble(error_);
+            return false;
+        }
+        QSqlError error;
+        // The connection's handle is let go before a damaged file is closed.
+        const bool done = [&] {
+            QSqlDatabase db = QSqlDatabase::database(name_, false);
+            return statement(db, error);
+        }();
+        if (done) {
+            store_.entryWritten();
+            emit store_.entryRecorded();
+            return true;
+        }
+        if (damaged(error) && !retried) {
+            const QString opened = fileId_;
+            close();
+            store_.setAsideDamaged(opened);
+            continue;
+        }
+        error_ = busy(error) ? lockedLine(store_.path(), store_.busyMs_)
+                             : QStringLiteral("%1 could not be recorded in the history %2: %3; %4")
+                                   .arg(what, store_.path(), error.text(), adviceFor(primaryCode(error)));
+        store_.reportTrouble(error_);
+        return false;
+    }
+}
+
 bool HistoryConnection::add(HistoryEntry& entry)
 {
-    if (!open()) {
-        store_.reportTrouble(error_);
-        return false;
-    }
-    QSqlQuery q(QSqlDatabase::database(name_, false));
-    q.prepare(QStringLiteral(
-        "INSERT INTO entries (time_utc, front_end, adapter, family, servo_name, production_date, firmware_version, "
-        "command, block_before, block_after, package_name, package_sha256, ok, status_line) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    for (const QVariant& value :
-         {textValue(timeText(entry.time)), textValue(FrontEndWord(entry.frontEnd)), textValue(entry.adapter),
-          QVariant(FamilyNumber(entry.servo.family)), textValue(entry.servo.name), textValue(entry.servo.productionDate),
-          textValue(entry.servo.firmwareVersion), textValue(CommandWord(entry.command)), blockValue(entry.before),
-          blockValue(entry.after), textValue(entry.packageName), textValue(QString::fromLatin1(entry.packageSha256)),
-          QVariant(entry.ok ? 1 : 0), textValue(entry.line)})
-        q.addBindValue(value);
-    if (!q.exec()) {
-        const QSqlError error = q.lastError();
-        error_ = busy(error) ? lockedLine(store_.path())
-                             : QStringLiteral("this operation could not be recorded in the history %1: %2; free some space, "
-                                      "make the file writable or %3")
-                           .arg(store_.path(), error.text(), QLatin1String(kWhatToDo));
-        store_.reportTrouble(error_);
-        return false;
-    }
-    entry.id = q.lastInsertId().toLongLong();
-    store_.entryAdded();
-    emit store_.entryRecorded();
-    return true;
+    return writeEntry(
+        [&entry](QSqlDatabase& db, QSqlError& error) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral(
+                "INSERT INTO entries (time_utc, front_end, adapter, family, servo_name, production_date, "
+                "firmware_version, command, block_before, block_after, block_sent, package_name, package_sha256, ok, "
+                "status_line, state, owner) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+            for (const QVariant& value :
+                 {textValue(timeText(entry.time)), textValue(FrontEndWord(entry.frontEnd)), textValue(entry.adapter),
+                  QVariant(FamilyNumber(entry.servo.family)), textValue(entry.servo.name),
+                  textValue(entry.servo.productionDate), textValue(entry.servo.firmwareVersion),
+                  textValue(CommandWord(entry.command)), blockValue(entry.before), blockValue(entry.after),
+                  blockValue(entry.sent), textValue(entry.packageName),
+                  textValue(QString::fromLatin1(entry.packageSha256)), QVariant(entry.ok ? 1 : 0),
+                  textValue(entry.line), textValue(StateWord(entry.state)), textValue(ownMark())})
+                q.addBindValue(value);
+            if (!q.exec()) {
+                error = q.lastError();
+                return false;
+            }
+            entry.id = q.lastInsertId().toLongLong();
+            return true;
+        },
+        QStringLiteral("this operation"));
+}
+
+bool HistoryConnection::complete(HistoryEntry& entry)
+{
+    bool lost = false;
+    const bool written = writeEntry(
+        [&entry, &lost](QSqlDatabase& db, QSqlError& error) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("UPDATE entries SET state = ?, ok = ?, status_line = ?, block_before = ?, "
+                                     "block_after = ?, servo_name = ?, production_date = ? WHERE id = ?"));
+            for (const QVariant& value :
+                 {textValue(StateWord(entry.state)), QVariant(entry.ok ? 1 : 0), textValue(entry.line),
+                  blockValue(entry.before), blockValue(entry.after), textValue(entry.servo.name),
+                  textValue(entry.servo.productionDate), QVariant(entry.id)})
+                q.addBindValue(value);
+            if (!q.exec()) {
+                error = q.lastError();
+                return false;
+            }
+            lost = q.numRowsAffected() == 0;
+            return true;
+        },
+        QStringLiteral("the end of this operation"));
+    return written && (!lost || add(entry));
 }
 
 std::optional<std::vector<HistoryEntry>> HistoryConnection::list(const HistoryFilter& filter, bool withBlocks)
@@ -627,7 +875,7 @@ std::optional<std::vector<HistoryEntry>> HistoryConnection::list(const HistoryFi
     if (!open())
         return std::nullopt;
     QString sql = QStringLiteral("SELECT ") + QLatin1String(kEntryColumns) +
-                  (withBlocks ? QStringLiteral(", block_before, block_after") : QString()) +
+                  (withBlocks ? QLatin1String(kBlockColumns) : QLatin1String()) +
                   QStringLiteral(" FROM entries WHERE 1");
     QVariantList values;
     if (!filter.servo.isEmpty()) {
@@ -647,48 +895,67 @@ std::optional<std::vector<HistoryEntry>> HistoryConnection::list(const HistoryFi
         sql += QStringLiteral(" LIMIT ?");
         values << filter.limit;
     }
-    sqlite3* db = handleOf(QSqlDatabase::database(name_, false));
-    if (db == nullptr) {
-        error_ = QStringLiteral("the history %1 cannot be read: no SQLite connection").arg(store_.path());
-        return std::nullopt;
-    }
-    Statement rows(db, sql);
-    for (qsizetype i = 0; rows.prepared() && i < values.size(); ++i)
-        rows.bind(static_cast<int>(i + 1), values[i]);
     std::vector<HistoryEntry> entries;
-    // A long listing would otherwise copy its entries over and over as the vector grows.
-    entries.reserve(static_cast<std::size_t>(filter.limit > 0 ? std::min(filter.limit, kHistoryKeep) : 0));
-    while (rows.prepared() && rows.next())
-        readEntry(rows, withBlocks, entries.emplace_back());
-    if (!rows.error().isEmpty()) {
-        error_ = QStringLiteral("the history %1 cannot be read: %2").arg(store_.path(), rows.error());
+    const bool read = readRows(sql, values, [&entries, &filter, withBlocks](HistoryStatement& rows) {
+        entries.clear();
+        // A long listing would otherwise copy its entries over and over as the vector grows.
+        entries.reserve(static_cast<std::size_t>(filter.limit > 0 ? std::min(filter.limit, kHistoryKeep) : 0));
+        while (rows.next())
+            readEntry(rows, withBlocks, entries.emplace_back());
+    });
+    if (!read)
         return std::nullopt;
-    }
     return entries;
+}
+
+bool HistoryConnection::readRows(const QString& sql, const QVariantList& values,
+                                 const std::function<void(HistoryStatement&)>& readAll)
+{
+    for (bool retried = false;; retried = true) {
+        if (!open())
+            return false;
+        sqlite3* db = handleOf(QSqlDatabase::database(name_, false));
+        if (db == nullptr) {
+            error_ = QStringLiteral("the history %1 cannot be read: no SQLite connection").arg(store_.path());
+            return false;
+        }
+        QString failed;
+        int code = SQLITE_OK;
+        {
+            HistoryStatement rows(db, sql);
+            for (qsizetype i = 0; rows.prepared() && i < values.size(); ++i)
+                rows.bind(static_cast<int>(i + 1), values[i]);
+            if (rows.prepared())
+                readAll(rows);
+            failed = rows.error();
+            code = rows.code();
+        }
+        if (failed.isEmpty())
+            return true;
+        // A damaged file is set aside, as a write would, and the new one read.
+        if (damaged(code) && !retried) {
+            const QString opened = fileId_;
+            close();
+            store_.setAsideDamaged(opened);
+            continue;
+        }
+        error_ = QStringLiteral("the history %1 cannot be read: %2").arg(store_.path(), failed);
+        return false;
+    }
 }
 
 std::optional<HistoryEntry> HistoryConnection::find(qint64 id)
 {
     error_.clear();
-    if (!open())
-        return std::nullopt;
-    sqlite3* db = handleOf(QSqlDatabase::database(name_, false));
-    if (db == nullptr) {
-        error_ = QStringLiteral("the history %1 cannot be read: no SQLite connection").arg(store_.path());
-        return std::nullopt;
-    }
-    Statement row(db, QStringLiteral("SELECT ") + QLatin1String(kEntryColumns) +
-                          QStringLiteral(", block_before, block_after FROM entries WHERE id = ?"));
-    if (row.prepared())
-        row.bind(1, id);
-    if (row.prepared() && row.next()) {
-        HistoryEntry entry;
-        readEntry(row, true, entry);
-        return entry;
-    }
-    if (!row.error().isEmpty())
-        error_ = QStringLiteral("the history %1 cannot be read: %2").arg(store_.path(), row.error());
-    return std::nullopt;
+    std::optional<HistoryEntry> found;
+    readRows(QStringLiteral("SELECT ") + QLatin1String(kEntryColumns) + QLatin1String(kBlockColumns) +
+                 QStringLiteral(" FROM entries WHERE id = ?"),
+             {id}, [&found](HistoryStatement& row) {
+                 found.reset();
+                 if (row.next())
+                     readEntry(row, true, found.emplace());
+             });
+    return found;
 }
 
 std::optional<QStringList> HistoryConnection::servoNames()
@@ -716,4 +983,15 @@ bool HistoryConnection::forget()
         return false;
     }
     return true;
+}
+
+std::optional<qint64> HistoryConnection::dataVersion()
+{
+    std::optional<qint64> version;
+    if (!readRows(QStringLiteral("PRAGMA data_version"), {}, [&version](HistoryStatement& row) {
+            if (row.next())
+                version = row.integer(0);
+        }))
+        return std::nullopt;
+    return version;
 }

@@ -6,8 +6,10 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -18,7 +20,7 @@ inline constexpr int kHistoryKeep = 100000;
 // How long a write waits for a database another connection holds before it gives up.
 inline constexpr int kHistoryBusyMs = 2000;
 // The schema the store writes; older files are migrated when first opened.
-inline constexpr int kHistorySchemaVersion = 2;
+inline constexpr int kHistorySchemaVersion = 3;
 // The environment variable that turns recording off for the window and servoprog-cli.
 inline constexpr char kHistoryVariable[] = "SERVOPROG_HISTORY";
 
@@ -28,9 +30,15 @@ bool HistoryWantedByEnvironment(QString* error);
 
 // The local history of operations on servos: one SQLite file, shared by every thread and process
 // that records or reads. The store only knows where the file is and prepares it (creates it,
-// migrates an older schema, moves a damaged file aside) the first time a connection opens; the
-// work is done through HistoryConnection, one per thread. Trouble is told once per store through
-// troubleReported, as one line that says why and what to do; recording never throws.
+// migrates an older schema, marks the entries of programs that ended while they were started as
+// interrupted) the first time a connection opens; the work is done through HistoryConnection, one
+// per thread. Trouble is told through troubleReported, as one line that says why and what to do:
+// once until an entry is written again, and once for each damaged file moved aside. Recording
+// never throws.
+class QSqlDatabase;
+class QSqlError;
+class HistoryStatement;
+
 class HistoryStore : public QObject {
     Q_OBJECT
 public:
@@ -42,8 +50,13 @@ public:
     ~HistoryStore() override;
 
     const QString& path() const { return path_; }
-    // Tells `line` through troubleReported, unless a line was told before.
+    // How long a write waits for a file another connection holds (kHistoryBusyMs unless a test
+    // shortens it); set before the first connection opens.
+    void setBusyMs(int ms) { busyMs_ = ms; }
+    // Tells `line` through troubleReported, unless trouble was told since the last entry written.
     void reportTrouble(const QString& line);
+    // The last trouble met, told or not.
+    QString lastTrouble() const;
     // Counts an added entry; now and then starts removing the entries beyond the newest `keep`.
     void entryAdded();
     // Waits until no removal of old entries is under way.
@@ -59,15 +72,30 @@ private:
     // Prepares the file once; false with `why` when it cannot be used.
     bool ensurePrepared(QString& why);
     bool prepare(QString& why);
+    // Moves the file SQLite found damaged aside, unless it was already (by another connection or
+    // program): `opened` is the file the finding connection had open.
+    void setAsideDamaged(const QString& opened);
+    // Moves the file at path_ and its companions aside and tells so; false with `why` when that
+    // failed.
+    bool moveAside(QString& why);
+    // Whether the file is one this user may have written: neither it, its companions nor its
+    // folder a symbolic link or another user's; `why` says which is not.
+    bool safePlace(QString& why) const;
+    void entryWritten();
+    int generation() const { return generation_.load(); }
     void startTrim();
     void trim();
 
     QString path_;
     int keep_;
+    int busyMs_ = kHistoryBusyMs;
     QMutex prepareMutex_;
     bool prepared_ = false;
     QString unusable_; // why the file cannot be used, once preparing failed for good
     std::atomic<bool> told_{false};
+    mutable QMutex troubleMutex_;
+    QString lastTrouble_;
+    std::atomic<int> generation_{0}; // counts the damaged files moved aside
     std::atomic<int> added_{0};
     std::mutex trimMutex_;
     std::thread trimThread_;
@@ -85,6 +113,10 @@ public:
 
     // Adds the entry and sets its id; false when it was not recorded (the store has told why).
     bool add(HistoryEntry& entry);
+    // Writes what an entry added as started ended with: its state, result, line and blocks. An
+    // entry the history lost meanwhile (a damaged file set aside) is added again, with a new id.
+    // False when it could not be written (the store has told why).
+    bool complete(HistoryEntry& entry);
     // Entries, newest first; the blocks only `withBlocks`. Nothing when the history cannot be read
     // (error() says why).
     std::optional<std::vector<HistoryEntry>> list(const HistoryFilter& filter, bool withBlocks);
@@ -94,14 +126,26 @@ public:
     std::optional<QStringList> servoNames();
     // Removes every entry.
     bool forget();
+    // A number that changes whenever another connection, of this program or another, has written
+    // to the history since this one last asked; nothing when the history cannot be read.
+    std::optional<qint64> dataVersion();
 
     const QString& error() const { return error_; }
 
 private:
     bool open();
+    void close();
+    // Runs `statement` once more on a new file when the first run found the file damaged; the
+    // error of a run that failed otherwise, with the advice that fits it.
+    bool writeEntry(const std::function<bool(QSqlDatabase&, QSqlError&)>& statement, const QString& what);
+    // Runs the query `sql` with `values` bound and gives its rows to `readAll`; on a damaged file,
+    // once more on a new one. False with error() on an error.
+    bool readRows(const QString& sql, const QVariantList& values, const std::function<void(HistoryStatement&)>& readAll);
 
     HistoryStore& store_;
     QString name_;
     bool opened_ = false;
+    int generation_ = 0;
+    QString fileId_; // device and inode of the file opened
     QString error_;
 };

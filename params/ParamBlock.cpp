@@ -37,6 +37,22 @@ void PutWord(ParamBlockBytes& block, int offset, std::uint16_t value)
     block.at(offset + 1) = static_cast<std::uint8_t>(value);
 }
 
+bool IsIdentityByte(int offset)
+{
+    return (offset >= blk::kName && offset < blk::kName + blk::kNameLength) || offset == blk::kProductionDay ||
+           offset == blk::kProductionMonth || offset == blk::kProductionYear;
+}
+
+ParamBlockBytes WithIdentityOf(const ParamBlockBytes& servo, const ParamBlockBytes& block)
+{
+    ParamBlockBytes result = block;
+    for (int i = 0; i < kParamBlockSize; ++i) {
+        if (IsIdentityByte(i))
+            result[static_cast<std::size_t>(i)] = servo[static_cast<std::size_t>(i)];
+    }
+    return result;
+}
+
 QString ServoNameOf(const ParamBlockBytes& block)
 {
     QString name;

@@ -99,6 +99,11 @@ void PutWord(ParamBlockBytes& block, int offset, std::uint16_t value);
 // Name field: ends at the first zero byte, at most 8 characters, "*" shown as a blank; trailing
 // blanks are part of the name.
 QString ServoNameOf(const ParamBlockBytes& block);
+// `block` with the servo's name and production date taken from `servo`: what a block recorded
+// earlier is written as.
+ParamBlockBytes WithIdentityOf(const ParamBlockBytes& servo, const ParamBlockBytes& block);
+// Whether byte `offset` is one of the servo's identity (name, production date).
+bool IsIdentityByte(int offset);
 // Production date as year/month/day without leading zeros, e.g. "2021/3/7".
 QString ProductionDateOf(const ParamBlockBytes& block);
 // Family-850 servos made in May 2020 or later can restore their factory settings.

@@ -68,4 +68,27 @@ std::vector<SettingChange> ByteDifferences(const ParamBlockBytes& a, const Param
     return changes;
 }
 
+std::vector<int> BytesOutsideSettings(Family family, const ParamBlockBytes& a, const ParamBlockBytes& b)
+{
+    // What the settings do not carry from `a` into `b` stays different.
+    ParamBlockBytes carried = b;
+    const Settings values = Show(family, a);
+    if (values.hasPage())
+        Store(values, carried);
+    std::vector<int> outside;
+    for (int i = 0; i < kParamBlockSize; ++i) {
+        if (carried[static_cast<std::size_t>(i)] != a[static_cast<std::size_t>(i)])
+            outside.push_back(i);
+    }
+    return outside;
+}
+
+QString OtherBytesLine(const std::vector<int>& offsets)
+{
+    QStringList numbers;
+    for (const int offset : offsets)
+        numbers << QString::number(offset);
+    return QStringLiteral("bytes outside the settings that differ: ") + numbers.join(QStringLiteral(", "));
+}
+
 } // namespace settings

@@ -44,5 +44,10 @@ QString ChangeLine(const SettingChange& change);
 // The bytes that differ, keyed "byte N" with each side's value, for blocks that no page shows;
 // ChangeLine makes them "byte N: a -> b".
 std::vector<SettingChange> ByteDifferences(const ParamBlockBytes& a, const ParamBlockBytes& b);
+// The offsets at which `a` and `b` differ in bytes that the settings of `family` do not hold: what
+// a write of settings leaves as the servo has it.
+std::vector<int> BytesOutsideSettings(Family family, const ParamBlockBytes& a, const ParamBlockBytes& b);
+// Those offsets as a line for the user: "bytes outside the settings that differ: 20, 30".
+QString OtherBytesLine(const std::vector<int>& offsets);
 
 } // namespace settings

@@ -19,6 +19,7 @@ void HistoryRecorder::begin(std::optional<HistoryCommand> command, const QString
     if (depth_++ > 0)
         return;
     pending_.reset();
+    recorded_.reset();
     changed_ = false;
     reachedServo_ = true;
     if (!command)
@@ -40,12 +41,19 @@ void HistoryRecorder::end()
         return;
     HistoryEntry entry = std::move(*pending_);
     pending_.reset();
-    if (!reachedServo_)
+    const bool journalled = entry.id != 0;
+    if (!reachedServo_ && !journalled)
         return;
-    // The connection is made on the thread that runs the session's commands.
+    entry.state = EntryState::Completed;
+    recorded_ = journalled ? connection().complete(entry) : connection().add(entry);
+}
+
+HistoryConnection& HistoryRecorder::connection()
+{
+    // Made on the thread that runs the session's commands.
     if (!connection_)
         connection_ = std::make_unique<HistoryConnection>(store_);
-    connection_->add(entry);
+    return *connection_;
 }
 
 void HistoryRecorder::blockSeen(const ParamBlockBytes& block, const HistoryServo& servo)
@@ -58,6 +66,20 @@ void HistoryRecorder::blockSeen(const ParamBlockBytes& block, const HistoryServo
         pending_->before = block;
         pending_->servo = servo;
     }
+}
+
+void HistoryRecorder::changeStarting(const std::optional<ParamBlockBytes>& sent)
+{
+    if (!pending_)
+        return;
+    changed_ = true;
+    pending_->sent = sent;
+    pending_->after.reset();
+    if (pending_->id != 0)
+        return;
+    pending_->state = EntryState::Started;
+    // An entry the history does not take now is tried again, whole, at the end.
+    connection().add(*pending_);
 }
 
 void HistoryRecorder::changeSent(const ParamBlockBytes& sent)

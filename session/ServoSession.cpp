@@ -48,6 +48,11 @@ public:
     }
     void replaceLastLine(const QString& line) override { emit session_.lastLineReplaced(line); }
     void repaintLog() override { emit session_.logRepaintWanted(); }
+    void changeStarting() override
+    {
+        if (session_.recorder_)
+            session_.recorder_->changeStarting(std::nullopt);
+    }
     QString choosePackage() override
     {
         const QString path = prompts_.choosePackage();
@@ -100,8 +105,21 @@ ServoSession::Operation::Operation(ServoSession& session, std::optional<HistoryC
 
 ServoSession::Operation::~Operation()
 {
+    close();
+}
+
+void ServoSession::Operation::close()
+{
+    if (closed_)
+        return;
+    closed_ = true;
     if (session_.recorder_)
         session_.recorder_->end();
+}
+
+std::optional<bool> ServoSession::lastRecorded() const
+{
+    return recorder_ ? recorder_->lastRecorded() : std::nullopt;
 }
 
 CommandResult ServoSession::Operation::finish(const CommandResult& result)
@@ -331,8 +349,14 @@ CommandResult ServoSession::writeServo(const BlockStore& store)
     block_ = fresh;
     if (hasSettingsPage(servo_.family))
         store(servo_.family, block_);
-    if (!exchange_.writeBlock(proto::kCmdWriteBlock, 0, block_.data(), kParamBlockSize))
+    if (recorder_)
+        recorder_->changeStarting(block_);
+    if (!exchange_.writeBlock(proto::kCmdWriteBlock, 0, block_.data(), kParamBlockSize)) {
+        // The servo may have stored part or all of the block: the history keeps what it holds.
+        if (recorder_)
+            readBackForRecord();
         return report(CommandStatus::Failed, lines::kWriteFailed);
+    }
     if (recorder_)
         recorder_->changeSent(block_);
     return report(CommandStatus::Done, lines::kWriteDone);
@@ -354,12 +378,23 @@ CommandResult ServoSession::restoreServoDefaults()
         if (exchange_.readBlock(proto::kCmdReadBlock, 0, before.data(), kParamBlockSize))
             recordBlock(before);
         exchange_.pause(proto::kBlockPauseMs);
+        recorder_->changeStarting(std::nullopt);
     }
     std::uint8_t done = 0;
     const bool answered = exchange_.readBlock(proto::kCmdRestoreDefaults, 0, &done, 1);
+    if (recorder_)
+        readBackForRecord();
     if (answered && done == proto::kDefaultsDone)
         return report(CommandStatus::Done, lines::kDefaultDone);
     return report(CommandStatus::Failed, lines::kDefaultFailed);
+}
+
+void ServoSession::readBackForRecord()
+{
+    exchange_.pause(proto::kBlockPauseMs);
+    ParamBlockBytes held{};
+    if (exchange_.readBlock(proto::kCmdReadBlock, 0, held.data(), kParamBlockSize))
+        recordBlock(held);
 }
 
 void ServoSession::openConfig(const QString& path)
@@ -396,16 +431,19 @@ bool ServoSession::updateFirmware(TXAes& cipher, UpdatePrompts& prompts)
     }
     if (outcome.restartPoll)
         emit pollTimerWanted(true);
+    // The entry is complete before the closing line tells how the update ended.
+    if (outcome.refusal)
+        operation.finish({CommandStatus::Failed, QString::fromStdString(outcome.refusal->what())});
+    else
+        operation.finish({!reachable        ? CommandStatus::NotReady
+                          : outcome.updated ? CommandStatus::Done
+                                            : CommandStatus::Failed,
+                          outcome.closingLine.isEmpty() ? host.lastLine() : outcome.closingLine});
+    operation.close();
     if (!outcome.closingLine.isEmpty())
         host.addLine(outcome.closingLine);
-    if (outcome.refusal) {
-        operation.finish({CommandStatus::Failed, QString::fromStdString(outcome.refusal->what())});
+    if (outcome.refusal)
         throw *outcome.refusal;
-    }
-    operation.finish({!reachable        ? CommandStatus::NotReady
-                      : outcome.updated ? CommandStatus::Done
-                                        : CommandStatus::Failed,
-                      host.lastLine()});
     return outcome.updated;
 }
 

@@ -97,10 +97,17 @@ public:
         Operation(const Operation&) = delete;
         Operation& operator=(const Operation&) = delete;
         CommandResult finish(const CommandResult& result);
+        // Ends the command now, so that its entry is complete before a front end tells of its
+        // success; see lastRecorded().
+        void close();
 
     private:
         ServoSession& session_;
+        bool closed_ = false;
     };
+    // Whether the entry of the last command run was written to the history; nothing when the
+    // session records nothing or the command had no entry.
+    std::optional<bool> lastRecorded() const;
 
     // The controller's notifications; call them directly from its signals.
     void deviceArrived(HidDevice* device);
@@ -186,6 +193,8 @@ private:
     // The servo as a block names it.
     HistoryServo historyServo(const ParamBlockBytes& block) const;
     void recordBlock(const ParamBlockBytes& block);
+    // Reads the block for the history's "after" where a change's reply leaves it unknown.
+    void readBackForRecord();
 
     HidDeviceController& controller_;
     ReportExchange exchange_;

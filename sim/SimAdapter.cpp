@@ -119,8 +119,12 @@ bool SimAdapter::writeReport(const Report& report)
     }
     if (reply)
         input_.push_back(*reply);
+    const bool changes = report[1] == proto::kCmdWriteBlock || report[1] == proto::kCmdRestoreDefaults ||
+                         report[1] == proto::kCmdBootProgram;
+    if (changes && servo && onServoChanged)
+        onServoChanged(*servo);
     const bool boot = report[1] >= proto::kCmdBootGreeting && report[1] <= proto::kCmdBootLeave;
-    replyDelayMs_ = boot ? bootReplyDelayMs : 0;
+    replyDelayMs_ = boot ? bootReplyDelayMs : servoReplyDelayMs;
     return true;
 }
 

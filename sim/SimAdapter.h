@@ -61,6 +61,8 @@ public:
     // A slow bootloader: each of its replies is this long in coming (0: at once, as every other
     // reply). Below the program's wait for a bootloader reply, or the reply counts as missing.
     int bootReplyDelayMs = 0;
+    // A slow adapter: each reply of the servo (identity, block, defaults) is this long in coming.
+    int servoReplyDelayMs = 0;
     // Plugs a servo in (or takes it out, with nullopt) while the adapter may be in use.
     void setServo(std::optional<SimServo> next);
     // A copy of the servo as it is now, taken while the adapter may be in use.
@@ -88,6 +90,9 @@ public:
     // the program had done by the time a given report went out. It runs under the adapter's lock,
     // so it must not call the adapter's own locking functions.
     std::function<void(const Report&)> onReport;
+    // Called under the adapter's lock with the servo each time a report changed it (its memory
+    // or its flash), before the reply goes out.
+    std::function<void(const SimServo&)> onServoChanged;
 
 private:
     std::optional<Report> answer(const Report& out);

@@ -62,7 +62,7 @@ _servoprog_cli()
             diff) options+=" --family" ;;
             convert) options+=" --family" ;;
             history) options+=" --servo --since --command --limit --csv --forget --yes" ;;
-            restore) options+=" --yes" ;;
+            restore) options+=" --yes --force" ;;
         esac
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
         return

@@ -16,7 +16,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QSlider>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -95,7 +98,7 @@ TEST_F(WindowHistory, EachCommandRecordsOneEntryAndLogsWhatItAlwaysDid)
          },
          HistoryCommand::Write, lines::kWriteDone, true},
         {"DEFAULT", [](WindowScene& t) { t.click("vgcrnrbtnCornerButton9"); }, HistoryCommand::Default,
-         lines::kDefaultDone, false},
+         lines::kDefaultDone, true},
         {"UPF",
          [](WindowScene& t) {
              TXAes xs1;
@@ -165,6 +168,40 @@ TEST_F(WindowHistory, ShowsTheEntriesNewestFirstAndMarksWhatChanged)
     auto* filter = control<QComboBox>(window, "servoFilter");
     filter->setCurrentIndex(filter->findText(QStringLiteral("SP 850")));
     EXPECT_EQ(rows(window), (QStringList{QStringLiteral("write SP 850"), QStringLiteral("read SP 850")}));
+}
+
+// Entries another program writes appear while the window is open; one whose program ended while it
+// was started shows as interrupted, and every time carries its offset from UTC.
+TEST_F(WindowHistory, FollowsOtherProgramsAndShowsInterruptedEntries)
+{
+    start();
+    HistoryWindow& window = openHistory();
+    EXPECT_TRUE(rows(window).isEmpty());
+
+    HistoryStore otherProgram(store->path());
+    HistoryConnection other(otherProgram);
+    HistoryEntry entry = SampleEntry(QStringLiteral("SP 850"), HistoryCommand::Write, QDateTime::currentDateTimeUtc());
+    entry.state = EntryState::Started;
+    ASSERT_TRUE(other.add(entry));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("gone"));
+        db.setDatabaseName(store->path());
+        ASSERT_TRUE(db.open());
+        // The program that wrote it is gone: no process runs with that id and start.
+        EXPECT_TRUE(QSqlQuery(db).exec(QStringLiteral("UPDATE entries SET owner = '999999999:1'")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("gone"));
+    window.followOthers();
+
+    ASSERT_EQ(rows(window), QStringList{QStringLiteral("write SP 850")});
+    const QTreeWidgetItem* row = control<QTreeWidget>(window, "entryList")->topLevelItem(0);
+    EXPECT_EQ(row->text(3), QStringLiteral("interrupted: the servo may hold either settings"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d [+-]\d\d:\d\d$)"))
+                    .match(row->text(0))
+                    .hasMatch())
+        << row->text(0).toStdString();
+    EXPECT_EQ(control<QLabel>(window, "entryNotice")->text(),
+              QStringLiteral("Entry %1: interrupted: the servo may hold either settings.").arg(entry.id));
 }
 
 TEST_F(WindowHistory, LoadIntoEditorShowsTheSettingsBeforeForTheUserToWrite)

@@ -67,7 +67,7 @@ TEST(Batch, NineServosOnThreeAdapters)
         EXPECT_TRUE(o[QStringLiteral("error")].isNull());
         ++perAdapter[o[QStringLiteral("adapter")].toString()];
     }
-    EXPECT_EQ(lines.last(), QStringLiteral("{\"summary\":{\"failed\":0,\"programmed\":9,\"rounded\":[]}}"));
+    EXPECT_EQ(lines.last(), QStringLiteral("{\"summary\":{\"failed\":0,\"not_recorded\":0,\"programmed\":9,\"rounded\":[]}}"));
     // Every adapter took part; each servo's block went out once (two chunks) and was read back.
     EXPECT_EQ(perAdapter.size(), 3U);
     std::size_t writes = 0;

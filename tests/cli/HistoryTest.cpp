@@ -1,7 +1,9 @@
 // servoprog-cli and its history: what each command records, restore, the history subcommands,
 // and programming that goes on when the history is in trouble. Real SQLite files throughout.
 #include "cli/ExitCode.h"
+#include "cli/Options.h"
 #include "history/HistoryStore.h"
+#include "link/Protocol.h"
 #include "params/SettingsFile.h"
 #include "sim/SimOperator.h"
 #include "tests/cli/CliRun.h"
@@ -14,6 +16,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -22,18 +25,6 @@
 namespace {
 
 using namespace settings;
-
-// A settings file that sets the travel of a family-850 servo.
-QString travelFile(const QTemporaryDir& dir, int travel)
-{
-    ParamBlockBytes block = SimServo::family850().memory;
-    FullSettings values = ShowFull(block);
-    values.travel = travel;
-    StoreFull(values, block);
-    const QString path = dir.filePath(QStringLiteral("travel-%1.json").arg(travel));
-    SaveSettingsFile(path, Family::Full850, block, {});
-    return path;
-}
 
 QByteArray sha256Of(const QString& path)
 {
@@ -72,15 +63,15 @@ TEST_F(CliHistory, EveryCommandRecordsOneEntryWithTheBlocksBeforeAndAfter)
     const QString demo = QStringLiteral(SERVOPROG_DEMO_PACKAGE);
     const Row rows[] = {
         {"read", {QStringLiteral("read")}, HistoryCommand::Read, false, false, {}},
-        {"diff with the servo", {QStringLiteral("diff"), QStringLiteral("servo"), travelFile(dir, 77)},
+        {"diff with the servo", {QStringLiteral("diff"), QStringLiteral("servo"), TravelFile(dir, 77)},
          HistoryCommand::Read, false, false, {}},
-        {"write", {QStringLiteral("write"), travelFile(dir, 77)}, HistoryCommand::Write, true, true, {}},
-        {"default", {QStringLiteral("default"), QStringLiteral("--yes")}, HistoryCommand::Default, true, false, {}},
+        {"write", {QStringLiteral("write"), TravelFile(dir, 77)}, HistoryCommand::Write, true, true, {}},
+        {"default", {QStringLiteral("default"), QStringLiteral("--yes")}, HistoryCommand::Default, true, true, {}},
         {"flash", {QStringLiteral("flash"), demo, QStringLiteral("--no-backup")}, HistoryCommand::Flash, false, false,
          demo},
         {"flash after a backup", {QStringLiteral("flash"), demo, QStringLiteral("--backup"), dir.filePath("b.svo")},
          HistoryCommand::Flash, false, false, demo},
-        {"program", {QStringLiteral("program"), travelFile(dir, 77), QStringLiteral("--count"), QStringLiteral("1")},
+        {"program", {QStringLiteral("program"), TravelFile(dir, 77), QStringLiteral("--count"), QStringLiteral("1")},
          HistoryCommand::Program, true, true, {}},
     };
     for (const Row& row : rows) {
@@ -107,6 +98,7 @@ TEST_F(CliHistory, EveryCommandRecordsOneEntryWithTheBlocksBeforeAndAfter)
         EXPECT_EQ(e.servo.productionDate, QStringLiteral("2021-05-17"));
         EXPECT_EQ(e.servo.firmwareVersion, QStringLiteral("V010E05"));
         EXPECT_TRUE(e.ok) << e.line.toStdString();
+        EXPECT_EQ(e.state, EntryState::Completed);
         EXPECT_FALSE(e.line.isEmpty());
         EXPECT_EQ(e.before, before);
         EXPECT_EQ(servo.servo().memory != before, row.changes);
@@ -122,7 +114,10 @@ TEST_F(CliHistory, EveryCommandRecordsOneEntryWithTheBlocksBeforeAndAfter)
 TEST_F(CliHistory, RestorePutsBackTheRecordedBytes)
 {
     const ParamBlockBytes untouched = one.servo().memory;
-    ASSERT_EQ(run({QStringLiteral("write"), travelFile(dir, 77)}).exitCode, exitcode::kOk);
+    ASSERT_EQ(run({QStringLiteral("write"), TravelFile(dir, 77)}).exitCode, exitcode::kOk);
+    // Bytes no setting holds changed too, as another tool may have left them.
+    one.servo().memory[20] ^= 0x11;
+    one.servo().memory[30] ^= 0x22;
     const ParamBlockBytes changed = one.servo().memory;
     ASSERT_NE(changed, untouched);
     const qint64 id = entries().front().id;
@@ -141,11 +136,54 @@ TEST_F(CliHistory, RestorePutsBackTheRecordedBytes)
     EXPECT_EQ(now.front().command, HistoryCommand::Restore);
     EXPECT_EQ(now.front().before, changed);
     EXPECT_EQ(now.front().after, untouched);
+    const CliRun shown =
+        run({QStringLiteral("history"), QStringLiteral("show"), QString::number(now.front().id)});
+    EXPECT_TRUE(shown.out.contains(QLatin1String("\nbytes outside the settings that differ: 20, 30\n")))
+        << shown.out.toStdString();
+}
+
+// A servo of the entry's model but of another production date or firmware: refused, naming both,
+// unless --force; the name and production date stay the servo's even then.
+TEST_F(CliHistory, RestoreAcrossProductionDatesOrFirmwareOnlyWithForce)
+{
+    ASSERT_EQ(run({QStringLiteral("write"), TravelFile(dir, 77)}).exitCode, exitcode::kOk);
+    const HistoryEntry entry = entries().front();
+    const QString id = QString::number(entry.id);
+    const struct {
+        const char* name;
+        std::function<void(SimServo&)> change;
+        const char* named; // what the refusal names of the servo on the adapter
+    } rows[] = {
+        {"another production date", [](SimServo& s) { s.setProductionDate(2022, 1, 9); }, "made 2022-01-09"},
+        {"another firmware", [](SimServo& s) { s.version = {0x01, 0x0E, 0x06}; }, "firmware V010E06"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        OneServo other;
+        row.change(other.servo());
+        const ParamBlockBytes held = other.servo().memory;
+        const CliRun refused = RunCli(other.sim, {QStringLiteral("restore"), id, QStringLiteral("--yes")}, {}, {}, &store);
+        EXPECT_EQ(refused.exitCode, exitcode::kBadInput);
+        EXPECT_TRUE(refused.err.contains(QLatin1String(row.named))) << refused.err.toStdString();
+        EXPECT_TRUE(refused.err.contains(QLatin1String("made 2021-05-17 with firmware V010E05")))
+            << refused.err.toStdString();
+        EXPECT_EQ(other.servo().memory, held);
+
+        const CliRun forced = RunCli(
+            other.sim, {QStringLiteral("restore"), id, QStringLiteral("--yes"), QStringLiteral("--force")}, {}, {}, &store);
+        EXPECT_EQ(forced.exitCode, exitcode::kOk) << forced.err.toStdString();
+        ParamBlockBytes expected = *entry.before;
+        for (int i = 0; i < kParamBlockSize; ++i) {
+            if (IsIdentityByte(i))
+                expected[static_cast<std::size_t>(i)] = held[static_cast<std::size_t>(i)];
+        }
+        EXPECT_EQ(other.servo().memory, expected);
+    }
 }
 
 TEST_F(CliHistory, RestoreRefusesAServoOfAnotherModelOrWithoutAPage)
 {
-    ASSERT_EQ(run({QStringLiteral("write"), travelFile(dir, 77)}).exitCode, exitcode::kOk);
+    ASSERT_EQ(run({QStringLiteral("write"), TravelFile(dir, 77)}).exitCode, exitcode::kOk);
     const QString id = QString::number(entries().front().id);
     const struct {
         const char* name;
@@ -172,7 +210,7 @@ TEST_F(CliHistory, RestoreRefusesAServoOfAnotherModelOrWithoutAPage)
 TEST_F(CliHistory, ListShowExportAndForget)
 {
     ASSERT_EQ(run({QStringLiteral("read")}).exitCode, exitcode::kOk);
-    ASSERT_EQ(run({QStringLiteral("write"), travelFile(dir, 77)}).exitCode, exitcode::kOk);
+    ASSERT_EQ(run({QStringLiteral("write"), TravelFile(dir, 77)}).exitCode, exitcode::kOk);
     ASSERT_EQ(run({QStringLiteral("read")}).exitCode, exitcode::kOk);
 
     const auto ids = [this](const QStringList& arguments) {
@@ -236,7 +274,7 @@ TEST_F(CliHistory, ListShowExportAndForget)
 
 TEST_F(CliHistory, NoHistoryRecordsNothing)
 {
-    EXPECT_EQ(run({QStringLiteral("--no-history"), QStringLiteral("write"), travelFile(dir, 77)}).exitCode,
+    EXPECT_EQ(run({QStringLiteral("--no-history"), QStringLiteral("write"), TravelFile(dir, 77)}).exitCode,
               exitcode::kOk);
     EXPECT_EQ(one.servo().memory[blk::kTravel], 77);
     EXPECT_TRUE(entries().empty());
@@ -269,8 +307,9 @@ TEST(CliHistoryOptions, MistakesAreUsageErrors)
     }
 }
 
-// A history that cannot be written: the servo is programmed all the same, and stderr says so once.
-TEST(CliHistoryTrouble, ProgrammingGoesOnAndItIsSaidOnce)
+// A history that cannot be written: the servo is programmed all the same, and each command's stderr
+// says so once.
+TEST(CliHistoryTrouble, ProgrammingGoesOnAndEachCommandSaysSo)
 {
     for (const HistoryTrouble trouble :
          {HistoryTrouble::Damaged, HistoryTrouble::ReadOnlyFolder, HistoryTrouble::Locked}) {
@@ -279,18 +318,40 @@ TEST(CliHistoryTrouble, ProgrammingGoesOnAndItIsSaidOnce)
         TroubledHistory place(trouble);
         HistoryStore store(place.path());
         OneServo one;
-        QString err;
         for (const int travel : {77, 78}) {
             const CliRun written =
-                RunCli(one.sim, {QStringLiteral("write"), travelFile(dir, travel)}, {}, {}, &store);
+                RunCli(one.sim, {QStringLiteral("write"), TravelFile(dir, travel)}, {}, {}, &store);
             EXPECT_EQ(written.exitCode, exitcode::kOk);
             EXPECT_EQ(written.out, QStringLiteral("adapter: sim:1\nverified\n"));
             EXPECT_EQ(one.servo().memory[blk::kTravel], travel);
-            err += written.err;
+            const QString& err = written.err;
+            // A damaged file is moved aside once, and the new one takes every entry after.
+            if (trouble == HistoryTrouble::Damaged && travel == 78) {
+                EXPECT_TRUE(err.isEmpty()) << err.toStdString();
+                continue;
+            }
+            ASSERT_EQ(err.count(QLatin1Char('\n')), 1) << err.toStdString();
+            EXPECT_TRUE(err.startsWith(QLatin1String("servoprog-cli: "))) << err.toStdString();
+            EXPECT_TRUE(err.contains(place.expectedWords())) << err.toStdString();
         }
-        ASSERT_EQ(err.count(QLatin1Char('\n')), 1) << err.toStdString();
-        EXPECT_TRUE(err.startsWith(QLatin1String("servoprog-cli: "))) << err.toStdString();
-        EXPECT_TRUE(err.contains(place.expectedWords())) << err.toStdString();
+        if (trouble == HistoryTrouble::Damaged)
+            continue;
+        // Scripts see it in the result, and a batch counts the servos not recorded.
+        const CliRun json =
+            RunCli(one.sim, {QStringLiteral("--json"), QStringLiteral("write"), TravelFile(dir, 76)}, {}, {}, &store);
+        EXPECT_EQ(json.exitCode, exitcode::kOk);
+        EXPECT_FALSE(QJsonDocument::fromJson(json.out.toUtf8())[QStringLiteral("recorded")].toBool(true))
+            << json.out.toStdString();
+        const CliRun batch = RunCli(one.sim,
+                                    {QStringLiteral("--json"), QStringLiteral("program"), TravelFile(dir, 75),
+                                     QStringLiteral("--count"), QStringLiteral("1")},
+                                    {}, {}, &store);
+        const QStringList lines = batch.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_EQ(QJsonDocument::fromJson(lines.last().toUtf8())[QStringLiteral("summary")][QStringLiteral("not_recorded")]
+                      .toInt(),
+                  1)
+            << batch.out.toStdString();
     }
 }
 
@@ -307,7 +368,7 @@ TEST(CliHistoryBatch, SixteenWorkersRecordEveryServoOnce)
         sim.plugAdapter()->servo = SimServo::family850();
     SimOperator op(sim);
     const CliRun batch =
-        RunCli(sim, {QStringLiteral("program"), travelFile(dir, 77), QStringLiteral("--count"), QString::number(kServos)},
+        RunCli(sim, {QStringLiteral("program"), TravelFile(dir, 77), QStringLiteral("--count"), QString::number(kServos)},
                {}, [&op](const QString& path) { op.servoDone(path); }, &store);
     EXPECT_EQ(batch.exitCode, exitcode::kOk) << batch.err.toStdString();
     const QStringList lines = batch.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -358,3 +419,153 @@ TEST(CliHistoryProcess, TheEnvironmentTurnsRecordingOff)
 }
 
 } // namespace
+
+namespace {
+
+// --since: the time each accepted form stands for, and forms refused with exit 2.
+TEST(CliHistorySince, TakesISO8601DatesAndTimesOnly)
+{
+    const auto since = [](const char* text) {
+        return ParseCommandLine({QStringLiteral("servoprog-cli"), QStringLiteral("history"), QStringLiteral("--since"),
+                                 QString::fromLatin1(text)});
+    };
+    const QDate day(2026, 3, 29);
+    const struct {
+        const char* text;
+        QDateTime utc;
+    } accepted[] = {
+        {"2026-03-29", QDateTime(day, QTime(0, 0), QTimeZone::utc())},
+        {"2026-03-29T02:30", QDateTime(day, QTime(2, 30), QTimeZone::utc())},
+        {"2026-03-29T02:30:15.250Z", QDateTime(day, QTime(2, 30, 15, 250), QTimeZone::utc())},
+        {"2026-03-29T02:30:00+02:00", QDateTime(day, QTime(0, 30), QTimeZone::utc())},
+        {"2026-03-29T02:30:00-0530", QDateTime(day, QTime(8, 0), QTimeZone::utc())},
+    };
+    for (const auto& row : accepted) {
+        SCOPED_TRACE(row.text);
+        const CommandLine parsed = since(row.text);
+        ASSERT_TRUE(parsed.options.has_value()) << parsed.text.toStdString();
+        EXPECT_EQ(parsed.options->since, row.utc);
+    }
+    for (const char* text : {"2026-03-29xyz", "T25:00:00", "2026-03-29T25:00:00", "2026-02-30", "2026-03-29T02:30:60",
+                             "2026-03-29T02:30+15:00", "29.03.2026", "yesterday", ""}) {
+        SCOPED_TRACE(text);
+        const CommandLine parsed = since(text);
+        EXPECT_FALSE(parsed.options.has_value());
+        EXPECT_EQ(parsed.exitCode, exitcode::kBadInput);
+        EXPECT_TRUE(parsed.text.contains(QLatin1String("YYYY-MM-DDThh:mm"))) << parsed.text.toStdString();
+    }
+}
+
+} // namespace
+
+// Names that carry a TAB, a newline or a spreadsheet formula stay one field in every output, and
+// the export never replaces the history's own files.
+TEST_F(CliHistory, HostileNamesStayFieldsAndTheExportKeepsTheHistory)
+{
+    {
+        HistoryConnection connection(store);
+        HistoryEntry entry = SampleEntry(QStringLiteral("=HYPERLINK(\"x\")\tB"), HistoryCommand::Flash,
+                                         QDateTime::currentDateTimeUtc());
+        entry.packageName = QStringLiteral("@evil\tname\n.sfw");
+        entry.line = QStringLiteral("-2+3");
+        ASSERT_TRUE(connection.add(entry));
+    }
+    const CliRun listed = run({QStringLiteral("history")});
+    EXPECT_EQ(listed.out.count(QLatin1Char('\n')), 1) << listed.out.toStdString();
+    EXPECT_EQ(listed.out.count(QLatin1Char('\t')), 7) << listed.out.toStdString();
+
+    const QString csv = dir.filePath(QStringLiteral("out.csv"));
+    ASSERT_EQ(run({QStringLiteral("history"), QStringLiteral("export"), QStringLiteral("--csv"), csv}).exitCode,
+              exitcode::kOk);
+    QFile exported(csv);
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    const QByteArray text = exported.readAll();
+    EXPECT_TRUE(text.contains(",\"'=HYPERLINK(\"\"x\"\")\tB\",")) << text.constData();
+    EXPECT_TRUE(text.contains(",'-2+3,")) << text.constData();
+    EXPECT_TRUE(text.contains(",\"'@evil\tname\n.sfw\",")) << text.constData();
+
+    const QByteArray live = [this] {
+        QFile file(store.path());
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }();
+    for (const QString& own : {store.path(), store.path() + QStringLiteral("-wal")}) {
+        SCOPED_TRACE(own.toStdString());
+        const CliRun refused = run({QStringLiteral("history"), QStringLiteral("export"), QStringLiteral("--csv"), own});
+        EXPECT_EQ(refused.exitCode, exitcode::kBadInput);
+        EXPECT_TRUE(refused.err.contains(QLatin1String("a file of the history itself"))) << refused.err.toStdString();
+    }
+    QFile file(store.path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), live);
+}
+
+// The adapter's answer to the block write goes missing after the servo took the block: the
+// write fails, and the entry holds what the servo holds, read back.
+TEST_F(CliHistory, AFailedWriteRecordsTheBlockReadBack)
+{
+    const ParamBlockBytes untouched = one.servo().memory;
+    one.adapter->addFault({SimFault::Kind::NoReply, proto::kCmdWriteBlock, 0, 0});
+    const CliRun failed = run({QStringLiteral("write"), TravelFile(dir, 77)});
+    EXPECT_NE(failed.exitCode, exitcode::kOk);
+    ASSERT_NE(one.servo().memory, untouched);
+    const std::vector<HistoryEntry> recorded = entries();
+    ASSERT_EQ(recorded.size(), 1U);
+    const HistoryEntry& e = recorded.front();
+    EXPECT_FALSE(e.ok);
+    EXPECT_EQ(e.state, EntryState::Completed);
+    EXPECT_EQ(e.before, untouched);
+    EXPECT_EQ(e.after, one.servo().memory);
+    ASSERT_TRUE(e.sent.has_value());
+    EXPECT_EQ(e.sent->at(blk::kTravel), 77);
+}
+
+// The moment the first report that can change the servo goes out, the history already holds the
+// command's entry as started, with the block before and, for a block, the one being sent.
+TEST_F(CliHistory, TheEntryIsStartedBeforeTheFirstChangingReport)
+{
+    ASSERT_EQ(run({QStringLiteral("write"), TravelFile(dir, 78)}).exitCode, exitcode::kOk);
+    const QString writeId = QString::number(entries().front().id);
+    const QString demo = QStringLiteral(SERVOPROG_DEMO_PACKAGE);
+    const struct {
+        const char* name;
+        QStringList arguments;
+        std::uint8_t firstChange;
+        bool sendsBlock;
+    } rows[] = {
+        {"write", {QStringLiteral("write"), TravelFile(dir, 77)}, proto::kCmdWriteBlock, true},
+        {"restore", {QStringLiteral("restore"), writeId, QStringLiteral("--yes")}, proto::kCmdWriteBlock, true},
+        {"default", {QStringLiteral("default"), QStringLiteral("--yes")}, proto::kCmdRestoreDefaults, false},
+        {"program", {QStringLiteral("program"), TravelFile(dir, 76), QStringLiteral("--count"), QStringLiteral("1")},
+         proto::kCmdWriteBlock, true},
+        {"flash", {QStringLiteral("flash"), demo, QStringLiteral("--no-backup")}, proto::kCmdBootProgram, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const ParamBlockBytes before = one.servo().memory;
+        std::optional<HistoryEntry> seen;
+        bool first = true;
+        const QString path = store.path();
+        // Runs on the thread that sends, under the adapter's lock: the history is read as another
+        // program would, with a store of its own.
+        one.adapter->onReport = [&](const Report& report) {
+            if (report[1] != row.firstChange || !std::exchange(first, false))
+                return;
+            HistoryStore reader(path);
+            HistoryConnection connection(reader);
+            const std::vector<HistoryEntry> newest =
+                connection.list({{}, std::nullopt, std::nullopt, 1}, true).value_or(std::vector<HistoryEntry>());
+            if (!newest.empty())
+                seen = newest.front();
+        };
+        const qint64 lastId = entries().front().id;
+        EXPECT_EQ(run(row.arguments).exitCode, exitcode::kOk);
+        one.adapter->onReport = nullptr;
+        ASSERT_TRUE(seen.has_value());
+        EXPECT_GT(seen->id, lastId);
+        EXPECT_EQ(seen->state, EntryState::Started);
+        EXPECT_EQ(seen->before, before);
+        EXPECT_EQ(seen->sent.has_value(), row.sendsBlock);
+        EXPECT_EQ(entries().front().state, EntryState::Completed);
+    }
+}

@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <functional>
+#include <memory>
 #include <set>
 #include <thread>
 #include <vector>
@@ -56,6 +60,7 @@ TEST(HistoryStore, NewAndFirstSchemaFilesEndAtTheCurrentSchema)
     const Row rows[] = {
         {"a new file", nullptr, {}},
         {"a version-1 file", SERVOPROG_HISTORY_V1, {QStringLiteral("SP 850"), QStringLiteral("SP 850")}},
+        {"a version-2 file", SERVOPROG_HISTORY_V2, {QStringLiteral("SP 850"), QStringLiteral("SP 850")}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -94,6 +99,8 @@ TEST(HistoryStore, NewAndFirstSchemaFilesEndAtTheCurrentSchema)
             EXPECT_EQ(kept.servo.name, row.servosBefore[i]);
             EXPECT_TRUE(kept.packageSha256.isEmpty());
             EXPECT_EQ(kept.before, ParamBlockBytes{});
+            EXPECT_EQ(kept.state, EntryState::Completed);
+            EXPECT_FALSE(kept.sent.has_value());
         }
         if (row.startFrom != nullptr) {
             EXPECT_EQ((*entries)[1].command, HistoryCommand::Flash);
@@ -266,3 +273,203 @@ TEST(HistoryStore, ListsNewestFirstThroughItsFilters)
 }
 
 } // namespace
+
+namespace {
+
+// Writes `bytes` over the file at `offset`.
+void overwrite(const QString& path, qint64 offset, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(offset));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+} // namespace
+
+// An entry written before the change is started; it is completed after the command, and one whose
+// program is gone shows as interrupted, to every reader.
+TEST(HistoryStore, AStartedEntryIsCompletedOrShowsAsInterrupted)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("history.sqlite"));
+    HistoryStore store(path);
+    HistoryConnection connection(store);
+    HistoryEntry entry = SampleEntry(QStringLiteral("SP 850"), HistoryCommand::Write, kNoon);
+    entry.after.reset();
+    entry.sent = ParamBlockBytes{};
+    entry.sent->fill(7);
+    entry.state = EntryState::Started;
+    ASSERT_TRUE(connection.add(entry));
+    HistoryEntry gone = entry;
+    ASSERT_TRUE(connection.add(gone));
+    // The program that wrote it died: no process runs with that id and start.
+    ask(path, QStringLiteral("UPDATE entries SET owner = '999999999:1' WHERE id = %1").arg(gone.id));
+
+    entry.state = EntryState::Completed;
+    entry.ok = true;
+    entry.after = entry.sent;
+    ASSERT_TRUE(connection.complete(entry));
+
+    const std::optional<std::vector<HistoryEntry>> entries = connection.list({}, true);
+    ASSERT_TRUE(entries.has_value());
+    ASSERT_EQ(entries->size(), 2U);
+    EXPECT_EQ(entries->at(0).state, EntryState::Interrupted);
+    EXPECT_EQ(ResultWord(entries->at(0)), QStringLiteral("interrupted: the servo may hold either settings"));
+    EXPECT_EQ(entries->at(0).sent, entry.sent);
+    EXPECT_FALSE(entries->at(0).after.has_value());
+    EXPECT_EQ(entries->at(1).state, EntryState::Completed);
+    EXPECT_TRUE(entries->at(1).ok);
+    EXPECT_EQ(entries->at(1).after, entry.sent);
+    gone.command = HistoryCommand::Flash;
+    gone.state = EntryState::Interrupted;
+    EXPECT_EQ(ResultWord(gone), QStringLiteral("interrupted: flash the servo again"));
+}
+
+// A damaged page in a file that opens well is found by whichever statement reads it: the file is
+// moved aside once, it is said once, and the entry goes into a new file.
+TEST(HistoryStore, ADamagedPageFoundByAnyStatementMovesTheFileAside)
+{
+    for (const bool byListing : {false, true}) {
+        SCOPED_TRACE(byListing ? "a listing" : "an insert");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("history.sqlite"));
+        {
+            HistoryStore store(path);
+            HistoryConnection connection(store);
+            for (int i = 0; i < 200; ++i) {
+                HistoryEntry entry = SampleEntry(QStringLiteral("SP 850"), HistoryCommand::Write, kNoon.addSecs(i));
+                ASSERT_TRUE(connection.add(entry));
+            }
+        }
+        // Every page but the first (the schema) is garbled, as a bad disk block would leave them.
+        const qint64 size = QFileInfo(path).size();
+        ASSERT_GT(size, 8192);
+        overwrite(path, 4096, QByteArray(static_cast<int>(size - 4096), '\x5a'));
+
+        HistoryStore store(path);
+        Told told(store);
+        HistoryConnection connection(store);
+        if (byListing) {
+            const std::optional<std::vector<HistoryEntry>> entries =
+                connection.list({QStringLiteral("SP 850"), std::nullopt, std::nullopt, 0}, false);
+            ASSERT_TRUE(entries.has_value()) << connection.error().toStdString();
+            EXPECT_TRUE(entries->empty());
+        }
+        for (int i = 0; i < 2; ++i) {
+            HistoryEntry entry = SampleEntry(QStringLiteral("SP 855"), HistoryCommand::Write, kNoon);
+            EXPECT_TRUE(connection.add(entry)) << connection.error().toStdString();
+        }
+        EXPECT_EQ(CountEntries(path), 2);
+        ASSERT_EQ(told.lines.size(), 1) << told.lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(told.lines[0].contains(QLatin1String("was damaged: it was moved to")));
+        EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("history.sqlite.damaged-*[0-9]")}, QDir::Files).size(), 1);
+    }
+}
+
+// Six stores trimming one over-full history at once keep exactly the newest entries.
+TEST(HistoryStore, ConcurrentTrimsKeepTheNewest)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("history.sqlite"));
+    constexpr int kKeep = 1000;
+    constexpr int kFilled = 2500;
+    {
+        HistoryStore store(path, kHistoryKeep);
+        HistoryConnection connection(store);
+        ASSERT_TRUE(connection.list({}, false).has_value());
+    }
+    ask(path, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                             "INSERT INTO entries (time_utc, front_end, adapter, family, servo_name, production_date, "
+                             "firmware_version, command, ok, status_line) SELECT '2026-03-01T12:00:00.000Z', 'cli', "
+                             "'sim:1', 850, 'SP 850', '', '', 'read', 1, i FROM n")
+                  .arg(kFilled));
+    std::vector<std::unique_ptr<HistoryStore>> stores;
+    for (int i = 0; i < 6; ++i) {
+        stores.push_back(std::make_unique<HistoryStore>(path, kKeep));
+        // Opening prepares the file, which starts a removal of old entries.
+        HistoryConnection(*stores.back()).list({QStringLiteral("none"), std::nullopt, std::nullopt, 0}, false);
+    }
+    for (auto& store : stores)
+        store->waitForTrim();
+    EXPECT_EQ(CountEntries(path), kKeep);
+    EXPECT_EQ(ask(path, QStringLiteral("SELECT min(id) FROM entries")), QString::number(kFilled - kKeep + 1));
+}
+
+// A history file, a companion or its folder that is a symbolic link is not written through, and
+// neither is one of another user; the trouble names it.
+TEST(HistoryStore, LinksAndOtherUsersFilesAreRefused)
+{
+    struct Row {
+        const char* name;
+        std::function<QString(const QTemporaryDir&)> make; // the history's path
+    };
+    const Row rows[] = {
+        {"a linked file",
+         [](const QTemporaryDir& dir) {
+             QFile::link(dir.filePath(QStringLiteral("other")), dir.filePath(QStringLiteral("history.sqlite")));
+             return dir.filePath(QStringLiteral("history.sqlite"));
+         }},
+        {"a linked -wal",
+         [](const QTemporaryDir& dir) {
+             QFile::link(dir.filePath(QStringLiteral("other")), dir.filePath(QStringLiteral("history.sqlite-wal")));
+             return dir.filePath(QStringLiteral("history.sqlite"));
+         }},
+        {"a linked folder",
+         [](const QTemporaryDir& dir) {
+             QDir().mkpath(dir.filePath(QStringLiteral("real")));
+             QFile::link(dir.filePath(QStringLiteral("real")), dir.filePath(QStringLiteral("data")));
+             return dir.filePath(QStringLiteral("data/history.sqlite"));
+         }},
+        {"another user's file",
+         [](const QTemporaryDir& dir) {
+             const QString path = dir.filePath(QStringLiteral("history.sqlite"));
+             QFile(path).open(QIODevice::WriteOnly);
+             return ::chown(QFile::encodeName(path).constData(), 4242, 4242) == 0 ? path : QString();
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir dir;
+        const QString path = row.make(dir);
+        if (path.isEmpty())
+            continue; // only the superuser gives files away
+        HistoryStore store(path);
+        Told told(store);
+        HistoryConnection connection(store);
+        HistoryEntry entry = SampleEntry(QStringLiteral("SP 850"), HistoryCommand::Write, kNoon);
+        EXPECT_FALSE(connection.add(entry));
+        ASSERT_EQ(told.lines.size(), 1);
+        EXPECT_TRUE(told.lines[0].contains(QLatin1String("symbolic link")) ||
+                    told.lines[0].contains(QLatin1String("another user")))
+            << told.lines[0].toStdString();
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("other"))));
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("real/history.sqlite"))));
+    }
+}
+
+// Trouble is told again once the history worked in between: each spell of trouble is news.
+TEST(HistoryStore, TroubleIsToldAgainAfterTheHistoryWorked)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("history.sqlite"));
+    HistoryStore store(path);
+    store.setBusyMs(50);
+    Told told(store);
+    HistoryConnection connection(store);
+    const auto add = [&connection] {
+        HistoryEntry entry = SampleEntry(QStringLiteral("SP 850"), HistoryCommand::Write, kNoon);
+        return connection.add(entry);
+    };
+    ASSERT_TRUE(add());
+    for (int spell = 1; spell <= 2; ++spell) {
+        {
+            HistoryLock lock(path);
+            EXPECT_FALSE(add());
+            EXPECT_FALSE(add());
+        }
+        EXPECT_EQ(told.lines.size(), spell);
+        EXPECT_TRUE(add());
+    }
+    EXPECT_TRUE(told.lines.last().contains(QLatin1String("stayed locked by another program"))) << told.lines.last().toStdString();
+}

@@ -72,7 +72,7 @@ cases=(
     "servoprog-cli history --command |default flash program read restore write"
     "servoprog-cli history --servo SP --c|--command --csv"
     "servoprog-cli history export --csv |folder"
-    "servoprog-cli restore --|$global --yes"
+    "servoprog-cli restore --|--adapter --adapters --force --help --json --no-history --simulate --timeout --version --yes"
 )
 
 passed=0

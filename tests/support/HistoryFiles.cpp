@@ -1,6 +1,9 @@
 #include "tests/support/HistoryFiles.h"
 
 #include "common/StatusLines.h"
+#include "params/Settings.h"
+#include "params/SettingsFile.h"
+#include "sim/SimServo.h"
 
 #include <QDir>
 #include <QFile>
@@ -122,4 +125,15 @@ HistoryEntry SampleEntry(const QString& servo, HistoryCommand command, const QDa
     e.ok = true;
     e.line = lines::kReadDone;
     return e;
+}
+
+QString TravelFile(const QTemporaryDir& dir, int travel)
+{
+    ParamBlockBytes block = SimServo::family850().memory;
+    settings::FullSettings values = settings::ShowFull(block);
+    values.travel = travel;
+    settings::StoreFull(values, block);
+    const QString path = dir.filePath(QStringLiteral("travel-%1.json").arg(travel));
+    settings::SaveSettingsFile(path, Family::Full850, block, {});
+    return path;
 }

@@ -42,3 +42,5 @@ private:
 int CountEntries(const QString& path);
 // An entry with every field set, for stores filled by a test.
 HistoryEntry SampleEntry(const QString& servo, HistoryCommand command, const QDateTime& time);
+// A settings file in `dir` that sets the travel of the simulated family-850 servo.
+QString TravelFile(const QTemporaryDir& dir, int travel);
