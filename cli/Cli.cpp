@@ -990,8 +990,7 @@ int Cli::restore()
 int Cli::writeRecorded(ServoLink& link, HistoryCommand command, const WriteRequest& request, QJsonObject result)
 {
     return writeRecorded(
-        link, command, [&link, &source, &name] { return WriteVerified(link.session(), source, name); },
-        std::move(result));
+        link, command, [&link, &request] { return WriteVerified(link.session(), request); }, std::move(result));
 }
 
 int Cli::writeRecorded(ServoLink& link, HistoryCommand command, const std::function<WriteOutcome()>& write,
