@@ -445,6 +445,9 @@ TEST_F(VirtualAdapter, PermissionMessagesFitTheCaseAndTheRuleOpensTheNode)
     plugIn();
     ASSERT_TRUE(waitFor([] { return !adapterNode().isEmpty(); }));
     const QByteArray node = adapterNode();
+    // The node exists before udevd has handled its events (and any still queued from the cases
+    // before): its mode is looked at only once udevd is done with all of them.
+    udevadm({QStringLiteral("settle")});
     struct stat status{};
     ASSERT_EQ(::stat(node.constData(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600U);
