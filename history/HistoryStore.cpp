@@ -29,12 +29,12 @@ const char kEntryColumns[] =
 
 const char kWhatToDo[] = "set SERVOPROG_HISTORY=off to stop recording";
 
-QString lockedLine(const QString& path)
+QString lockedLine(const QString& path, int busyMs)
 {
     return QStringLiteral("the history %1 stayed locked by another program for over %2 s; this operation was not "
                           "recorded: close that program or %3")
         .arg(path)
-        .arg(kHistoryBusyMs / 1000)
+        .arg(busyMs / 1000.0)
         .arg(QLatin1String(kWhatToDo));
 }
 
@@ -65,21 +65,21 @@ bool damaged(const QSqlError& error)
 
 // A connection to the history at `path`, not yet open, that waits for a busy file as long as a
 // write may wait.
-QSqlDatabase addConnection(const QString& name, const QString& path)
+QSqlDatabase addConnection(const QString& name, const QString& path, int busyMs)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kHistoryBusyMs));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyMs));
     return db;
 }
 
 // A QSqlDatabase added under a name of its own and removed with this object.
 class Database {
 public:
-    explicit Database(const QString& path)
+    Database(const QString& path, int busyMs)
         : name_(newConnectionName())
     {
-        addConnection(name_, path);
+        addConnection(name_, path, busyMs);
     }
     ~Database()
     {
@@ -399,7 +399,7 @@ bool HistoryStore::prepare(QString& why)
     // The schema is read and brought up to date; a file SQLite does not take for a database is
     // moved aside once and a new one begun.
     for (bool movedAside = false;;) {
-        Database database(path_);
+        Database database(path_, busyMs_);
         QSqlDatabase db = database.db();
         std::optional<QSqlError> error;
         if (!db.open())
@@ -433,7 +433,7 @@ bool HistoryStore::prepare(QString& why)
             continue;
         }
         if (error && busy(*error)) {
-            why = lockedLine(path_);
+            why = lockedLine(path_, busyMs_);
             return false;
         }
         if (error) {
@@ -475,7 +475,7 @@ bool HistoryStore::prepare(QString& why)
             if (failed) {
                 execAll(db, {"ROLLBACK"});
                 if (busy(*failed)) {
-                    why = lockedLine(path_);
+                    why = lockedLine(path_, busyMs_);
                     return false;
                 }
                 unusable_ = why = QStringLiteral("the history %1 cannot be set up: %2; make it writable or %3")
@@ -525,7 +525,7 @@ void HistoryStore::waitForTrim()
 
 void HistoryStore::trim()
 {
-    Database database(path_);
+    Database database(path_, busyMs_);
     QSqlDatabase db = database.db();
     if (!db.open())
         return;
@@ -577,7 +577,7 @@ bool HistoryConnection::open()
         return true;
     if (!store_.ensurePrepared(error_))
         return false;
-    QSqlDatabase db = addConnection(name_, store_.path());
+    QSqlDatabase db = addConnection(name_, store_.path(), store_.busyMs());
     opened_ = true;
     if (!db.open()) {
         error_ = QStringLiteral("the history %1 cannot be opened: %2").arg(store_.path(), db.lastError().text());
@@ -609,7 +609,7 @@ bool HistoryConnection::add(HistoryEntry& entry)
         q.addBindValue(value);
     if (!q.exec()) {
         const QSqlError error = q.lastError();
-        error_ = busy(error) ? lockedLine(store_.path())
+        error_ = busy(error) ? lockedLine(store_.path(), store_.busyMs())
                              : QStringLiteral("this operation could not be recorded in the history %1: %2; free some space, "
                                       "make the file writable or %3")
                            .arg(store_.path(), error.text(), QLatin1String(kWhatToDo));

@@ -42,6 +42,10 @@ public:
     ~HistoryStore() override;
 
     const QString& path() const { return path_; }
+    // How long a write waits for a file another connection holds; set before the first
+    // connection opens (tests shorten it).
+    void setBusyTimeout(int ms) { busyMs_ = ms; }
+    int busyMs() const { return busyMs_; }
     // Tells `line` through troubleReported, unless a line was told before.
     void reportTrouble(const QString& line);
     // Counts an added entry; now and then starts removing the entries beyond the newest `keep`.
@@ -64,6 +68,7 @@ private:
 
     QString path_;
     int keep_;
+    std::atomic<int> busyMs_{kHistoryBusyMs};
     QMutex prepareMutex_;
     bool prepared_ = false;
     QString unusable_; // why the file cannot be used, once preparing failed for good

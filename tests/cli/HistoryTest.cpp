@@ -277,6 +277,7 @@ TEST(CliHistoryTrouble, ProgrammingGoesOnAndItIsSaidOnce)
         QTemporaryDir dir;
         TroubledHistory place(trouble);
         HistoryStore store(place.path());
+        store.setBusyTimeout(kShortBusyMs);
         OneServo one;
         QString err;
         for (const int travel : {77, 78}) {

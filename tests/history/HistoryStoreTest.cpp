@@ -140,6 +140,7 @@ TEST(HistoryStore, TroubleIsToldOnceInOneLine)
         SCOPED_TRACE(static_cast<int>(trouble));
         TroubledHistory place(trouble);
         HistoryStore store(place.path());
+        store.setBusyTimeout(kShortBusyMs);
         Told told(store);
         HistoryConnection connection(store);
         for (int i = 0; i < 2; ++i) {
