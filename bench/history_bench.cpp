@@ -6,6 +6,7 @@
 #include "history/HistoryStore.h"
 #include "session/ServoSession.h"
 #include "sim/SimController.h"
+#include "bench/ShortRun.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -150,7 +151,8 @@ private:
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    benchrun::BenchmarkArguments arguments(argc, argv);
+    benchmark::Initialize(arguments.argc(), arguments.argv());
     GoalReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
