@@ -42,6 +42,7 @@ public:
     // an arrival the monitor did not report only when the next enumeration still finds it, by
     // when udevd, if it runs at all, has applied the rules that give access to the node.
     static constexpr int kWatchIntervalMs = 1000;
+
 private:
     bool startUdevMonitor();
     void startWatch(int intervalMs, bool confirmArrivals);
