@@ -154,9 +154,9 @@ int main(int argc, char* argv[])
     if (!window)
         return 1;
 
-    QuitAfterFirstPaint quitter;
+    std::optional<QuitAfterFirstPaint> quitter;
     if (parser.isSet(options.quitAfterShow))
-        window->installEventFilter(&quitter);
+        quitter.emplace(*window);
     int status = 0;
     if (parser.isSet(options.screenshot)) {
         const QString file = parser.value(options.screenshot);

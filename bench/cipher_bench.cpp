@@ -3,6 +3,7 @@
 
 #include "cipher/XAes.h"
 #include "firmware/Package.h"
+#include "bench/ShortRun.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -172,8 +173,9 @@ public:
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    benchrun::BenchmarkArguments arguments(argc, argv);
+    benchmark::Initialize(arguments.argc(), arguments.argv());
+    if (benchmark::ReportUnrecognizedArguments(*arguments.argc(), arguments.argv()))
         return 1;
     ThroughputReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -4,6 +4,7 @@
 #include "app/Unit1.h"
 #include "common/StatusLines.h"
 #include "sim/SimController.h"
+#include "bench/ShortRun.h"
 
 #include <QApplication>
 
@@ -15,12 +16,12 @@
 int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    const int runs = benchrun::TakeShort(argc, argv) ? 10 : 200;
     QApplication app(argc, argv);
-    constexpr int kRuns = 200;
 
     std::vector<double> hostMs;
     int pausesMs = 0;
-    for (int run = 0; run < kRuns; ++run) {
+    for (int run = 0; run < runs; ++run) {
         SimController jv1;
         TForm1 form(jv1);
         int requested = 0;
@@ -41,7 +42,7 @@ int main(int argc, char* argv[])
         pausesMs = requested;
     }
     std::sort(hostMs.begin(), hostMs.end());
-    std::printf("arrival to parameters shown (%d runs)\n", kRuns);
+    std::printf("arrival to parameters shown (%d runs)\n", runs);
     std::printf("  pauses the protocol requires: %d ms\n", pausesMs);
     std::printf("  host work: median %.3f ms, best %.3f ms, 90th percentile %.3f ms\n", hostMs[hostMs.size() / 2],
                 hostMs.front(), hostMs[hostMs.size() * 9 / 10]);

@@ -1,6 +1,8 @@
 // Sixteen batch workers of servoprog-cli program 1,000 simulated servos, once recording into a
 // history of their own and once with --no-history: the wall times side by side, and how many
 // entries the history holds (goal: exactly one per servo, none lost or doubled).
+#include "bench/ShortRun.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -14,6 +16,7 @@ namespace {
 
 constexpr int kAdapters = 16;
 constexpr int kServos = 1000;
+constexpr int kShortServos = 32;
 
 // Runs the program with its data folder in `data`, and gives its wall time in seconds, or a
 // negative value when it failed.
@@ -37,6 +40,7 @@ double timed(const QStringList& arguments, const QString& data)
 
 int main(int argc, char* argv[])
 {
+    const int servos = benchrun::TakeShort(argc, argv) ? kShortServos : kServos;
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const QString settings = dir.filePath(QStringLiteral("settings.json"));
@@ -48,7 +52,7 @@ int main(int argc, char* argv[])
     }
     const QStringList batch{QStringLiteral("--simulate"), QStringLiteral("--adapters"), QString::number(kAdapters),
                             QStringLiteral("program"),    settings,                    QStringLiteral("--count"),
-                            QString::number(kServos)};
+                            QString::number(servos)};
     const double recorded = timed(batch, dir.path());
     const double unrecorded = timed(QStringList{QStringLiteral("--no-history")} + batch, dir.path());
     if (recorded < 0 || unrecorded < 0) {
@@ -69,8 +73,8 @@ int main(int argc, char* argv[])
         }
     }
     QSqlDatabase::removeDatabase(QStringLiteral("count"));
-    std::printf("%d servos on %d adapters   recording   --no-history\n", kServos, kAdapters);
+    std::printf("%d servos on %d adapters   recording   --no-history\n", servos, kAdapters);
     std::printf("wall time, s                %9.1f   %12.1f\n", recorded, unrecorded);
-    std::printf("history entries             %9d   (goal %d, %d distinct)\n", entries, kServos, distinct);
-    return entries == kServos && distinct == kServos ? 0 : 1;
+    std::printf("history entries             %9d   (goal %d, %d distinct)\n", entries, servos, distinct);
+    return entries == servos && distinct == servos ? 0 : 1;
 }

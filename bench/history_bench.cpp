@@ -2,11 +2,12 @@
 // recording, the protocol's pauses taken out so that only host work is left (goal: recording, two
 // commits now that the entry is written as started before the block goes out and completed after
 // it, adds at most 2 ms); and `servoprog-cli history` listing 100 and 100,000 entries of a full history
-// as a table (goal: 100,000 within 300 ms).
+// as a table (goal: 100,000 within 300 ms); with --short, a history of 10,000.
 #include "cli/Cli.h"
 #include "history/HistoryStore.h"
 #include "session/ServoSession.h"
 #include "sim/SimController.h"
+#include "bench/ShortRun.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@
 
 #include <cstdio>
 #include <map>
+#include <string>
 
 namespace {
 
@@ -59,7 +61,11 @@ void writeServo(benchmark::State& state)
     store.waitForTrim();
 }
 
-// A history with 100,000 entries, filled once.
+// Filling the full history takes most of a run; the short run fills a tenth of it.
+constexpr int kShortHistory = 10000;
+int fullEntries = kHistoryKeep;
+
+// A history with `fullEntries` entries, filled once.
 QString fullHistory()
 {
     static const QString path = [] {
@@ -76,7 +82,7 @@ QString fullHistory()
         entry.ok = true;
         entry.line = QStringLiteral("verified");
         const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-30);
-        for (int i = 0; i < kHistoryKeep; ++i) {
+        for (int i = 0; i < fullEntries; ++i) {
             entry.time = start.addSecs(i);
             connection.add(entry);
         }
@@ -113,7 +119,6 @@ void listHistory(benchmark::State& state)
 }
 
 BENCHMARK(writeServo)->ArgName("recording")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(listHistory)->ArgName("limit")->Arg(100)->Arg(kHistoryKeep)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Prints what recording adds to a WRITE and how long the full listing took, beside their goals.
 class GoalReporter : public benchmark::ConsoleReporter {
@@ -127,7 +132,7 @@ public:
     }
     void Finalize() override
     {
-        const auto at = [this](const char* name) {
+        const auto at = [this](const std::string& name) {
             const auto it = ms_.find(name);
             return it != ms_.end() ? it->second : -1.0;
         };
@@ -136,8 +141,9 @@ public:
                       at("writeServo/recording:0/real_time"), at("writeServo/recording:1/real_time"),
                       at("writeServo/recording:1/real_time") - at("writeServo/recording:0/real_time"), kRecordingGoalMs);
         GetOutputStream() << line;
-        std::snprintf(line, sizeof line, "history --limit 100: %.1f ms; --limit 100000: %.1f ms (goal %.0f ms)\n",
-                      at("listHistory/limit:100/real_time"), at("listHistory/limit:100000/real_time"), kListingGoalMs);
+        std::snprintf(line, sizeof line, "history --limit 100: %.1f ms; --limit %d: %.1f ms (goal for 100000: %.0f ms)\n",
+                      at("listHistory/limit:100/real_time"), fullEntries,
+                      at("listHistory/limit:" + std::to_string(fullEntries) + "/real_time"), kListingGoalMs);
         GetOutputStream() << line;
         ConsoleReporter::Finalize();
     }
@@ -151,7 +157,16 @@ private:
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    benchrun::BenchmarkArguments arguments(argc, argv);
+    if (arguments.isShort())
+        fullEntries = kShortHistory;
+    benchmark::RegisterBenchmark("listHistory", listHistory)
+        ->ArgName("limit")
+        ->Arg(100)
+        ->Arg(fullEntries)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(arguments.argc(), arguments.argv());
     GoalReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -6,6 +6,7 @@
 
 #include "app/Unit1.h"
 #include "link/Protocol.h"
+#include "bench/ShortRun.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -20,6 +21,7 @@ namespace {
 constexpr int kDeviceBoundMs = 2000;
 constexpr int kHeartbeatMs = 10;
 constexpr int kSpanMs = 3000;
+constexpr int kShortSpanMs = 1000;
 
 // Answers the adapter-state request of the preparation (servo mode), then nothing ever again;
 // every read waits its whole time, as a kernel read on a silent device does.
@@ -77,7 +79,7 @@ struct Figures {
     int beats = 0;
 };
 
-Figures measure(bool perExchange)
+Figures measure(bool perExchange, int spanMs)
 {
     SilentAdapter adapter(perExchange);
     OneAdapter controller(adapter);
@@ -98,7 +100,7 @@ Figures measure(bool perExchange)
     });
     clock.start();
     heartbeat.start();
-    while (clock.elapsed() < kSpanMs)
+    while (clock.elapsed() < spanMs)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, kHeartbeatMs);
     return figures;
 }
@@ -108,11 +110,12 @@ Figures measure(bool perExchange)
 int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    const int spanMs = benchrun::TakeShort(argc, argv) ? kShortSpanMs : kSpanMs;
     QApplication app(argc, argv);
-    const Figures before = measure(false);
-    const Figures after = measure(true);
+    const Figures before = measure(false, spanMs);
+    const Figures after = measure(true, spanMs);
     std::printf("silent adapter, polled every 300 ms, over %d ms (a %d ms heartbeat: %d beats if never blocked)\n",
-                kSpanMs, kHeartbeatMs, kSpanMs / kHeartbeatMs);
+                spanMs, kHeartbeatMs, spanMs / kHeartbeatMs);
     std::printf("%-34s %18s %8s\n", "", "longest block (ms)", "beats");
     std::printf("%-34s %18lld %8d\n", "every read waits the device's 2 s", static_cast<long long>(before.longestGapMs),
                 before.beats);

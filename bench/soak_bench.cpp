@@ -4,7 +4,7 @@
 // start and every 1,000 cycles, and at the end the growth after the first 1,000 beside the
 // 2 MB this program allows itself. The first cycles open what the window opens once (the file
 // dialog's watchers, fonts), so descriptors are compared from the 1,000th cycle on.
-// Usage: soak_bench [cycles] [seed]        (default 10000 cycles)
+// Usage: soak_bench [--short] [cycles] [seed]   (default 10000 cycles, 300 with --short)
 
 #include "app/Unit1.h"
 #include "cipher/XAes.h"
@@ -12,6 +12,7 @@
 #include "firmware/Package.h"
 #include "firmware/Unit2.h"
 #include "sim/SimController.h"
+#include "bench/ShortRun.h"
 
 #include <QApplication>
 #include <QDir>
@@ -75,8 +76,9 @@ void answerDialogs(const QString& package)
 int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool brief = benchrun::TakeShort(argc, argv);
     QApplication app(argc, argv);
-    const int cycles = argc > 1 ? std::atoi(argv[1]) : 10000;
+    const int cycles = argc > 1 ? std::atoi(argv[1]) : brief ? 300 : 10000;
     std::mt19937 random(argc > 2 ? static_cast<std::uint32_t>(std::atoi(argv[2])) : 1U);
     const auto chance = [&random](int percent) { return std::uniform_int_distribution<int>(0, 99)(random) < percent; };
 

@@ -2,6 +2,8 @@
 // process as soon as the window has been painted for the first time, and, alternating with it,
 // the floor program (a bare window of the same structure); reports both processes' wall time and
 // peak resident memory over several runs, and their ratio.
+#include "bench/ShortRun.h"
+
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -94,7 +96,8 @@ void print(const Series& s)
 
 int main(int argc, char** argv)
 {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    const bool brief = benchrun::TakeShort(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : brief ? 1 : 10;
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
     Series servoprog{"servoprog", SERVOPROG_EXE, {}, {}, {}};

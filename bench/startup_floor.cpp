@@ -21,8 +21,7 @@ int main(int argc, char* argv[])
         dialog->setOption(QFileDialog::DontUseNativeDialog);
         dialog->setAcceptMode(mode);
     }
-    QuitAfterFirstPaint quitter;
-    window.installEventFilter(&quitter);
+    const QuitAfterFirstPaint quitter(window);
     window.show();
     return QApplication::exec();
 }

@@ -1,7 +1,8 @@
 // The cost of the status log's append and replace-last-line on a log of 100 and of 100 000
-// lines, on a shown logView of the window's size.
+// lines (10 000 with --short), on a shown logView of the window's size.
 #include "app/StatusLog.h"
 #include "common/StatusLines.h"
+#include "bench/ShortRun.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -57,8 +58,9 @@ void replaceLastLine(benchmark::State& state)
     }
 }
 
-BENCHMARK(appendLine)->Arg(100)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(replaceLastLine)->Arg(100)->Arg(100000)->Unit(benchmark::kMicrosecond);
+// Filling the long log takes most of a run; the short run fills a tenth of it.
+constexpr int kLongLog = 100000;
+constexpr int kShortLongLog = 10000;
 
 } // namespace
 
@@ -67,7 +69,11 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    benchrun::BenchmarkArguments arguments(argc, argv);
+    const int longLog = arguments.isShort() ? kShortLongLog : kLongLog;
+    benchmark::RegisterBenchmark("appendLine", appendLine)->Arg(100)->Arg(longLog)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("replaceLastLine", replaceLastLine)->Arg(100)->Arg(longLog)->Unit(benchmark::kMicrosecond);
+    benchmark::Initialize(arguments.argc(), arguments.argv());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -9,6 +9,7 @@
 #include "firmware/Update.h"
 #include "link/ReportExchange.h"
 #include "sim/SimAdapter.h"
+#include "bench/ShortRun.h"
 
 #include <QApplication>
 #include <QFile>
@@ -125,7 +126,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    benchrun::BenchmarkArguments arguments(argc, argv);
+    benchmark::Initialize(arguments.argc(), arguments.argv());
     WireReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

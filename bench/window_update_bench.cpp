@@ -10,6 +10,7 @@
 #include "firmware/Package.h"
 #include "link/Protocol.h"
 #include "sim/SimController.h"
+#include "bench/ShortRun.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -28,6 +29,7 @@ namespace {
 
 constexpr int kRecords = 4000;
 constexpr int kRuns = 5;
+constexpr int kShortRecords = 500;
 constexpr double kGoalRecordsPerSecond = 25000;
 
 using Clock = std::chrono::steady_clock;
@@ -134,6 +136,9 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool brief = benchrun::TakeShort(argc, argv);
+    const int records = brief ? kShortRecords : kRecords;
+    const int runs = brief ? 1 : kRuns;
     QApplication app(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion"));
 
@@ -141,7 +146,7 @@ int main(int argc, char** argv)
     const QString plain = folder.filePath(QStringLiteral("bench.txt"));
     const QString package = folder.filePath(QStringLiteral("bench.sfw"));
     QFile text(plain);
-    if (!text.open(QIODevice::WriteOnly) || text.write(packageText(kRecords)) < 0)
+    if (!text.open(QIODevice::WriteOnly) || text.write(packageText(records)) < 0)
         return 1;
     text.close();
     TXAes xs1;
@@ -149,12 +154,12 @@ int main(int argc, char** argv)
 
     std::vector<double> window;
     std::vector<double> session;
-    for (int run = 0; run < kRuns; ++run) {
+    for (int run = 0; run < runs; ++run) {
         window.push_back(throughTheWindow(package));
         session.push_back(throughTheSession(package));
     }
-    std::printf("firmware update of %d records, simulated adapter without latency, %d runs (median)\n", kRecords,
-                kRuns);
+    std::printf("firmware update of %d records, simulated adapter without latency, %d runs (median)\n", records,
+                runs);
     std::printf("  through the window   %8.0f records/s   %6.1f us per record\n", median(window),
                 1e6 / median(window));
     std::printf("  through the session  %8.0f records/s   %6.1f us per record\n", median(session),

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -80,7 +81,8 @@ constexpr int budgetMs(Op op)
     case Op::Arrive: return 3 * kPause + 2 * kQuick; // adapter state answered, mode and state again not
     case Op::Poll: return 3 * kPause + kQuick;       // identity and the block's first chunk answered
     case Op::Read: return kReadMs;
-    case Op::Write: return 4 * kPause + kQuick;      // the block read, its last chunk written unanswered
+    case Op::Write: // the block read, then its last chunk written unanswered, or another servo found and polled
+        return std::max(4 * kPause + kQuick, 2 * kPause + budgetMs(Op::Poll));
     case Op::Default: return kPause + kQuick;
     case Op::Update:                                 // mode unanswered, READ, greeting, leave
         return kQuick + kReadMs + kGreetingPauseMs + 2 * kBoot;

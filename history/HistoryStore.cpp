@@ -772,7 +772,7 @@ bool HistoryConnection::open()
     if (!store_.ensurePrepared(error_))
         return false;
     generation_ = store_.generation();
-    QSqlDatabase db = addConnection(name_, store_.path(), store_.busyMs_);
+    QSqlDatabase db = addConnection(name_, store_.path(), store_.busyMs());
     opened_ = true;
     if (!db.open()) {
         error_ = QStringLiteral("the history %1 cannot be opened: %2; %3")
@@ -810,7 +810,7 @@ bool HistoryConnection::writeEntry(const std::function<bool(QSqlDatabase&, QSqlE
             store_.setAsideDamaged(opened);
             continue;
         }
-        error_ = busy(error) ? lockedLine(store_.path(), store_.busyMs_)
+        error_ = busy(error) ? lockedLine(store_.path(), store_.busyMs())
                              : QStringLiteral("%1 could not be recorded in the history %2: %3; %4")
                                    .arg(what, store_.path(), error.text(), adviceFor(primaryCode(error)));
         store_.reportTrouble(error_);

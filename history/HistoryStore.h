@@ -52,7 +52,8 @@ public:
     const QString& path() const { return path_; }
     // How long a write waits for a file another connection holds (kHistoryBusyMs unless a test
     // shortens it); set before the first connection opens.
-    void setBusyMs(int ms) { busyMs_ = ms; }
+    void setBusyTimeout(int ms) { busyMs_ = ms; }
+    int busyMs() const { return busyMs_; }
     // Tells `line` through troubleReported, unless trouble was told since the last entry written.
     void reportTrouble(const QString& line);
     // The last trouble met, told or not.
@@ -88,7 +89,7 @@ private:
 
     QString path_;
     int keep_;
-    int busyMs_ = kHistoryBusyMs;
+    std::atomic<int> busyMs_{kHistoryBusyMs};
     QMutex prepareMutex_;
     bool prepared_ = false;
     QString unusable_; // why the file cannot be used, once preparing failed for good

@@ -141,7 +141,7 @@ private:
     int lockFd_ = -1;
 };
 
-HidapiController::HidapiController(QObject* parent)
+HidapiController::HidapiController(QObject* parent, const QString& udevControl)
     : HidDeviceController(parent)
 {
     if (hid_init() != 0) {
@@ -154,7 +154,7 @@ HidapiController::HidapiController(QObject* parent)
     connect(releaseWatch_, &QTimer::timeout, this, &HidapiController::watchReleases);
     // Listen first, then enumerate: a device that arrives in between is seen twice and kept once.
     // Without udevd nobody sends on udev's socket, so the monitor would hear nothing.
-    if (QFileInfo::exists(QString::fromLatin1(kUdevControl)) && startUdevMonitor())
+    if (QFileInfo::exists(udevControl) && startUdevMonitor())
         startWatch(kWatchIntervalMs, true);
     else
         startWatch(kPollIntervalMs, false);
@@ -174,7 +174,10 @@ bool HidapiController::startUdevMonitor()
 #ifdef SERVOPROG_HAVE_LIBUDEV
     auto* monitor = new UdevMonitor(this, [this](const QByteArray& action, const QByteArray& node) {
         if (action == "add") {
-            rescan(false);
+            // udevd handles the old node's removal and its successor's arrival side by side, so the
+            // add may come first: the vanished go before the new one is announced, or a holder of
+            // the old one would let the new one pass.
+            rescan(true);
             announceNew();
         } else if (action == "remove") {
             const auto it = std::find_if(devices_.begin(), devices_.end(),

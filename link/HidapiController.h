@@ -19,7 +19,11 @@ class QTimer;
 class HidapiController : public HidDeviceController {
     Q_OBJECT
 public:
-    explicit HidapiController(QObject* parent = nullptr);
+    // Where udevd listens while it runs: without udevd its monitor would hear nothing.
+    static constexpr char kUdevControl[] = "/run/udev/control";
+
+    // udevControl is looked at to tell whether udevd runs.
+    explicit HidapiController(QObject* parent = nullptr, const QString& udevControl = QString::fromLatin1(kUdevControl));
     ~HidapiController() override;
 
     HidDevice* checkOutById(std::uint16_t vendorId, std::uint16_t productId) override;
@@ -38,8 +42,6 @@ public:
     // an arrival the monitor did not report only when the next enumeration still finds it, by
     // when udevd, if it runs at all, has applied the rules that give access to the node.
     static constexpr int kWatchIntervalMs = 1000;
-    // Where udevd listens while it runs: without udevd its monitor would hear nothing.
-    static constexpr char kUdevControl[] = "/run/udev/control";
 
 private:
     bool startUdevMonitor();

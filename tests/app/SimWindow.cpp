@@ -9,6 +9,8 @@
 TForm1& SimWindow::start()
 {
     form_ = history != nullptr ? std::make_unique<TForm1>(jv1, *history) : std::make_unique<TForm1>(jv1);
+    // The simulator needs no pacing: the protocol's pauses would only add to the run.
+    form_->session().setSleep([](int) {});
     settle();
     return *form_;
 }

@@ -15,7 +15,8 @@ public:
     // Set before start() for a window that records there.
     HistoryStore* history = nullptr;
 
-    // Creates the window and lets the controller announce the devices already present.
+    // Creates the window, without the protocol's pauses, and lets the controller announce the
+    // devices already present.
     TForm1& start();
     TForm1& form() { return *form_; }
 

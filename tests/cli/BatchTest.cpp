@@ -12,6 +12,8 @@
 
 #include <atomic>
 #include <csignal>
+#include <optional>
+#include <vector>
 
 #include <unistd.h>
 
@@ -26,13 +28,20 @@ struct Bench {
         for (int i = 0; i < adapters; ++i)
             sim.plugAdapter()->servo = SimServo::family850();
     }
+    // Each servo is looked at when it is reported done, before the operator takes it out.
     CliRun program(const QStringList& arguments)
     {
-        return RunCli(sim, QStringList{QStringLiteral("program")} + arguments, {},
-                      [this](const QString& path) { op.servoDone(path); });
+        return RunCli(sim, QStringList{QStringLiteral("program")} + arguments, {}, [this](const QString& path) {
+            for (const auto& d : sim.devices()) {
+                if (d->devicePath() == path)
+                    done.push_back(d->servoNow());
+            }
+            op.servoDone(path);
+        });
     }
     SimController sim;
     SimOperator op{sim};
+    std::vector<std::optional<SimServo>> done;
 };
 
 QString settingsFile(const QTemporaryDir& dir, int travel)
@@ -71,13 +80,14 @@ TEST(Batch, NineServosOnThreeAdapters)
     // Every adapter took part; each servo's block went out once (two chunks) and was read back.
     EXPECT_EQ(perAdapter.size(), 3U);
     std::size_t writes = 0;
-    for (const auto& d : bench.sim.devices()) {
+    for (const auto& d : bench.sim.devices())
         writes += d->receivedWith(proto::kCmdWriteBlock).size();
-        const std::optional<SimServo> last = d->servoNow();
-        ASSERT_TRUE(last.has_value());
-        EXPECT_EQ(last->memory[blk::kTravel], 207);
-    }
     EXPECT_EQ(writes, 18U);
+    ASSERT_EQ(bench.done.size(), 9U);
+    for (const std::optional<SimServo>& servo : bench.done) {
+        ASSERT_TRUE(servo.has_value());
+        EXPECT_EQ(servo->memory[blk::kTravel], 207);
+    }
 }
 
 TEST(Batch, AFailedServoIsReportedAndTheBatchGoesOn)

@@ -317,6 +317,7 @@ TEST(CliHistoryTrouble, ProgrammingGoesOnAndEachCommandSaysSo)
         QTemporaryDir dir;
         TroubledHistory place(trouble);
         HistoryStore store(place.path());
+        store.setBusyTimeout(kShortBusyMs);
         OneServo one;
         for (const int travel : {77, 78}) {
             const CliRun written =

@@ -147,6 +147,7 @@ TEST(HistoryStore, TroubleIsToldOnceInOneLine)
         SCOPED_TRACE(static_cast<int>(trouble));
         TroubledHistory place(trouble);
         HistoryStore store(place.path());
+        store.setBusyTimeout(kShortBusyMs);
         Told told(store);
         HistoryConnection connection(store);
         for (int i = 0; i < 2; ++i) {
@@ -454,7 +455,7 @@ TEST(HistoryStore, TroubleIsToldAgainAfterTheHistoryWorked)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("history.sqlite"));
     HistoryStore store(path);
-    store.setBusyMs(50);
+    store.setBusyTimeout(50);
     Told told(store);
     HistoryConnection connection(store);
     const auto add = [&connection] {

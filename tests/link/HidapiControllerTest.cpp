@@ -20,10 +20,17 @@
 #include <deque>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#ifdef SERVOPROG_HAVE_LIBUDEV
+#include <libudev.h>
+#endif
 
 namespace {
 
@@ -45,6 +52,11 @@ struct FakeHidapi {
     std::vector<int> readTimeouts;
     int openHandles = 0;
     bool shortWrite = false;
+    // udev's monitor, where a test lets the controller have one: the events it will hand out, and
+    // a pipe that holds one byte for each of them, so that the controller's socket notifier fires.
+    std::deque<std::pair<QByteArray, QByteArray>> udevEvents; // action, node
+    int udevPipe[2] = {-1, -1};
+    bool udevListening = false;
 };
 
 FakeHidapi* fake = nullptr;
@@ -118,11 +130,103 @@ int __wrap_hid_write(hid_device*, const unsigned char* data, size_t length)
 }
 
 #ifdef SERVOPROG_HAVE_LIBUDEV
-// Without udev's monitor the controller enumerates on a timer, which lets a test plug and unplug.
+// Without udev's monitor the controller enumerates on a timer, which lets a test plug and unplug;
+// a test that opens the pipe gets a monitor that hands out its events instead.
+struct FakeUdevDevice {
+    QByteArray action;
+    QByteArray node;
+};
+int udevToken = 0;
+int monitorToken = 0;
+std::set<const udev_device*> fakeDevices;
+bool isFake(const void* object)
+{
+    return object == &udevToken || object == &monitorToken;
+}
+
 struct udev* __real_udev_new();
 struct udev* __wrap_udev_new()
 {
-    return fake == nullptr ? __real_udev_new() : nullptr;
+    if (fake == nullptr)
+        return __real_udev_new();
+    return fake->udevPipe[0] >= 0 ? reinterpret_cast<udev*>(&udevToken) : nullptr;
+}
+
+struct udev* __real_udev_unref(struct udev* context);
+struct udev* __wrap_udev_unref(struct udev* context)
+{
+    return isFake(context) ? nullptr : __real_udev_unref(context);
+}
+
+struct udev_monitor* __real_udev_monitor_new_from_netlink(struct udev* context, const char* name);
+struct udev_monitor* __wrap_udev_monitor_new_from_netlink(struct udev* context, const char* name)
+{
+    return isFake(context) ? reinterpret_cast<udev_monitor*>(&monitorToken) : __real_udev_monitor_new_from_netlink(context, name);
+}
+
+struct udev_monitor* __real_udev_monitor_unref(struct udev_monitor* monitor);
+struct udev_monitor* __wrap_udev_monitor_unref(struct udev_monitor* monitor)
+{
+    return isFake(monitor) ? nullptr : __real_udev_monitor_unref(monitor);
+}
+
+int __real_udev_monitor_filter_add_match_subsystem_devtype(struct udev_monitor* monitor, const char* subsystem, const char* devtype);
+int __wrap_udev_monitor_filter_add_match_subsystem_devtype(struct udev_monitor* monitor, const char* subsystem, const char* devtype)
+{
+    return isFake(monitor) ? 0 : __real_udev_monitor_filter_add_match_subsystem_devtype(monitor, subsystem, devtype);
+}
+
+int __real_udev_monitor_enable_receiving(struct udev_monitor* monitor);
+int __wrap_udev_monitor_enable_receiving(struct udev_monitor* monitor)
+{
+    if (!isFake(monitor))
+        return __real_udev_monitor_enable_receiving(monitor);
+    fake->udevListening = true;
+    return 0;
+}
+
+int __real_udev_monitor_get_fd(struct udev_monitor* monitor);
+int __wrap_udev_monitor_get_fd(struct udev_monitor* monitor)
+{
+    return isFake(monitor) ? fake->udevPipe[0] : __real_udev_monitor_get_fd(monitor);
+}
+
+struct udev_device* __real_udev_monitor_receive_device(struct udev_monitor* monitor);
+struct udev_device* __wrap_udev_monitor_receive_device(struct udev_monitor* monitor)
+{
+    if (!isFake(monitor))
+        return __real_udev_monitor_receive_device(monitor);
+    char byte = 0;
+    if (::read(fake->udevPipe[0], &byte, 1) != 1 || fake->udevEvents.empty())
+        return nullptr;
+    const auto [action, node] = fake->udevEvents.front();
+    fake->udevEvents.pop_front();
+    auto* device = reinterpret_cast<udev_device*>(new FakeUdevDevice{action, node});
+    fakeDevices.insert(device);
+    return device;
+}
+
+const char* __real_udev_device_get_action(struct udev_device* device);
+const char* __wrap_udev_device_get_action(struct udev_device* device)
+{
+    return fakeDevices.contains(device) ? reinterpret_cast<FakeUdevDevice*>(device)->action.constData()
+                                        : __real_udev_device_get_action(device);
+}
+
+const char* __real_udev_device_get_devnode(struct udev_device* device);
+const char* __wrap_udev_device_get_devnode(struct udev_device* device)
+{
+    return fakeDevices.contains(device) ? reinterpret_cast<FakeUdevDevice*>(device)->node.constData()
+                                        : __real_udev_device_get_devnode(device);
+}
+
+struct udev_device* __real_udev_device_unref(struct udev_device* device);
+struct udev_device* __wrap_udev_device_unref(struct udev_device* device)
+{
+    if (fakeDevices.erase(device) == 0)
+        return __real_udev_device_unref(device);
+    delete reinterpret_cast<FakeUdevDevice*>(device);
+    return nullptr;
 }
 #endif
 }
@@ -259,7 +363,31 @@ protected:
         ASSERT_TRUE(dir_.isValid());
         fake = &hidapi;
     }
-    void TearDown() override { fake = nullptr; }
+    void TearDown() override
+    {
+        fake = nullptr;
+        closeUdevPipe();
+    }
+
+    // Lets the next controller believe that udevd runs and have a monitor of the test's own (the
+    // monitor of a controller before it must be gone); returns the path that tells it that udevd runs.
+    QString listenToUdev()
+    {
+        closeUdevPipe();
+        hidapi.udevEvents.clear();
+        hidapi.udevListening = false;
+        EXPECT_EQ(::pipe2(hidapi.udevPipe, O_NONBLOCK | O_CLOEXEC), 0);
+        const QString control = dir_.filePath(QStringLiteral("control"));
+        QFile file(control);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        return control;
+    }
+
+    void udevEvent(const QByteArray& action, const QByteArray& node)
+    {
+        hidapi.udevEvents.emplace_back(action, node);
+        ASSERT_EQ(::write(hidapi.udevPipe[1], "e", 1), 1);
+    }
 
     // Adds a node backed by a file of its own.
     QByteArray addNode(std::uint16_t vendorId, std::uint16_t productId, std::wstring name, int collections = 1)
@@ -274,6 +402,15 @@ protected:
     FakeHidapi hidapi;
 
 private:
+    void closeUdevPipe()
+    {
+        for (int& fd : hidapi.udevPipe) {
+            if (fd >= 0)
+                ::close(fd);
+            fd = -1;
+        }
+    }
+
     QTemporaryDir dir_;
 };
 
@@ -467,5 +604,63 @@ TEST_F(HidapiFake, UnpluggedDeviceLivesThroughItsHandlersAndReturnsAsNew)
     if (fd >= 0)
         ::close(fd);
 }
+
+#ifdef SERVOPROG_HAVE_LIBUDEV
+// An adapter replugged while a program holds it: the kernel names the new node anew (the old one
+// is still open) or, once the old is let go, the same; udevd may tell of the new node first.
+TEST_F(HidapiFake, ReplugIsOfferedToTheHolderWhateverOrderUdevTellsItIn)
+{
+    struct Case {
+        const char* order;
+        bool sameNode;
+        bool addFirst;
+    };
+    const Case cases[] = {
+        {"removal, then arrival on another node", false, false},
+        {"arrival on another node, then removal", false, true},
+        {"removal, then arrival on the same node", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.order);
+        hidapi.nodes.clear();
+        const QByteArray old = addNode(kAdapterVendorId, kAdapterProductId, L"old");
+        HidapiController controller(nullptr, listenToUdev());
+        ASSERT_TRUE(hidapi.udevListening);
+        QStringList told;
+        HidDevice* held = nullptr;
+        QObject::connect(&controller, &HidDeviceController::arrival, [&](HidDevice* d) {
+            told << QStringLiteral("arrival ") + d->productName();
+            if (held == nullptr)
+                held = controller.checkOutById(kAdapterVendorId, kAdapterProductId);
+        });
+        QObject::connect(&controller, &HidDeviceController::deviceUnplug, [&](HidDevice* d) {
+            told << QStringLiteral("unplug ") + d->productName();
+            if (d == held) {
+                controller.checkIn(d);
+                held = nullptr;
+            }
+        });
+        ASSERT_TRUE(waitFor([&] { return held != nullptr; }));
+
+        QByteArray successor = old;
+        if (c.sameNode) {
+            hidapi.nodes.back() = {old, kAdapterVendorId, kAdapterProductId, L"new"};
+        } else {
+            successor = addNode(kAdapterVendorId, kAdapterProductId, L"new");
+            hidapi.nodes.erase(hidapi.nodes.begin());
+        }
+        if (c.addFirst)
+            udevEvent("add", successor);
+        udevEvent("remove", old);
+        if (!c.addFirst)
+            udevEvent("add", successor);
+
+        ASSERT_TRUE(waitFor([&] { return held != nullptr && held->productName() == QStringLiteral("new"); }))
+            << told.join(QStringLiteral(", ")).toStdString();
+        EXPECT_EQ(told, QStringList({QStringLiteral("arrival old"), QStringLiteral("unplug old"), QStringLiteral("arrival new")}));
+        EXPECT_EQ(hidapi.openHandles, 1);
+    }
+}
+#endif
 
 } // namespace

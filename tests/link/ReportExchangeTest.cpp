@@ -2,8 +2,6 @@
 #include "link/ReportExchange.h"
 #include "sim/SimAdapter.h"
 
-#include <QThread>
-
 #include <gtest/gtest.h>
 
 #include <numeric>
@@ -17,10 +15,7 @@ class ReportExchangeTest : public ::testing::Test {
 protected:
     ReportExchangeTest()
         : adapter(kAdapterVendorId, kAdapterProductId, QStringLiteral("sim"))
-        , exchange([this](int ms) {
-            pauses.push_back(ms);
-            QThread::msleep(static_cast<unsigned long>(ms));
-        })
+        , exchange([this](int ms) { pauses.push_back(ms); })
     {
         adapter.servo = SimServo::family850();
         adapter.mode = proto::kModeServo;

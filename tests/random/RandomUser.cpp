@@ -1,7 +1,6 @@
 #include "tests/random/RandomUser.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QScopeGuard>
 
@@ -10,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -213,44 +213,35 @@ void RunUsers(const QString& name, const NewUser& newUser)
     }
 
     const double seconds = setting("SERVOPROG_RANDOM_SECONDS").value_or(QByteArray()).toDouble();
-    const qint64 budgetMs = static_cast<qint64>((seconds > 0 ? seconds : kDefaultSeconds) * 1000);
     const qint64 stepBudget = setting("SERVOPROG_RANDOM_STEPS").value_or(QByteArray()).toLongLong();
-    // Half the budget for the fixed run seed, the rest for one from the clock; or all of it for
-    // the run seed asked for (a campaign's parallel jobs each take one of their own).
-    const std::uint64_t clockSeed = static_cast<std::uint64_t>(QDateTime::currentMSecsSinceEpoch());
-    std::vector<std::pair<std::uint64_t, double>> runs{{1, 0.5}, {clockSeed, 1.0}};
-    if (const auto runSeed = setting("SERVOPROG_RANDOM_RUN_SEED"))
-        runs = {{runSeed->toULongLong(), 1.0}};
+    // A step bound alone sets no time bound, so that the same steps run on any machine.
+    const qint64 budgetMs = seconds > 0 ? static_cast<qint64>(seconds * 1000)
+        : stepBudget > 0                ? std::numeric_limits<qint64>::max()
+                                        : static_cast<qint64>(kDefaultSeconds * 1000);
+    const std::uint64_t runSeed = setting("SERVOPROG_RANDOM_RUN_SEED").value_or(QByteArray("1")).toULongLong();
     QElapsedTimer clock;
     clock.start();
     qint64 steps = 0;
-    for (const auto& [runSeed, share] : runs) {
-        const qint64 endMs = static_cast<qint64>(static_cast<double>(budgetMs) * share);
-        const qint64 endSteps = stepBudget > 0 ? static_cast<qint64>(static_cast<double>(stepBudget) * share) : 0;
-        qint64 sequences = 0;
-        const qint64 stepsBefore = steps;
-        const qint64 startMs = clock.elapsed();
-        std::printf("%s: run seed %llu\n", qPrintable(name), static_cast<unsigned long long>(runSeed));
-        std::fflush(stdout);
-        for (std::uint64_t k = 0; clock.elapsed() < endMs && (endSteps == 0 || steps < endSteps); ++k) {
-            const std::uint64_t seed = sequenceSeed(runSeed, k);
-            const Sequence sequence = RunSeed(newUser, seed);
-            steps += sequence.steps.size();
-            ++sequences;
-            if (sequence.breach) {
-                std::printf("%s: run seed %llu: found after %lld sequences, %lld steps, %.1f s\n", qPrintable(name),
-                            static_cast<unsigned long long>(runSeed), static_cast<long long>(sequences),
-                            static_cast<long long>(steps - stepsBefore),
-                            static_cast<double>(clock.elapsed() - startMs) / 1000);
-                report(name, newUser, seed, sequence.steps, sequence.breach->second);
-                return;
-            }
+    qint64 sequences = 0;
+    std::printf("%s: run seed %llu\n", qPrintable(name), static_cast<unsigned long long>(runSeed));
+    std::fflush(stdout);
+    for (std::uint64_t k = 0; clock.elapsed() < budgetMs && (stepBudget <= 0 || steps < stepBudget); ++k) {
+        const std::uint64_t seed = sequenceSeed(runSeed, k);
+        const Sequence sequence = RunSeed(newUser, seed);
+        steps += sequence.steps.size();
+        ++sequences;
+        if (sequence.breach) {
+            std::printf("%s: run seed %llu: found after %lld sequences, %lld steps, %.1f s\n", qPrintable(name),
+                        static_cast<unsigned long long>(runSeed), static_cast<long long>(sequences),
+                        static_cast<long long>(steps), static_cast<double>(clock.elapsed()) / 1000);
+            report(name, newUser, seed, sequence.steps, sequence.breach->second);
+            return;
         }
-        std::printf("%s: run seed %llu: %lld sequences, %lld steps in %.1f s\n", qPrintable(name),
-                    static_cast<unsigned long long>(runSeed), static_cast<long long>(sequences),
-                    static_cast<long long>(steps - stepsBefore), static_cast<double>(clock.elapsed() - startMs) / 1000);
-        std::fflush(stdout);
     }
+    std::printf("%s: run seed %llu: %lld sequences, %lld steps in %.1f s\n", qPrintable(name),
+                static_cast<unsigned long long>(runSeed), static_cast<long long>(sequences),
+                static_cast<long long>(steps), static_cast<double>(clock.elapsed()) / 1000);
+    std::fflush(stdout);
 }
 
 } // namespace randomuser

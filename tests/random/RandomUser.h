@@ -56,10 +56,9 @@ QStringList Shrink(const NewUser& newUser, QStringList steps, const QString& rul
 // Runs what the environment asks for and reports through GoogleTest:
 //   SERVOPROG_RANDOM_STEPLIST  "step;step;...": exactly these steps, once
 //   SERVOPROG_RANDOM_SEED      one sequence, the one with this seed
-//   otherwise                  sequences from the fixed run seed 1, then from a run seed taken from
-//                              the clock (printed), for SERVOPROG_RANDOM_SECONDS in all (default
-//                              30) or SERVOPROG_RANDOM_STEPS steps in all, whichever ends first;
-//                              SERVOPROG_RANDOM_RUN_SEED takes that run seed for all of them
+//   otherwise                  sequences from run seed 1 (SERVOPROG_RANDOM_RUN_SEED takes another),
+//                              for SERVOPROG_RANDOM_STEPS steps in all or SERVOPROG_RANDOM_SECONDS,
+//                              whichever ends first; without either, for 30 s
 // A breach fails the test with the sequence's seed, the shrunk steps and both replay commands.
 // `name` is the test's name for --gtest_filter.
 void RunUsers(const QString& name, const NewUser& newUser);

@@ -8,6 +8,10 @@
 
 #include <memory>
 
+// How long the tests' stores wait for a locked history: a lock they meet is held for good, so the
+// real wait would only add to the run.
+inline constexpr int kShortBusyMs = 50;
+
 // The places a history file can be in that keep it from being used, for the tests of every front
 // end: each is a real file or folder in a temporary folder of the test's own.
 enum class HistoryTrouble { Damaged, ReadOnlyFolder, Locked };
