@@ -95,7 +95,7 @@ TEST_F(WindowHistory, EachCommandRecordsOneEntryAndLogsWhatItAlwaysDid)
          },
          HistoryCommand::Write, lines::kWriteDone, true},
         {"DEFAULT", [](WindowScene& t) { t.click("vgcrnrbtnCornerButton9"); }, HistoryCommand::Default,
-         lines::kDefaultDone, false},
+         lines::kDefaultDone, true},
         {"UPF",
          [](WindowScene& t) {
              TXAes xs1;

@@ -105,7 +105,7 @@ TEST(SettingsEquivalence, FullPageShowsAndStoresLikeTheEditor)
     std::mt19937 rng(7);
     for (const ParamBlockBytes& block : testBlocks()) {
         EditorPages pages;
-        pages.editor.showFull(block);
+        pages.editor.showFull(settings::ShowFull(block));
         const FullSettings model = settings::ShowFull(block);
         expectShownLikeTheEditor(pages, model, block);
 
@@ -113,7 +113,7 @@ TEST(SettingsEquivalence, FullPageShowsAndStoresLikeTheEditor)
         // read afresh.
         for (const ParamBlockBytes& target : {block, randomBlock(rng)}) {
             ParamBlockBytes byEditor = target;
-            pages.editor.storeFull(byEditor);
+            settings::StoreFull(pages.editor.full(), byEditor);
             ParamBlockBytes byModel = target;
             settings::StoreFull(model, byModel);
             ASSERT_EQ(byEditor, byModel);
@@ -126,14 +126,14 @@ TEST(SettingsEquivalence, CompactPageShowsAndStoresLikeTheEditor)
     std::mt19937 rng(11);
     for (const ParamBlockBytes& block : testBlocks()) {
         EditorPages pages;
-        pages.editor.showCompact(block);
+        pages.editor.showCompact(settings::ShowCompact(block));
         const CompactSettings model = settings::ShowCompact(block);
         EXPECT_EQ(model.pwmCode, pages.c.pwmPowerSlider->value());
         EXPECT_EQ(model.protectionCode, pages.c.protectionTimeSlider->value());
         EXPECT_EQ(model.inversion, pages.c.inversionBox->isChecked());
         ParamBlockBytes byEditor = randomBlock(rng);
         ParamBlockBytes byModel = byEditor;
-        pages.editor.storeCompact(byEditor);
+        settings::StoreCompact(pages.editor.compact(), byEditor);
         settings::StoreCompact(model, byModel);
         ASSERT_EQ(byEditor, byModel);
     }
