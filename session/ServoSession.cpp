@@ -276,6 +276,11 @@ void ServoSession::showPluggedInServo(const PollOutcome& outcome)
     showServoPage(servo_.family, outcome.block);
 }
 
+QString ServoSession::shownServoName() const
+{
+    return servoBlock_ ? ServoNameOf(*servoBlock_) : info_.name;
+}
+
 QString ServoSession::modelName() const
 {
     const QString name = info_.name.trimmed();
@@ -380,8 +385,7 @@ CommandResult ServoSession::writeServo(const BlockStore& store)
     recordBlock(fresh);
     // The page shows one servo's settings; a servo plugged in since, while nothing watched, may be
     // of another model whose bytes mean other things. It is shown instead, and nothing is written.
-    const QString shownName = servoBlock_ ? ServoNameOf(*servoBlock_) : info_.name;
-    if (ServoNameOf(fresh) != shownName) {
+    if (ServoNameOf(fresh) != shownServoName()) {
         servo_.servoWasPresent = false;
         servo_.servoPresent = false;
         poll();
@@ -459,6 +463,13 @@ CommandResult ServoSession::restoreServoDefaults()
     }
     if (recorder_)
         recorder_->changeSent(after);
+    // A servo plugged in since the last poll is shown as a plug-in shows it, with its own family.
+    if (ServoNameOf(after) != shownServoName()) {
+        servo_.servoWasPresent = false;
+        servo_.servoPresent = false;
+        poll();
+        return result;
+    }
     servoBlock_ = after;
     if (servoPageFamily_ != Family::None)
         showServoPage(servoPageFamily_, after);

@@ -205,6 +205,8 @@ private:
     CommandResult writeServo(const BlockStore& store);
     CommandResult restoreServoDefaults();
     CommandResult writePageServo();
+    // The name of the servo last shown, as its block has it.
+    QString shownServoName() const;
     // How the page and the history name the servo: its name and version.
     QString modelName() const;
     void showPage(Page page);
