@@ -66,7 +66,7 @@ protected:
     ~UpdatePrompts() = default;
 };
 
-// One adapter and the servo behind it: the connection, the poll, the shared parameter block and
+// One adapter and the servo behind it: the connection, the poll, the settings page and
 // every command. Widget-free, so that the window, the command-line tool and tests drive the same
 // object. Every outcome is reported through the signals below (each status-log line as the user
 // sees it) and, for commands, as a result.

@@ -131,6 +131,8 @@ TEST_F(Page, ServosWithoutAPageShowNoSettings)
         EXPECT_EQ(sim.log().last(), line);
         EXPECT_EQ(ui().cxpgcntrl1->currentWidget(), ui().noSettingsPage);
         EXPECT_EQ(ui().noSettingsNote->text(), line);
+        poll();
+        EXPECT_EQ(ui().cxpgcntrl1->currentWidget(), ui().noSettingsPage);
         const ParamBlockBytes memory = adapter->servo->memory;
         const std::size_t received = adapter->received.size();
         form().img5Click();

@@ -712,8 +712,11 @@ std::optional<Broken> WindowUser::check()
 void WindowUser::checkPageIsShownPlusEdits()
 {
     const Page& page = form().session().page();
-    if (!page.editable())
+    if (!page.editable()) {
+        if (ui().cxpgcntrl1->currentWidget() != ui().noSettingsPage)
+            breach(QStringLiteral("page-is-shown"), QStringLiteral("a servo without a page shows settings"));
         return;
+    }
     const auto names = [](const std::vector<QString>& list) { return QStringList(list.begin(), list.end()).join(u','); };
     settings::Settings shown;
     shown.family = page.family();
