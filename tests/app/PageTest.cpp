@@ -14,9 +14,9 @@
 
 namespace {
 
-class Page : public ::testing::Test {
+class PageView : public ::testing::Test {
 protected:
-    Page()
+    PageView()
     {
         adapter->mode = proto::kModeServo;
         sim.start();
@@ -37,7 +37,7 @@ protected:
 
 // READ sets both receiver boxes from the block whatever the page showed before, and the next
 // WRITE keeps the servo's receiver mode (both bits: Narrow Band alone).
-TEST_F(Page, ReadShowsTheServosReceiverModeWhateverWasTickedBefore)
+TEST_F(PageView, ReadShowsTheServosReceiverModeWhateverWasTickedBefore)
 {
     constexpr std::uint8_t nb = blk::kFlagNarrowBand;
     constexpr std::uint8_t ssr = blk::kFlagSsr;
@@ -71,7 +71,7 @@ TEST_F(Page, ReadShowsTheServosReceiverModeWhateverWasTickedBefore)
 
 // Ticking a receiver box and clearing it again gives the travel back when the slider did not
 // move in between: WRITE then stores the travel READ found.
-TEST_F(Page, ReceiverBoxRoundTripsKeepTheTravel)
+TEST_F(PageView, ReceiverBoxRoundTripsKeepTheTravel)
 {
     struct Case {
         const char* box;
@@ -97,7 +97,7 @@ TEST_F(Page, ReceiverBoxRoundTripsKeepTheTravel)
 
 // The compact page's labels show their values when a servo's settings are shown, also where a
 // slider kept its position.
-TEST_F(Page, CompactLabelsShowTheirValues)
+TEST_F(PageView, CompactLabelsShowTheirValues)
 {
     SimServo servo = SimServo::family855();
     servo.memory[blk::kCompactPwm] = 100;
@@ -112,7 +112,7 @@ TEST_F(Page, CompactLabelsShowTheirValues)
 
 // A servo the page cannot edit shows no settings; WRITE, SAVE and DEFAULT say why and send
 // nothing.
-TEST_F(Page, ServosWithoutAPageShowNoSettings)
+TEST_F(PageView, ServosWithoutAPageShowNoSettings)
 {
     SimServo otherFirmware = SimServo::family855();
     otherFirmware.version = {0x02, 0x09, 0x01};
@@ -150,7 +150,7 @@ TEST_F(Page, ServosWithoutAPageShowNoSettings)
 
 // The same servo back after one lost poll keeps the user's edits; a changed block, or another
 // servo, is shown afresh.
-TEST_F(Page, EditsSurviveAServoLostForOnePoll)
+TEST_F(PageView, EditsSurviveAServoLostForOnePoll)
 {
     adapter->servo = SimServo::family850();
     poll();

@@ -75,7 +75,7 @@ TEST_F(CliHistory, EveryCommandRecordsOneEntryWithTheBlocksBeforeAndAfter)
         {"diff with the servo", {QStringLiteral("diff"), QStringLiteral("servo"), travelFile(dir, 77)},
          HistoryCommand::Read, false, false, {}},
         {"write", {QStringLiteral("write"), travelFile(dir, 77)}, HistoryCommand::Write, true, true, {}},
-        {"default", {QStringLiteral("default"), QStringLiteral("--yes")}, HistoryCommand::Default, true, false, {}},
+        {"default", {QStringLiteral("default"), QStringLiteral("--yes")}, HistoryCommand::Default, true, true, {}},
         {"flash", {QStringLiteral("flash"), demo, QStringLiteral("--no-backup")}, HistoryCommand::Flash, false, false,
          demo},
         {"flash after a backup", {QStringLiteral("flash"), demo, QStringLiteral("--backup"), dir.filePath("b.svo")},
