@@ -33,7 +33,6 @@ inline const QString kDefaultNotRecorded =
 
 // The settings page.
 inline const QString kPageKept = QStringLiteral("Same servo with the same settings: your edits on the page are kept.");
-inline const QString kNothingToSave = QStringLiteral("No settings are shown: READ a servo or OPEN a file first.");
 
 // The firmware update.
 inline const QString kUpdateNoAdapter = QStringLiteral("Error :Please check connect of module!");

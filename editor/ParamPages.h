@@ -2,7 +2,6 @@
 
 #include "common/Family.h"
 #include "editor/ParamEditor.h"
-#include "params/ParamBlock.h"
 #include "session/IdentityFields.h"
 #include "session/Page.h"
 

@@ -481,9 +481,9 @@ bool ServoSession::openConfig(const QString& path, const OtherModelConfirm& conf
     if (!servoWithoutPage_.isEmpty())
         throw std::runtime_error(lines::NoSettingsPage(servoWithoutPage_).toStdString());
     // The file is read as settings of the page it will be shown on: the servo's, else the page's.
-    const Family family = servo_.family != Family::None ? servoPageFamily_
-                          : page_.editable()             ? page_.family()
-                                                         : Family::Full850;
+    const Family family = servoPageFamily_ != Family::None ? servoPageFamily_
+                          : page_.editable()                ? page_.family()
+                                                            : Family::Full850;
     ParamBlockBytes block{};
     ReadConfigFile(path, block);
     settings::CheckConfigName(block, path);
@@ -501,9 +501,7 @@ bool ServoSession::openConfig(const QString& path, const OtherModelConfirm& conf
 void ServoSession::saveConfig(const QString& path)
 {
     if (!page_.editable())
-        throw std::runtime_error((page_.uneditableModel.isEmpty() ? lines::kNothingToSave
-                                                                  : lines::NoSettingsPage(page_.uneditableModel))
-                                     .toStdString());
+        throw std::runtime_error(lines::NoSettingsPage(page_.uneditableModel).toStdString());
     ConfigFileWriter file(path);
     file.write(page_.stored());
 }

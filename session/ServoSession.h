@@ -139,7 +139,7 @@ public:
     // Throws std::runtime_error with the reason, the page unchanged.
     bool openConfig(const QString& path, const OtherModelConfirm& confirm);
     // SAVE: the page's values over the block the page came from. Throws std::runtime_error when
-    // the page has no settings or the file cannot be written, no file changed.
+    // the page is a servo's without settings here or the file cannot be written, no file changed.
     void saveConfig(const QString& path);
     // UPF: the whole firmware update; true when it ended with "Success Update!".
     bool updateFirmware(TXAes& cipher, UpdatePrompts& prompts);
