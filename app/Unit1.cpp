@@ -312,11 +312,6 @@ void TForm1::bindSession()
     connect(&session_, &ServoSession::linkChanged, this, &TForm1::ShowLinkState);
     connect(&session_, &ServoSession::pollTimerWanted, this,
             [this](bool running) { running ? ui_.tmr1->start() : ui_.tmr1->stop(); });
-    // The note of a servo without a page stays until another page is shown.
-    connect(&session_, &ServoSession::pageChosen, this, [this](Family family) {
-        if (session_.page().editable())
-            pages_->showPageOf(family);
-    });
     connect(&session_, &ServoSession::identityShown, this,
             [this](IdentityPanel panel, const IdentityFields& fields) { pages_->showIdentity(panel, fields); });
     connect(&session_, &ServoSession::identityReset, this, [this] { pages_->resetIdentity(); });
