@@ -232,6 +232,9 @@ void ServoSession::disconnectAdapter()
 void ServoSession::resetIdentity()
 {
     info_ = {};
+    // The servo is unknown until a poll or READ names it: its block no longer names the servo
+    // that WRITE may write into.
+    servoBlock_.reset();
     servoWithoutPage_.clear();
     emit identityReset();
 }
