@@ -158,8 +158,8 @@ public:
     HistoryServo historyServo() const;
     // The block the last WRITE sent.
     const ParamBlockBytes& block() const { return block_; }
-    // The block as the servo held it at the last READ or plug-in, if one arrived since the
-    // adapter was connected.
+    // The block as the servo held it at the last READ or plug-in (or read back after DEFAULT), if
+    // one arrived since the adapter was connected and the identity was last emptied.
     const std::optional<ParamBlockBytes>& servoBlock() const { return servoBlock_; }
 
     // The update's random source and the bootloader state it keeps.
