@@ -18,6 +18,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -47,6 +48,11 @@ bool OpenOnTheDesktop(const QUrl& page)
     if (page.isLocalFile() && !QFileInfo::exists(page.toLocalFile()))
         return false;
     return QDesktopServices::openUrl(page);
+}
+
+QString SourceCaption(const Page& page)
+{
+    return QStringLiteral("Settings shown: ") + page.source.text();
 }
 
 } // namespace
@@ -155,6 +161,10 @@ void TForm1::buildMainPage()
 
     ui_.rzpnl1 = place(new QWidget(page), "rzpnl1", QRect(8, 249, 753, 352));
 
+    ui_.pageSource = makeLabel(page, "pageSource", QRect(24, 92, 697, 18), QString());
+    setTextColour(ui_.pageSource, Qt::white);
+    ui_.pageSource->setAccessibleName(QStringLiteral("Settings shown"));
+
     ui_.cxm1 = place(new QPlainTextEdit(page), "cxm1", QRect(24, 112, 697, 129));
     styleLog(ui_.cxm1);
     ui_.cxm1->setAccessibleName(QStringLiteral("Status log"));
@@ -192,8 +202,9 @@ void TForm1::buildMainPage()
 
 void TForm1::buildPages()
 {
-    pages_ = std::make_unique<ParamPages>(*ui_.cxpgcntrl1,
-                                          [this](const std::function<void()>& handler) { guarded(this, handler); });
+    pages_ = std::make_unique<ParamPages>(
+        *ui_.cxpgcntrl1, [this](const std::function<void()>& handler) { guarded(this, handler); },
+        [this] { pageEdited(); });
     static_cast<ParamPageControls&>(ui_) = pages_->controls();
     ui_.img8->setAccessibleName(QStringLiteral("Support page"));
     ui_.img8->setAccessibleDescription(SupportPage().isLocalFile() ? QStringLiteral("Opens the servoprog user guide")
@@ -301,14 +312,27 @@ void TForm1::bindSession()
     connect(&session_, &ServoSession::linkChanged, this, &TForm1::ShowLinkState);
     connect(&session_, &ServoSession::pollTimerWanted, this,
             [this](bool running) { running ? ui_.tmr1->start() : ui_.tmr1->stop(); });
-    connect(&session_, &ServoSession::pageChosen, this, [this](Family family) { pages_->showPageOf(family); });
     connect(&session_, &ServoSession::identityShown, this,
             [this](IdentityPanel panel, const IdentityFields& fields) { pages_->showIdentity(panel, fields); });
     connect(&session_, &ServoSession::identityReset, this, [this] { pages_->resetIdentity(); });
     connect(&session_, &ServoSession::defaultRestoreAllowedChanged, ui_.vgcrnrbtnCornerButton9,
             &QWidget::setEnabled);
-    connect(&session_, &ServoSession::blockShown, this,
-            [this](Family family, const ParamBlockBytes& block) { pages_->showBlock(family, block); });
+    connect(&session_, &ServoSession::pageShown, this, &TForm1::showPage);
+}
+
+void TForm1::showPage(const Page& page)
+{
+    pages_->showPage(page);
+    ui_.pageSource->setText(SourceCaption(page));
+    // What the controls hold is the page: a value beyond a control's range shows, and stays, at
+    // its end.
+    pageEdited();
+}
+
+void TForm1::pageEdited()
+{
+    if (session_.page().editable())
+        session_.editPage(pages_->values(session_.page().family()));
 }
 
 void TForm1::applyStartupState()
@@ -327,6 +351,8 @@ void TForm1::applyStartupState()
     rztrDampingChange();
     rztrSensiChange();
     rztrNeutralChange();
+    rztr2Change();
+    rztr3Change();
 
     pages_->applyStartupLook();
 
@@ -336,6 +362,9 @@ void TForm1::applyStartupState()
     log_->clear();
 
     pages_->resetIdentity();
+    // The page at start holds the controls' own values.
+    ui_.pageSource->setText(SourceCaption(session_.page()));
+    pageEdited();
 
     log_->add(VersionLine());
 }
@@ -372,7 +401,7 @@ void TForm1::imgReadClick()
 void TForm1::img5Click()
 {
     guarded(this, [this] {
-        session_.write([this](Family family, ParamBlockBytes& block) { pages_->storeBlock(family, block); });
+        session_.writePage();
     });
 }
 
@@ -387,8 +416,14 @@ void TForm1::imgOpenClick()
         // The update selects the package filter; OPEN always offers configuration files first.
         ui_.dlgOpen1->selectNameFilter(ui_.dlgOpen1->nameFilters().constFirst());
         const QString path = ChooseFile(*ui_.dlgOpen1);
-        if (!path.isEmpty())
-            session_.openConfig(path);
+        if (path.isEmpty())
+            return;
+        session_.openConfig(path, [this](const QString& question) {
+            QMessageBox box(QMessageBox::Question, QStringLiteral("OPEN"), question, QMessageBox::Yes | QMessageBox::No,
+                            this);
+            box.setDefaultButton(QMessageBox::No);
+            return box.exec() == QMessageBox::Yes;
+        });
     });
 }
 
@@ -398,7 +433,7 @@ void TForm1::imgSaveClick()
         const QString path = ChooseFile(*ui_.dlgSave1);
         if (path.isEmpty())
             return;
-        session_.saveConfig(path, [this](Family family, ParamBlockBytes& block) { pages_->storeBlock(family, block); });
+        session_.saveConfig(path);
     });
 }
 

@@ -19,6 +19,7 @@ class HistoryWindow;
 class CornerButton;
 class Picture;
 class QFileDialog;
+class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
@@ -78,6 +79,9 @@ public:
         QTimer* tmr1 = nullptr;
         QFileDialog* dlgOpen1 = nullptr;
         QFileDialog* dlgSave1 = nullptr;
+
+        // Where the settings on the page came from: "from servo", "from file x.svo", ...
+        QLabel* pageSource = nullptr;
     };
     const Controls& controls() const { return ui_; }
 
@@ -147,6 +151,9 @@ private:
     void bindKeyboard();
     void applyStartupState();
     void fitOnScreen(QPoint wanted);
+    void showPage(const Page& page);
+    // Hands the values of the page's controls to the session's page model.
+    void pageEdited();
 
     HidDeviceController& jv1_;
     Controls ui_;

@@ -28,6 +28,11 @@ inline const QString kWriteOtherServo = QStringLiteral("Error 07:Another servo i
 inline const QString kWriteDone = QStringLiteral("Success write parameter!");
 inline const QString kDefaultDone = QStringLiteral("Success to default!");
 inline const QString kDefaultFailed = QStringLiteral("Error! Can't set default!");
+inline const QString kDefaultNotRecorded =
+    QStringLiteral("DEFAULT not sent: the servo's settings could not be read first, so it could not be undone.");
+
+// The settings page.
+inline const QString kPageKept = QStringLiteral("Same servo with the same settings: your edits on the page are kept.");
 
 // The firmware update.
 inline const QString kUpdateNoAdapter = QStringLiteral("Error :Please check connect of module!");
@@ -45,12 +50,25 @@ inline const QString kWriteFrameFailed = QStringLiteral("Error Update-02 Write e
 inline const QString kUpdateDone = QStringLiteral("Success Update!");
 
 // Every line above, for checks that a line is one of them.
-inline const std::array<QString, 28> kFixed{
+inline const std::array<QString, 30> kFixed{
     kAdapterPlugIn, kAdapterRemove, kInitialRead, kServoPlugIn, kServoRemove, kReadNoAdapter, kReadNoServo,
     kReadFailed, kReadDone, kWriteReadFailed, kWriteNoAdapter, kWriteFailed, kWriteOtherServo, kWriteDone,
     kDefaultDone, kDefaultFailed, kUpdateNoAdapter, kUpdateNotConnected, kBootVersionError, kBootVersionTooOld,
     kBootMaskFailed, kPackageOtherModel, kPackageOtherModelName, kUpdateDeclined, kUpdating, kEraseFailed,
-    kWriteFrameFailed, kUpdateDone};
+    kWriteFrameFailed, kUpdateDone, kDefaultNotRecorded, kPageKept};
+
+// READ, WRITE, SAVE and DEFAULT of a servo that has no settings page here, named as the page names it.
+inline QString NoSettingsPage(const QString& model)
+{
+    return model + QStringLiteral(": this model's settings cannot be edited here.");
+}
+
+// OPEN of a file whose name field names another model than the servo attached.
+inline QString OtherModelQuestion(const QString& fileName, const QString& fileModel, const QString& servoModel)
+{
+    return QStringLiteral("%1 was saved from an %2; the servo attached is an %3: show it anyway?")
+        .arg(fileName, fileModel, servoModel);
+}
 
 // "Info:" and the adapter's product name, when it is plugged in.
 inline QString AdapterInfo(const QString& productName)

@@ -45,27 +45,18 @@ ParamEditor::ParamEditor(const ServoPageControls& servo, const CompactPageContro
 {
 }
 
-void ParamEditor::showFull(const ParamBlockBytes& block)
+void ParamEditor::showFull(const settings::FullSettings& v)
 {
-    const settings::FullSettings v = settings::ShowFull(block);
+    showing_ = true;
     s_.softStartBox->setChecked(v.softStart);
 
-    // A box checked here may be unchecked again by its handler when the other box is already
-    // checked; the earlier choice then stays while the label shows the block's range.
-    if (v.narrowBand) {
-        s_.narrowBandBox->setChecked(true);
-        s_.ppmRangeSlider->hide();
-        s_.ppmRangeLabel->setText(ppmRangeText(settings::NarrowBandRangeText()));
-    } else if (v.sanwaSsr) {
-        s_.ssrBox->setChecked(true);
-        s_.ppmRangeSlider->hide();
-        s_.ppmRangeLabel->setText(ppmRangeText(settings::SsrRangeText()));
-    } else {
-        s_.ssrBox->setChecked(false);
-        s_.narrowBandBox->setChecked(false);
-        s_.ppmRangeSlider->hide();
-        s_.ppmRangeSlider->setValue(v.ppmRange);
-    }
+    // Both boxes as the values have them; the enabled states as the range rules leave them.
+    s_.narrowBandBox->setChecked(v.narrowBand);
+    s_.ssrBox->setChecked(v.sanwaSsr);
+    s_.narrowBandBox->setEnabled(!v.sanwaSsr);
+    s_.ssrBox->setEnabled(!v.narrowBand);
+    s_.ppmRangeSlider->setValue(v.ppmRange);
+    s_.ppmRangeSlider->hide();
 
     s_.inversionBox->setChecked(v.inversion);
 
@@ -81,16 +72,28 @@ void ParamEditor::showFull(const ParamBlockBytes& block)
     }
 
     s_.lostPpmList->setCurrentIndex(v.lostPpm);
-
-    // The travel comes after the range boxes so that their rescaling cannot change it.
     s_.travelSlider->setValue(v.travel);
     s_.neutralSlider->setValue(v.neutral);
     s_.sensitivitySlider->setValue(v.sensitivity);
     s_.pwmPowerSlider->setValue(v.pwmCode);
     s_.dampingSlider->setValue(v.damping);
+    showing_ = false;
+    rescaled_.reset();
+
+    // Every label shows its value, also where a slider kept its position.
+    ppmRangeMoved();
+    if (v.narrowBand)
+        s_.ppmRangeLabel->setText(ppmRangeText(settings::NarrowBandRangeText()));
+    else if (v.sanwaSsr)
+        s_.ppmRangeLabel->setText(ppmRangeText(settings::SsrRangeText()));
+    travelMoved();
+    neutralMoved();
+    sensitivityMoved();
+    pwmPowerMoved();
+    dampingMoved();
 }
 
-void ParamEditor::storeFull(ParamBlockBytes& block) const
+settings::FullSettings ParamEditor::full() const
 {
     settings::FullSettings v;
     v.softStart = s_.softStartBox->isChecked();
@@ -109,20 +112,23 @@ void ParamEditor::storeFull(ParamBlockBytes& block) const
     v.sensitivity = s_.sensitivitySlider->value();
     v.pwmCode = s_.pwmPowerSlider->value();
     v.damping = s_.dampingSlider->value();
-    settings::StoreFull(v, block);
+    return v;
 }
 
-void ParamEditor::showCompact(const ParamBlockBytes& block)
+void ParamEditor::showCompact(const settings::CompactSettings& v)
 {
-    const settings::CompactSettings v = settings::ShowCompact(block);
+    showing_ = true;
     c_.inversionBox->setChecked(v.inversion);
     c_.pwmPowerSlider->setValue(v.pwmCode);
     c_.protectionTimeSlider->setValue(v.protectionCode);
+    showing_ = false;
+    compactPwmPowerMoved();
+    protectionTimeMoved();
 }
 
-void ParamEditor::storeCompact(ParamBlockBytes& block) const
+settings::CompactSettings ParamEditor::compact() const
 {
-    settings::StoreCompact({c_.pwmPowerSlider->value(), c_.protectionTimeSlider->value(), c_.inversionBox->isChecked()}, block);
+    return {c_.pwmPowerSlider->value(), c_.protectionTimeSlider->value(), c_.inversionBox->isChecked()};
 }
 
 void ParamEditor::ppmRangeMoved()
@@ -133,6 +139,8 @@ void ParamEditor::ppmRangeMoved()
 
 void ParamEditor::travelMoved()
 {
+    if (!rescaling_)
+        rescaled_.reset();
     s_.travelLabel->setText(fullSetting("travel").label(s_.travelSlider->value()));
 }
 
@@ -168,6 +176,8 @@ void ParamEditor::compactPwmPowerMoved()
 
 void ParamEditor::narrowBandClicked()
 {
+    if (showing_)
+        return;
     // Unchecking runs this handler once more; that run finds SANWA SSR checked and stops too.
     if (s_.ssrBox->isChecked()) {
         s_.narrowBandBox->setChecked(false);
@@ -177,17 +187,19 @@ void ParamEditor::narrowBandClicked()
         s_.ppmRangeSlider->hide();
         s_.ssrBox->setEnabled(false);
         s_.ppmRangeLabel->setText(ppmRangeText(settings::NarrowBandRangeText()));
-        s_.travelSlider->setValue(s_.travelSlider->value() / 2);
+        rescaleTravel(s_.travelSlider->value() / 2);
     } else {
         s_.ppmRangeSlider->hide();
         s_.ssrBox->setEnabled(true);
         ppmRangeMoved();
-        s_.travelSlider->setValue(s_.travelSlider->value() * 2);
+        restoreTravel([](int travel) { return travel * 2; });
     }
 }
 
 void ParamEditor::ssrClicked()
 {
+    if (showing_)
+        return;
     if (s_.narrowBandBox->isChecked()) {
         s_.ssrBox->setChecked(false);
         return;
@@ -196,13 +208,32 @@ void ParamEditor::ssrClicked()
         s_.narrowBandBox->setEnabled(false);
         s_.ppmRangeSlider->hide();
         s_.ppmRangeLabel->setText(ppmRangeText(settings::SsrRangeText()));
-        s_.travelSlider->setValue(SsrNarrowTravel(s_.travelSlider->value()));
+        rescaleTravel(SsrNarrowTravel(s_.travelSlider->value()));
     } else {
         s_.narrowBandBox->setEnabled(true);
         s_.ppmRangeSlider->hide();
         ppmRangeMoved();
-        s_.travelSlider->setValue(SsrWidenTravel(s_.travelSlider->value()));
+        restoreTravel(SsrWidenTravel);
     }
+}
+
+void ParamEditor::rescaleTravel(int travel)
+{
+    const int before = s_.travelSlider->value();
+    rescaling_ = true;
+    s_.travelSlider->setValue(travel);
+    rescaling_ = false;
+    rescaled_ = Rescaled{before, s_.travelSlider->value()};
+}
+
+void ParamEditor::restoreTravel(int (*widen)(int))
+{
+    const int travel = s_.travelSlider->value();
+    const int restored = rescaled_ && rescaled_->after == travel ? rescaled_->before : widen(travel);
+    rescaling_ = true;
+    s_.travelSlider->setValue(restored);
+    rescaling_ = false;
+    rescaled_.reset();
 }
 
 void ParamEditor::overloadClicked()

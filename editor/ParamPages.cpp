@@ -1,5 +1,6 @@
 #include "editor/ParamPages.h"
 
+#include "common/StatusLines.h"
 #include "editor/SpinEdit.h"
 #include "params/SettingDescriptions.h"
 #include "widgets/Picture.h"
@@ -156,6 +157,17 @@ void buildCompactPage(QStackedWidget& stack, ParamPageControls& ui)
     setTextColour(ui.ck1, Qt::white);
 }
 
+void buildNoSettingsPage(QStackedWidget& stack, ParamPageControls& ui)
+{
+    QWidget* page = ui.noSettingsPage = makePage(&stack, "noSettingsPage");
+    place(new Picture({QStringLiteral(":/artwork/page.svg")}, Picture::Fit::Natural, page), "noSettingsPicture",
+          QRect(0, 0, 761, 353));
+    ui.noSettingsNote = makeLabel(page, "noSettingsNote", QRect(64, 56, 540, 120), QString());
+    ui.noSettingsNote->setWordWrap(true);
+    ui.noSettingsNote->setFont(arialBold(15));
+    setTextColour(ui.noSettingsNote, Qt::white);
+}
+
 // The name a screen reader says, the range it adds, and what the setting does to the servo in
 // plain words, which a pointer resting on the control shows too.
 void describe(QWidget* control, const SettingDescription& setting)
@@ -211,6 +223,7 @@ ParamPageControls buildPages(QStackedWidget& stack)
     ParamPageControls ui;
     buildServoPage(stack, ui);
     buildCompactPage(stack, ui);
+    buildNoSettingsPage(stack, ui);
     describePages(ui);
     stack.setCurrentWidget(ui.cxtbsht1);
     return ui;
@@ -259,17 +272,17 @@ CompactPageControls compactPageOf(const ParamPageControls& ui)
 
 } // namespace
 
-ParamPages::ParamPages(QStackedWidget& stack, Runner run)
+ParamPages::ParamPages(QStackedWidget& stack, Runner run, std::function<void()> edited)
     : stack_(stack)
     , ui_(buildPages(stack))
     , servo_(servoPageOf(ui_))
     , compact_(compactPageOf(ui_))
     , editor_(servo_, compact_)
 {
-    bind(run);
+    bind(run, edited);
 }
 
-void ParamPages::bind(const Runner& run)
+void ParamPages::bind(const Runner& run, const std::function<void()>& edited)
 {
     QWidget* context = ui_.cxtbsht1;
     const std::pair<QSlider*, void (ParamEditor::*)()> sliders[] = {
@@ -287,6 +300,21 @@ void ParamPages::bind(const Runner& run)
     for (const auto& [box, handler] : boxes)
         QObject::connect(box, &QAbstractButton::toggled, context,
                          [this, run, h = handler] { run([this, h] { (editor_.*h)(); }); });
+    if (!edited)
+        return;
+    // Connected after the handlers above, so that an edit is told once its rules have run.
+    const auto tell = [this, run, edited] {
+        if (!editor_.showing())
+            run(edited);
+    };
+    for (QSlider* slider : {ui_.rztrAngle, ui_.rztrNeutral, ui_.rztrDamping, ui_.rztrPWM, ui_.rztrSensi, ui_.rztrPPM,
+                            ui_.rztr2, ui_.rztr3})
+        QObject::connect(slider, &QAbstractSlider::valueChanged, context, tell);
+    for (QCheckBox* box : {ui_.ckSoftStart, ui_.ckInv, ui_.ckNB, ui_.ckSSR, ui_.ckOLpro, ui_.ck1})
+        QObject::connect(box, &QAbstractButton::toggled, context, tell);
+    QObject::connect(ui_.cbbLostPPM, &QComboBox::currentIndexChanged, context, tell);
+    for (SpinEdit* edit : {ui_.edtL1Time, ui_.edtL1PWM, ui_.edtL2Time, ui_.edtL2PWM, ui_.edtL3Time, ui_.edtL3PWM})
+        QObject::connect(edit, &SpinEdit::valueChanged, context, tell);
 }
 
 void ParamPages::applyStartupLook()
@@ -322,20 +350,29 @@ void ParamPages::showPageOf(Family family)
     stack_.setCurrentWidget(family == Family::Compact855 ? ui_.cxtbsht4 : ui_.cxtbsht1);
 }
 
-void ParamPages::showBlock(Family family, const ParamBlockBytes& block)
+void ParamPages::showPage(const Page& page)
 {
-    if (family == Family::Full850)
-        editor_.showFull(block);
-    else if (family == Family::Compact855)
-        editor_.showCompact(block);
+    if (!page.editable()) {
+        ui_.noSettingsNote->setText(lines::NoSettingsPage(page.uneditableModel));
+        stack_.setCurrentWidget(ui_.noSettingsPage);
+        return;
+    }
+    showPageOf(page.family());
+    if (page.family() == Family::Full850)
+        editor_.showFull(page.values.full);
+    else
+        editor_.showCompact(page.values.compact);
 }
 
-void ParamPages::storeBlock(Family family, ParamBlockBytes& block)
+settings::Settings ParamPages::values(Family family) const
 {
+    settings::Settings values;
+    values.family = family;
     if (family == Family::Full850)
-        editor_.storeFull(block);
+        values.full = editor_.full();
     else if (family == Family::Compact855)
-        editor_.storeCompact(block);
+        values.compact = editor_.compact();
+    return values;
 }
 
 void ParamPages::showIdentity(IdentityPanel panel, const IdentityFields& fields)

@@ -2,8 +2,8 @@
 
 #include "common/Family.h"
 #include "editor/ParamEditor.h"
-#include "params/ParamBlock.h"
 #include "session/IdentityFields.h"
+#include "session/Page.h"
 
 #include <QList>
 
@@ -73,17 +73,22 @@ struct ParamPageControls {
     QLabel* cxlbl5 = nullptr;
     QLabel* cxlbl6 = nullptr;
     QLabel* cxlbl4 = nullptr;
+
+    // Shown instead of both pages for a servo whose settings cannot be edited here.
+    QWidget* noSettingsPage = nullptr;
+    QLabel* noSettingsNote = nullptr;
 };
 
 // Builds the two settings pages into a stack, with their ranges, initial values and look, and an
 // editor bound to them: every slider's valueChanged and every rule box's toggled runs the matching
-// editor handler through `run`, so that program changes run them too. The window and the editor's
-// tests build the pages through this one class.
+// editor handler through `run`, so that program changes run them too; then every change of a
+// setting's control that no show made runs `edited`, through `run` too. The window and the
+// editor's tests build the pages through this one class.
 class ParamPages {
 public:
     using Runner = std::function<void(const std::function<void()>& handler)>;
 
-    ParamPages(QStackedWidget& stack, Runner run);
+    ParamPages(QStackedWidget& stack, Runner run, std::function<void()> edited = {});
 
     const ParamPageControls& controls() const { return ui_; }
     const ServoPageControls& servoControls() const { return servo_; }
@@ -99,15 +104,17 @@ public:
 
     // The page of a family: the compact page for family 855, else the parameter page.
     void showPageOf(Family family);
-    // Shows a block on, or stores the edits of, the page of family 850 or 855.
-    void showBlock(Family family, const ParamBlockBytes& block);
-    void storeBlock(Family family, ParamBlockBytes& block);
+    // Shows the page model: its values on the page of its family, or the note that the servo's
+    // settings cannot be edited here.
+    void showPage(const Page& page);
+    // The values the controls of a family's page hold.
+    settings::Settings values(Family family) const;
     void showIdentity(IdentityPanel panel, const IdentityFields& fields);
     // Every identity label back to its caption, with its trailing blank.
     void resetIdentity();
 
 private:
-    void bind(const Runner& run);
+    void bind(const Runner& run, const std::function<void()>& edited);
 
     QStackedWidget& stack_;
     ParamPageControls ui_;

@@ -23,7 +23,9 @@ void ReadConfigFile(const QString& path, ParamBlockBytes& block)
         refuse(QStringLiteral("the file is empty."));
     if (bytes.size() > kParamBlockSize)
         refuse(QStringLiteral("it is longer than the %1 bytes of a configuration file.").arg(kParamBlockSize));
-    // A short file replaces only its own bytes.
+    // A shorter file would leave part of the block to whatever was there before.
+    if (bytes.size() < kParamBlockSize)
+        refuse(QStringLiteral("it has %1 bytes, a configuration file has exactly %2.").arg(bytes.size()).arg(kParamBlockSize));
     std::copy(bytes.begin(), bytes.end(), block.begin());
 }
 

@@ -7,9 +7,9 @@
 
 // Configuration files hold exactly the 95 bytes of the parameter block.
 
-// Reads a file of 1 to 95 bytes into the block; a shorter file replaces only the bytes it has.
-// Throws std::runtime_error("Cannot open file <name>: <why>"), with the block untouched, when the
-// file cannot be opened, is not a regular file, is empty or is longer than 95 bytes.
+// Reads a file of exactly 95 bytes into the block. Throws std::runtime_error("Cannot open file
+// <name>: <why>"), with the block untouched, when the file cannot be opened, is not a regular file,
+// or is shorter or longer than 95 bytes.
 void ReadConfigFile(const QString& path, ParamBlockBytes& block);
 
 // Opened for writing on construction, or throws std::runtime_error("Cannot create file <name>").

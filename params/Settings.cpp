@@ -115,12 +115,14 @@ FullSettings ShowFull(const ParamBlockBytes& block)
 void StoreFull(const FullSettings& s, ParamBlockBytes& block)
 {
     SetFlag(block, blk::kFlagSoftStart, s.softStart);
-    // Only the chosen preset's bit is set; the other one is left as the block had it.
+    // The chosen preset's bit alone: a block with both bits would be read as narrow band.
     if (s.narrowBand) {
         SetFlag(block, blk::kFlagNarrowBand, true);
+        SetFlag(block, blk::kFlagSsr, false);
         PutPulseRange(block, kNarrowBandRange);
     } else if (s.sanwaSsr) {
         SetFlag(block, blk::kFlagSsr, true);
+        SetFlag(block, blk::kFlagNarrowBand, false);
         PutPulseRange(block, kSsrRange);
     } else {
         SetFlag(block, blk::kFlagNarrowBand, false);

@@ -6,12 +6,23 @@
 #include "params/ConfigFile.h"
 #include "params/SettingsFile.h"
 
+#include <QFileInfo>
+
+#include <stdexcept>
+
 namespace {
 
 // Only these families have a page whose settings are shown and stored.
 bool hasSettingsPage(Family family)
 {
     return family == Family::Full850 || family == Family::Compact855;
+}
+
+// The page READ shows a servo's settings on: READ takes an 855 of any firmware for family 855,
+// but the page knows only the firmware the poll accepts.
+Family PageFamilyOf(Family family, const IdentityReply& id)
+{
+    return hasSettingsPage(family) ? PollFamily(id) : Family::None;
 }
 
 IdentityFields versionField(const QString& version)
@@ -232,12 +243,17 @@ void ServoSession::disconnectAdapter()
     // The identity shown is emptied: whatever servo is behind the adapter when it comes back is
     // unknown until a poll or READ names it, so WRITE has no model to write into.
     servo_.family = Family::None;
+    servoPageFamily_ = Family::None;
     resetIdentity();
 }
 
 void ServoSession::resetIdentity()
 {
     info_ = {};
+    // The servo is unknown until a poll or READ names it: its block no longer names the servo
+    // that WRITE may write into.
+    servoBlock_.reset();
+    servoWithoutPage_.clear();
     emit identityReset();
 }
 
@@ -256,6 +272,8 @@ void ServoSession::poll()
 
 void ServoSession::showPluggedInServo(const PollOutcome& outcome)
 {
+    servoPageFamily_ = servo_.family;
+    servoWithoutPage_.clear();
     emit lineAdded(lines::kServoPlugIn);
     const IdentityPanel panel =
         servo_.family == Family::Compact855 ? IdentityPanel::Compact : IdentityPanel::Full;
@@ -269,7 +287,45 @@ void ServoSession::showPluggedInServo(const PollOutcome& outcome)
     info_.defaultRestoreAllowed = servo_.family == Family::Full850 && DefaultRestoreAllowed(outcome.block);
     emit identityShown(panel, nameAndDateFields(info_.name, info_.productionDate));
     emit defaultRestoreAllowedChanged(info_.defaultRestoreAllowed);
-    emit blockShown(servo_.family, outcome.block);
+    // A servo lost for a poll or two and back unchanged: the user's edits stay on the page.
+    const bool edited = !page_.values.sameInForce(settings::Show(page_.family(), page_.block));
+    if (page_.source.origin == PageOrigin::Servo && page_.family() == servo_.family && page_.block == outcome.block
+        && edited) {
+        emit lineAdded(lines::kPageKept);
+        return;
+    }
+    showServoPage(servo_.family, outcome.block);
+}
+
+QString ServoSession::shownServoName() const
+{
+    return servoBlock_ ? ServoNameOf(*servoBlock_) : info_.name;
+}
+
+QString ServoSession::modelName() const
+{
+    const QString name = info_.name.trimmed();
+    return (name.isEmpty() ? QStringLiteral("This servo") : name) + QStringLiteral(" (version %1)").arg(info_.version);
+}
+
+void ServoSession::showPage(Page page)
+{
+    page_ = std::move(page);
+    emit pageShown(page_);
+}
+
+void ServoSession::showServoPage(Family pageFamily, const ParamBlockBytes& block)
+{
+    if (pageFamily == Family::None)
+        showPage({block, {}, {PageOrigin::Servo, {}, 0}, modelName()});
+    else
+        showPage({block, settings::Show(pageFamily, block), {PageOrigin::Servo, {}, 0}, {}});
+}
+
+void ServoSession::editPage(const settings::Settings& values)
+{
+    if (values.family == page_.family() && page_.editable())
+        page_.values = values;
 }
 
 CommandResult ServoSession::read()
@@ -287,14 +343,22 @@ CommandResult ServoSession::readServo()
     const Family family = identified ? ReadFamily(id) : Family::None;
     if (family == Family::None) {
         servo_.family = Family::None;
+        servoPageFamily_ = Family::None;
         // The identity is emptied, so a servo the poll finds next is shown as a plug-in shows it;
         // until then WRITE has no model to write into.
         servo_.servoWasPresent = false;
         servo_.servoPresent = false;
         resetIdentity();
+        // A servo that answered with a type of no family has no page here: the page says so.
+        if (identified) {
+            servoWithoutPage_ = QStringLiteral("A servo of type %1 (version %2)").arg(id[0]).arg(VersionText(id));
+            showPage({{}, {}, {PageOrigin::Servo, {}, 0}, servoWithoutPage_});
+        }
         return report(CommandStatus::NoServo, lines::kReadNoServo);
     }
     servo_.family = family;
+    servoPageFamily_ = PageFamilyOf(family, id);
+    servoWithoutPage_.clear();
     // The page of the family READ found, as a poll shows it: WRITE stores from the page of the
     // servo's family, so the page shown must be that one.
     emit pageChosen(family);
@@ -308,16 +372,19 @@ CommandResult ServoSession::readServo()
         return report(CommandStatus::Failed, lines::kReadFailed);
     servoBlock_ = block;
     info_.productionDate = ProductionDateOf(block);
-    recordBlock(block);
-    if (!hasSettingsPage(family))
-        return {CommandStatus::Done, {}};
-
     info_.name = ServoNameOf(block);
+    recordBlock(block);
+    if (servoPageFamily_ == Family::None) {
+        servoWithoutPage_ = modelName();
+        showServoPage(Family::None, block);
+        return report(CommandStatus::Done, lines::NoSettingsPage(servoWithoutPage_));
+    }
+
     info_.defaultRestoreAllowed = family == Family::Full850 && DefaultRestoreAllowed(block);
     if (family == Family::Full850)
         emit identityShown(IdentityPanel::Full, nameAndDateFields(info_.name, info_.productionDate));
     emit defaultRestoreAllowedChanged(info_.defaultRestoreAllowed);
-    emit blockShown(family, block);
+    showServoPage(servoPageFamily_, block);
     return report(CommandStatus::Done, lines::kReadDone);
 }
 
@@ -339,8 +406,7 @@ CommandResult ServoSession::writeServo(const BlockStore& store)
     recordBlock(fresh);
     // The page shows one servo's settings; a servo plugged in since, while nothing watched, may be
     // of another model whose bytes mean other things. It is shown instead, and nothing is written.
-    const QString shownName = servoBlock_ ? ServoNameOf(*servoBlock_) : info_.name;
-    if (ServoNameOf(fresh) != shownName) {
+    if (ServoNameOf(fresh) != shownServoName()) {
         servo_.servoWasPresent = false;
         servo_.servoPresent = false;
         poll();
@@ -362,6 +428,33 @@ CommandResult ServoSession::writeServo(const BlockStore& store)
     return report(CommandStatus::Done, lines::kWriteDone);
 }
 
+CommandResult ServoSession::writePage()
+{
+    Operation operation(*this, HistoryCommand::Write);
+    return operation.finish(writePageServo());
+}
+
+CommandResult ServoSession::writePageServo()
+{
+    if (!servoWithoutPage_.isEmpty() && exchange_.isReady())
+        return report(CommandStatus::NotReady, lines::NoSettingsPage(servoWithoutPage_));
+    if (!exchange_.isReady() || servo_.family == Family::None || servo_.pollBusy)
+        return report(CommandStatus::NotReady, lines::kWriteNoAdapter);
+    if (!page_.editable())
+        return report(CommandStatus::NotReady, lines::NoSettingsPage(page_.uneditableModel));
+    // The page's values mean something else in another family's block.
+    if (page_.family() != servoPageFamily_)
+        return report(CommandStatus::NotReady, lines::kWriteOtherServo);
+    const settings::Settings values = page_.values;
+    const CommandResult result =
+        writeServo([&values](Family, ParamBlockBytes& block) { settings::Store(values, block); });
+    if (result.ok()) {
+        page_.block = block_;
+        page_.source = {PageOrigin::Servo, {}, 0};
+    }
+    return result;
+}
+
 CommandResult ServoSession::restoreDefaults()
 {
     Operation operation(*this, HistoryCommand::Default);
@@ -372,21 +465,50 @@ CommandResult ServoSession::restoreServoDefaults()
 {
     if (!exchange_.isReady() || servo_.pollBusy)
         return {CommandStatus::NotReady, {}};
+    if (!servoWithoutPage_.isEmpty())
+        return report(CommandStatus::NotReady, lines::NoSettingsPage(servoWithoutPage_));
     if (recorder_) {
-        // The settings about to be replaced, for the record; DEFAULT goes ahead without them.
+        // The settings about to be replaced, for the record: without them the entry could not
+        // undo the reset, so nothing is sent.
         ParamBlockBytes before{};
-        if (exchange_.readBlock(proto::kCmdReadBlock, 0, before.data(), kParamBlockSize))
-            recordBlock(before);
+        if (!exchange_.readBlock(proto::kCmdReadBlock, 0, before.data(), kParamBlockSize))
+            return report(CommandStatus::Failed, lines::kDefaultNotRecorded);
+        recordBlock(before);
         exchange_.pause(proto::kBlockPauseMs);
         recorder_->changeStarting(std::nullopt);
     }
     std::uint8_t done = 0;
     const bool answered = exchange_.readBlock(proto::kCmdRestoreDefaults, 0, &done, 1);
-    if (recorder_)
-        readBackForRecord();
-    if (answered && done == proto::kDefaultsDone)
-        return report(CommandStatus::Done, lines::kDefaultDone);
-    return report(CommandStatus::Failed, lines::kDefaultFailed);
+    // The block after the reset: read back for the record, and on success for the page too, so
+    // that the next WRITE does not undo the reset.
+    std::optional<ParamBlockBytes> after;
+    const bool reset = answered && done == proto::kDefaultsDone;
+    if (recorder_ || reset) {
+        exchange_.pause(proto::kBlockPauseMs);
+        ParamBlockBytes held{};
+        if (exchange_.readBlock(proto::kCmdReadBlock, 0, held.data(), kParamBlockSize))
+            after = held;
+        if (after && recorder_)
+            recordBlock(*after);
+    }
+    if (!reset)
+        return report(CommandStatus::Failed, lines::kDefaultFailed);
+    const CommandResult result = report(CommandStatus::Done, lines::kDefaultDone);
+    if (!after) {
+        emit lineAdded(lines::kReadFailed);
+        return result;
+    }
+    // A servo plugged in since the last poll is shown as a plug-in shows it, with its own family.
+    if (ServoNameOf(*after) != shownServoName()) {
+        servo_.servoWasPresent = false;
+        servo_.servoPresent = false;
+        poll();
+        return result;
+    }
+    servoBlock_ = *after;
+    if (servoPageFamily_ != Family::None)
+        showServoPage(servoPageFamily_, *after);
+    return result;
 }
 
 void ServoSession::readBackForRecord()
@@ -397,19 +519,34 @@ void ServoSession::readBackForRecord()
         recordBlock(held);
 }
 
-void ServoSession::openConfig(const QString& path)
+bool ServoSession::openConfig(const QString& path, const OtherModelConfirm& confirm)
 {
-    ReadConfigFile(path, block_);
-    if (hasSettingsPage(servo_.family))
-        emit blockShown(servo_.family, block_);
+    if (!servoWithoutPage_.isEmpty())
+        throw std::runtime_error(lines::NoSettingsPage(servoWithoutPage_).toStdString());
+    // The file is read as settings of the page it will be shown on: the servo's, else the page's.
+    const Family family = servoPageFamily_ != Family::None ? servoPageFamily_
+                          : page_.editable()                ? page_.family()
+                                                            : Family::Full850;
+    ParamBlockBytes block{};
+    ReadConfigFile(path, block);
+    settings::CheckConfigName(block, path);
+    settings::CheckConfigSettings(block, family, path);
+    const QString fileName = QFileInfo(path).fileName();
+    const QString fileModel = ServoNameOf(block).trimmed();
+    const QString servoModel = info_.name.trimmed();
+    if (servo_.family != Family::None && !fileModel.isEmpty() && !servoModel.isEmpty() && fileModel != servoModel
+        && !confirm(lines::OtherModelQuestion(fileName, fileModel, servoModel)))
+        return false;
+    showPage({block, settings::Show(family, block), {PageOrigin::File, fileName, 0}, {}});
+    return true;
 }
 
-void ServoSession::saveConfig(const QString& path, const BlockStore& store)
+void ServoSession::saveConfig(const QString& path)
 {
+    if (!page_.editable())
+        throw std::runtime_error(lines::NoSettingsPage(page_.uneditableModel).toStdString());
     ConfigFileWriter file(path);
-    if (hasSettingsPage(servo_.family))
-        store(servo_.family, block_);
-    file.write(block_);
+    file.write(page_.stored());
 }
 
 bool ServoSession::updateFirmware(TXAes& cipher, UpdatePrompts& prompts)
@@ -428,6 +565,8 @@ bool ServoSession::updateFirmware(TXAes& cipher, UpdatePrompts& prompts)
         servo_.servoPresent = false;
         servo_.servoWasPresent = false;
         servo_.family = Family::None;
+        servoPageFamily_ = Family::None;
+        servoWithoutPage_.clear();
     }
     if (outcome.restartPoll)
         emit pollTimerWanted(true);
@@ -447,7 +586,8 @@ bool ServoSession::updateFirmware(TXAes& cipher, UpdatePrompts& prompts)
     return outcome.updated;
 }
 
-std::optional<QString> ServoSession::showRecordedBlock(const HistoryServo& servo, const ParamBlockBytes& block)
+std::optional<QString> ServoSession::showRecordedBlock(const HistoryServo& servo, const ParamBlockBytes& block,
+                                                      qint64 entryId)
 {
     if (!hasSettingsPage(servo.family))
         return QStringLiteral("servos of family %1 have no settings page").arg(FamilyNumber(servo.family));
@@ -459,7 +599,6 @@ std::optional<QString> ServoSession::showRecordedBlock(const HistoryServo& servo
             .arg(FamilyNumber(servo_.family))
             .arg(servo.name)
             .arg(FamilyNumber(servo.family));
-    block_ = block;
-    emit blockShown(servo.family, block_);
+    showPage({block, settings::Show(servo.family, block), {PageOrigin::History, {}, entryId}, {}});
     return std::nullopt;
 }

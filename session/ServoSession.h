@@ -7,6 +7,7 @@
 #include "params/ParamBlock.h"
 #include "session/HistoryRecorder.h"
 #include "session/IdentityFields.h"
+#include "session/Page.h"
 #include "session/ServoPoll.h"
 #include "session/ServoState.h"
 
@@ -43,9 +44,12 @@ struct ServoInfo {
     bool defaultRestoreAllowed = false;
 };
 
-// Puts what the user edited into a block that is about to be written or saved: the settings of
-// the page of that family, 850 or 855.
+// Puts settings into a block that is about to be written: those of family 850 or 855.
 using BlockStore = std::function<void(Family family, ParamBlockBytes& block)>;
+
+// Asked before a file is shown whose name field names another model than the servo attached;
+// true shows it.
+using OtherModelConfirm = std::function<bool(const QString& question)>;
 
 // The questions a firmware update asks the user.
 class UpdatePrompts {
@@ -62,7 +66,7 @@ protected:
     ~UpdatePrompts() = default;
 };
 
-// One adapter and the servo behind it: the connection, the poll, the shared parameter block and
+// One adapter and the servo behind it: the connection, the poll, the settings page and
 // every command. Widget-free, so that the window, the command-line tool and tests drive the same
 // object. Every outcome is reported through the signals below (each status-log line as the user
 // sees it) and, for commands, as a result.
@@ -121,12 +125,29 @@ public:
     // of family 760 goes back as read), and writes the block. When the block read names another
     // servo than the one last shown, nothing is written and that servo is shown as a plug-in is.
     CommandResult write(const BlockStore& store);
-    // DEFAULT: asks the servo to restore its factory settings. Silent and NotReady without a
-    // ready adapter or while a poll is busy.
+    // The window's WRITE: the page's values over the block re-read, as write() stores them. Refused
+    // with the reason, nothing sent, for a servo without a page here and for a page of another
+    // family than the servo's. The page then comes from the block written.
+    CommandResult writePage();
+    // DEFAULT: asks the servo to restore its factory settings, then reads its block back and shows
+    // it. Silent and NotReady without a ready adapter or while a poll is busy; refused for a servo
+    // without a page here. When recording, the block is read first, and nothing is sent when it
+    // cannot be: the entry could not undo it.
     CommandResult restoreDefaults();
-    // OPEN and SAVE of a configuration file through the shared block.
-    void openConfig(const QString& path);
-    void saveConfig(const QString& path, const BlockStore& store);
+
+    // The settings page: shown through pageShown, edited by the front end through editPage.
+    const Page& page() const { return page_; }
+    // The values as the user edited them, for the page's family; values of another family are
+    // ignored.
+    void editPage(const settings::Settings& values);
+    // OPEN: a configuration file of exactly 95 bytes whose name is text (or empty) and whose
+    // settings lie in range for the family of the page it is shown on, as the page. Asks `confirm`
+    // first when its name names another model than the servo attached; false when not shown.
+    // Throws std::runtime_error with the reason, the page unchanged.
+    bool openConfig(const QString& path, const OtherModelConfirm& confirm);
+    // SAVE: the page's values over the block the page came from. Throws std::runtime_error when
+    // the page is a servo's without settings here or the file cannot be written, no file changed.
+    void saveConfig(const QString& path);
     // UPF: the whole firmware update; true when it ended with "Success Update!".
     bool updateFirmware(TXAes& cipher, UpdatePrompts& prompts);
 
@@ -142,10 +163,10 @@ public:
     // The servo as known now, as the history records it: trimmed name, production date as
     // YYYY-MM-DD (empty until a block was read).
     HistoryServo historyServo() const;
-    // The shared block: filled by WRITE and OPEN, written by WRITE and SAVE.
+    // The block the last WRITE sent.
     const ParamBlockBytes& block() const { return block_; }
-    // The block as the servo held it at the last READ or plug-in, if one arrived since the
-    // adapter was connected.
+    // The block as the servo held it at the last READ or plug-in (or read back after DEFAULT), if
+    // one arrived since the adapter was connected and the identity was last emptied.
     const std::optional<ParamBlockBytes>& servoBlock() const { return servoBlock_; }
 
     // The update's random source and the bootloader state it keeps.
@@ -153,10 +174,10 @@ public:
     // Replaces the protocol's pauses, so that benchmarks can take them apart from host work.
     void setSleep(ReportExchange::SleepFn sleep) { exchange_.setSleep(std::move(sleep)); }
 
-    // Shows a block recorded earlier on the page of its family, as OPEN shows a file, for the
-    // user to WRITE as usual. Refused, with the reason, while a servo of another model than
-    // `servo` is shown; nothing is sent to the servo.
-    std::optional<QString> showRecordedBlock(const HistoryServo& servo, const ParamBlockBytes& block);
+    // Shows a block recorded earlier (by history entry `entryId`) on the page of its family, as
+    // OPEN shows a file, for the user to WRITE as usual. Refused, with the reason, while a servo of
+    // another model than `servo` is shown; nothing is sent to the servo.
+    std::optional<QString> showRecordedBlock(const HistoryServo& servo, const ParamBlockBytes& block, qint64 entryId);
 
 signals:
     // The status log.
@@ -175,8 +196,8 @@ signals:
     // Every identity field of both panels back to empty.
     void identityReset();
     void defaultRestoreAllowedChanged(bool allowed);
-    // Show this block in the editor of this family's page.
-    void blockShown(Family family, const ParamBlockBytes& block);
+    // The page is new: show its values (or, for a servo without a page, that it has none).
+    void pageShown(const Page& page);
 
 private:
     class UpdateHostAdapter;
@@ -190,6 +211,13 @@ private:
     CommandResult readServo();
     CommandResult writeServo(const BlockStore& store);
     CommandResult restoreServoDefaults();
+    CommandResult writePageServo();
+    // The name of the servo last shown, as its block has it.
+    QString shownServoName() const;
+    // How the page and the history name the servo: its name and version.
+    QString modelName() const;
+    void showPage(Page page);
+    void showServoPage(Family pageFamily, const ParamBlockBytes& block);
     // The servo as a block names it.
     HistoryServo historyServo(const ParamBlockBytes& block) const;
     void recordBlock(const ParamBlockBytes& block);
@@ -204,6 +232,13 @@ private:
     ServoInfo info_; // family aside: the poll and READ keep that in servo_
     ParamBlockBytes block_{};
     std::optional<ParamBlockBytes> servoBlock_;
+    // The family of the page the servo's settings are shown on; None for a servo without a page
+    // here (family 760, an 855 of a firmware the page does not know, a type of no family) and
+    // while no servo is known.
+    Family servoPageFamily_ = Family::None;
+    // READ found a servo that has no page here, named so; empty when another servo is found.
+    QString servoWithoutPage_;
+    Page page_{{}, {Family::Full850, {}, {}}, {}, {}};
     firmware::FirmwareUpdate update_;
     std::unique_ptr<HistoryRecorder> recorder_;
 };

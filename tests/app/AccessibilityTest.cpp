@@ -104,11 +104,10 @@ TEST_F(Accessibility, SlidersSayTheirValuesInTheUnitsTheirLabelsShow)
     }
 }
 
-TEST_F(Accessibility, ACompactSliderWhoseLabelShowsItsCaptionAloneSaysWhatTheLabelWouldShow)
+TEST_F(Accessibility, ACompactSliderSaysWhatItsLabelShowsFromTheStart)
 {
-    ASSERT_EQ(control<QLabel>(form, "lbl12")->text(), "ProPTL:");
     EXPECT_EQ(of("rztr2")->text(QAccessible::Value), decimal(6.0) + QStringLiteral(" s"));
-    EXPECT_EQ(control<QLabel>(form, "lbl12")->text(), "ProPTL:");
+    EXPECT_EQ(control<QLabel>(form, "lbl12")->text(), QStringLiteral("ProPTL: ") + decimal(6.0) + QStringLiteral(" s"));
 }
 
 TEST_F(Accessibility, ASliderSetThroughItsValueMovesAsTheUserWouldMoveIt)

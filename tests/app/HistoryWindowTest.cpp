@@ -135,6 +135,34 @@ TEST_F(WindowHistory, EachCommandRecordsOneEntryAndLogsWhatItAlwaysDid)
     }
 }
 
+// DEFAULT keeps its undo: without the block before it, nothing is sent; after it, the page shows
+// the servo's new settings, so that the next WRITE keeps them.
+TEST_F(WindowHistory, DefaultNeedsTheBlockBeforeAndShowsTheNewSettings)
+{
+    SimServo servo = SimServo::family850();
+    servo.memory[blk::kTravel] = 99;
+    TForm1& form = start(dir.filePath(QStringLiteral("history.sqlite")), servo);
+    adapter->addFault({SimFault::Kind::NoReply, proto::kCmdReadBlock, 0, 0});
+    adapter->received.clear();
+    click("vgcrnrbtnCornerButton9");
+    EXPECT_EQ(sim.log().last(), lines::kDefaultNotRecorded);
+    EXPECT_TRUE(adapter->receivedWith(proto::kCmdRestoreDefaults).empty());
+    EXPECT_EQ(adapter->servo->memory[blk::kTravel], 99);
+    EXPECT_EQ(form.controls().rztrAngle->value(), 99);
+
+    click("vgcrnrbtnCornerButton9");
+    EXPECT_EQ(sim.log().last(), lines::kDefaultDone);
+    EXPECT_EQ(form.controls().rztrAngle->value(), 120);
+    click("vgcrnrbtnCornerButton2");
+    EXPECT_EQ(adapter->servo->memory, adapter->servo->factory);
+    // Newest first: WRITE, DEFAULT, and the DEFAULT that failed before sending.
+    const std::vector<HistoryEntry> recorded = entries();
+    ASSERT_EQ(recorded.size(), 3U);
+    EXPECT_EQ(recorded[1].before, servo.memory);
+    EXPECT_FALSE(recorded[2].ok);
+    EXPECT_EQ(recorded[2].line, lines::kDefaultNotRecorded);
+}
+
 TEST_F(WindowHistory, ShowsTheEntriesNewestFirstAndMarksWhatChanged)
 {
     TForm1& form = start();
@@ -228,6 +256,8 @@ TEST_F(WindowHistory, LoadIntoEditorShowsTheSettingsBeforeForTheUserToWrite)
     const std::size_t sent = adapter->received.size();
     load->click();
     EXPECT_EQ(form.controls().rztrAngle->value(), 120);
+    EXPECT_EQ(form.controls().pageSource->text(),
+              QStringLiteral("Settings shown: from history entry %1").arg(list->topLevelItem(1)->data(0, Qt::UserRole).toLongLong()));
     EXPECT_EQ(adapter->received.size(), sent);
     EXPECT_EQ(adapter->servo->memory[blk::kTravel], 77);
     click("vgcrnrbtnCornerButton2");

@@ -125,9 +125,8 @@ TEST_F(MainWindow, SliderLabelsFollowTheirSliders)
         {"lbl3", pwm},
         {"lbl5", QStringLiteral("Sensitivity: High")},
         {"lbl1", QStringLiteral("PPM Range: 500~2500 us")},
-        // The compact page keeps its captions until its sliders first move.
-        {"lbl13", QStringLiteral("PWM Power:")},
-        {"lbl12", QStringLiteral("ProPTL:")},
+        {"lbl13", pwm},
+        {"lbl12", QStringLiteral("ProPTL: %1 s").arg(QLocale().toString(6.0, 'f', 1))},
     };
     for (const auto& [name, text] : labels)
         EXPECT_EQ(control<QLabel>(form, name)->text(), text) << name;

@@ -116,10 +116,11 @@ TEST_F(View, CompactServoHasAPageOfItsOwn)
     EXPECT_FALSE(ui.vgcrnrbtnCornerButton9->isEnabled());
     EXPECT_EQ(ui.rztr3->value(), 200);
 
-    // A servo of no family brings the first page back.
+    // The page shown is the page the settings came from: a poll that finds a servo of no family
+    // does not put another page's controls in its place.
     adapter->servo->typeCode = 9;
     form.tmr1Timer();
-    EXPECT_EQ(page(), QStringLiteral("cxtbsht1"));
+    EXPECT_EQ(page(), QStringLiteral("cxtbsht4"));
 }
 
 TEST_F(View, DefaultButtonFollowsTheServo)

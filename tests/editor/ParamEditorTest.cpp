@@ -134,14 +134,15 @@ TEST(ParamEditor, LabelsAndEditsFollowTheLocale)
     EXPECT_EQ(edit, QStringLiteral("28,6 %"));
 }
 
-// Narrow band and SANWA SSR: exclusive, with the travel rescaled on every change.
+// Narrow band and SANWA SSR: exclusive, with the travel rescaled on every change; clearing a box
+// gives back the travel it rescaled when the slider did not move in between.
 TEST(ParamEditor, NarrowBandAndSsrRules)
 {
-    enum Box { NB, SSR };
+    enum Box { NB, SSR, Move };
     struct Step {
         Box box;
-        bool check;
-        int travel;       // travel afterwards
+        bool check;       // Move: unused
+        int travel;       // travel afterwards; Move: the travel the slider is moved to
         const char* lbl1; // range label afterwards
     };
     struct Case {
@@ -152,21 +153,28 @@ TEST(ParamEditor, NarrowBandAndSsrRules)
     const char* ssr = "PPM Range: 130~470 us";
     const char* free = "PPM Range: 500~2500 us";
     const Case cases[] = {
-        {100, {{SSR, true, 40, ssr}, {SSR, false, 98, free}}},
-        {247, {{SSR, true, 99, ssr}, {SSR, false, 244, free}}},
-        {255, {{SSR, true, 103, ssr}, {SSR, false, 254, free}}},
-        {1, {{NB, true, 1, nb}, {NB, false, 2, free}}},
-        {7, {{NB, true, 3, nb}, {NB, false, 6, free}}},
-        {255, {{NB, true, 127, nb}, {NB, false, 254, free}}},
+        {100, {{SSR, true, 40, ssr}, {SSR, false, 100, free}}},
+        {247, {{SSR, true, 99, ssr}, {SSR, false, 247, free}}},
+        {255, {{SSR, true, 103, ssr}, {SSR, false, 255, free}}},
+        {1, {{NB, true, 1, nb}, {NB, false, 1, free}}},
+        {7, {{NB, true, 3, nb}, {NB, false, 7, free}}},
+        {255, {{NB, true, 127, nb}, {NB, false, 255, free}}},
+        // A travel moved in between, even back to where it was, is rescaled by the rule.
+        {100, {{SSR, true, 40, ssr}, {Move, false, 41, ssr}, {SSR, false, 101, free}}},
+        {100, {{SSR, true, 40, ssr}, {Move, false, 41, ssr}, {Move, false, 40, ssr}, {SSR, false, 98, free}}},
+        {100, {{NB, true, 50, nb}, {Move, false, 60, nb}, {NB, false, 120, free}}},
         // The program checks the other box while one is checked: the handler undoes it.
-        {100, {{SSR, true, 40, ssr}, {NB, true, 40, ssr}, {SSR, false, 98, free}}},
+        {100, {{SSR, true, 40, ssr}, {NB, true, 40, ssr}, {SSR, false, 100, free}}},
         {100, {{NB, true, 50, nb}, {SSR, true, 50, nb}, {NB, false, 100, free}}},
     };
     for (const Case& c : cases) {
         EditorPages p;
         p.s.travelSlider->setValue(c.travel);
         for (const Step& step : c.steps) {
-            (step.box == NB ? p.s.narrowBandBox : p.s.ssrBox)->setChecked(step.check);
+            if (step.box == Move)
+                p.s.travelSlider->setValue(step.travel);
+            else
+                (step.box == NB ? p.s.narrowBandBox : p.s.ssrBox)->setChecked(step.check);
             SCOPED_TRACE(testing::Message()
                          << "from travel " << c.travel << ", box " << step.box << " -> " << step.check);
             EXPECT_EQ(p.s.travelSlider->value(), step.travel);
@@ -194,8 +202,12 @@ TEST(ParamEditor, ShowPulseRange)
         {None, blk::kFlagNarrowBand, 0, true, false, "PPM Range: 450~1050 us", -1},
         {None, blk::kFlagSsr, 0, false, true, "PPM Range: 130~470 us", -1},
         {None, blk::kFlagNarrowBand | blk::kFlagSsr, 0, true, false, "PPM Range: 450~1050 us", -1},
-        {SSR, blk::kFlagNarrowBand, 0, false, true, "PPM Range: 450~1050 us", -1},
-        {NB, blk::kFlagSsr, 0, true, false, "PPM Range: 130~470 us", -1},
+        // Both boxes follow the block, whatever was checked before.
+        {SSR, blk::kFlagNarrowBand, 0, true, false, "PPM Range: 450~1050 us", -1},
+        {NB, blk::kFlagSsr, 0, false, true, "PPM Range: 130~470 us", -1},
+        {NB, blk::kFlagNarrowBand, 0, true, false, "PPM Range: 450~1050 us", -1},
+        {SSR, blk::kFlagSsr, 0, false, true, "PPM Range: 130~470 us", -1},
+        {SSR, blk::kFlagNarrowBand | blk::kFlagSsr, 0, true, false, "PPM Range: 450~1050 us", -1},
         {NB, 0, 12862, false, false, "PPM Range: 900~2100 us", 1},
         {SSR, 0, 15312, false, false, "PPM Range: 500~2500 us", 0},
         {None, 0, 15006, false, false, "PPM Range: 900~2100 us", 1},
@@ -211,7 +223,7 @@ TEST(ParamEditor, ShowPulseRange)
         block[blk::kFlags] = c.flags;
         PutWord(block, blk::kUpperLimit, c.upper);
         block[blk::kTravel] = 100;
-        p.editor.showFull(block);
+        p.editor.showFull(settings::ShowFull(block));
 
         SCOPED_TRACE(testing::Message()
                      << "prior " << c.prior << ", flags " << int(c.flags) << ", upper " << c.upper);
@@ -278,7 +290,7 @@ TEST(ParamEditor, ShowFields)
         block[blk::kDriveSets[1].pwm] = 210;
         PutWord(block, blk::kDriveSets[1].damping, 450);
         block[c.offset] = c.value;
-        p.editor.showFull(block);
+        p.editor.showFull(settings::ShowFull(block));
         EXPECT_EQ(c.shown(p), c.expected) << "byte " << c.offset << " = " << int(c.value);
     }
 }
@@ -292,7 +304,7 @@ TEST(ParamEditor, ShowOverloadProtection)
     const std::uint8_t codes[] = {255, 0, 73, 9, 100, 255};
     for (int i = 0; i < 6; ++i)
         block[53 + i] = codes[i];
-    p.editor.showFull(block);
+    p.editor.showFull(settings::ShowFull(block));
     EXPECT_TRUE(p.s.overloadBox->isChecked());
     const char* texts[] = {"100.0 %", "0.0 S", "28.6 %", "0.9 S", "39.2 %", "26.0 S"};
     for (int i = 0; i < 6; ++i) {
@@ -303,7 +315,7 @@ TEST(ParamEditor, ShowOverloadProtection)
 
     // Protection off: the edits are disabled and keep what they showed.
     block.fill(0);
-    p.editor.showFull(block);
+    p.editor.showFull(settings::ShowFull(block));
     EXPECT_FALSE(p.s.overloadBox->isChecked());
     for (int i = 0; i < 6; ++i) {
         EXPECT_FALSE(edits[i]->isEnabled());
@@ -318,16 +330,16 @@ TEST(ParamEditor, ShowThenStoreKeepsTheBlock)
 {
     EditorPages p;
     const ParamBlockBytes untouched = consistentBlock();
-    p.editor.showFull(untouched);
+    p.editor.showFull(settings::ShowFull(untouched));
     ParamBlockBytes block = untouched;
-    p.editor.storeFull(block);
+    settings::StoreFull(p.editor.full(), block);
     EXPECT_EQ(block, untouched);
 
     // A block the editor would write differently keeps every byte it does not own.
     ParamBlockBytes odd = patternBlock();
-    p.editor.showFull(odd);
+    p.editor.showFull(settings::ShowFull(odd));
     ParamBlockBytes stored = odd;
-    p.editor.storeFull(stored);
+    settings::StoreFull(p.editor.full(), stored);
     std::set<int> owned = kServoStoreBytes;
     owned.insert(blk::kFlags);
     expectOnlyChanged(odd, stored, owned);
@@ -342,9 +354,10 @@ TEST(ParamEditor, StorePulseRange)
         PulseRange range;
     };
     const Case cases[] = {
-        {SSR, 0x08, 0x0C, kSsrRange}, // the other bit is left as it was
+        {SSR, 0x08, 0x04, kSsrRange}, // the other bit is cleared: both would read as narrow band
         {SSR, 0x00, 0x04, kSsrRange},
-        {NB, 0x04, 0x0C, kNarrowBandRange},
+        {NB, 0x04, 0x08, kNarrowBandRange},
+        {NB, 0x0C, 0x08, kNarrowBandRange},
         {NB, 0x00, 0x08, kNarrowBandRange},
         {PPM0, 0x0C, 0x00, kPpmRangePresets[0]},
         {PPM1, 0x08, 0x00, kPpmRangePresets[1]},
@@ -365,7 +378,7 @@ TEST(ParamEditor, StorePulseRange)
         p.s.travelSlider->setValue(37);
         ParamBlockBytes block = patternBlock();
         block[blk::kFlags] = c.flagsBefore;
-        p.editor.storeFull(block);
+        settings::StoreFull(p.editor.full(), block);
         EXPECT_EQ(block[blk::kFlags] & 0x0C, c.flagsAfter) << c.choice;
         EXPECT_EQ(GetWord(block, blk::kUpperLimit), c.range.upper) << c.choice;
         EXPECT_EQ(GetWord(block, blk::kLowerLimit), c.range.lower) << c.choice;
@@ -396,7 +409,7 @@ TEST(ParamEditor, StoreFlagsAndScalars)
         for (const std::uint8_t before : {std::uint8_t{0x00}, std::uint8_t{0x7F}}) {
             ParamBlockBytes block = patternBlock();
             block[blk::kFlags] = before;
-            p.editor.storeFull(block);
+            settings::StoreFull(p.editor.full(), block);
             EXPECT_EQ(block[blk::kFlags] & 0x60, c.lostBits) << c.lostItem;
             EXPECT_EQ((block[blk::kFlags] & blk::kFlagSoftStart) != 0, c.softStart);
             EXPECT_EQ(block[blk::kNeutral], c.neutralByte);
@@ -411,19 +424,19 @@ TEST(ParamEditor, StoreInversionFlipsTheToggleOnce)
     ParamBlockBytes block = patternBlock();
     block[blk::kFlags] = 0x00;
     p.s.inversionBox->setChecked(true);
-    p.editor.storeFull(block);
+    settings::StoreFull(p.editor.full(), block);
     EXPECT_EQ(block[blk::kFlags] & 0x03, 0x03);
-    p.editor.storeFull(block);
+    settings::StoreFull(p.editor.full(), block);
     EXPECT_EQ(block[blk::kFlags] & 0x03, 0x03);
 
     // On and off between two stores: nothing changes.
     p.s.inversionBox->setChecked(false);
     p.s.inversionBox->setChecked(true);
-    p.editor.storeFull(block);
+    settings::StoreFull(p.editor.full(), block);
     EXPECT_EQ(block[blk::kFlags] & 0x03, 0x03);
 
     p.s.inversionBox->setChecked(false);
-    p.editor.storeFull(block);
+    settings::StoreFull(p.editor.full(), block);
     EXPECT_EQ(block[blk::kFlags] & 0x03, 0x00);
 }
 
@@ -434,14 +447,14 @@ TEST(ParamEditor, StoreOverloadProtection)
     ParamBlockBytes block = patternBlock();
     block[blk::kFlags] = 0xFF;
     const ParamBlockBytes before = block;
-    p.editor.storeFull(block);
+    settings::StoreFull(p.editor.full(), block);
     EXPECT_EQ(block[blk::kFlags] & blk::kFlagOverload, 0);
     for (int i = 53; i <= 58; ++i)
         EXPECT_EQ(block[i], before[i]) << i;
 
     // On: the edits' values as codes (their start values, then typed-in looking values).
     p.s.overloadBox->setChecked(true);
-    p.editor.storeFull(block);
+    settings::StoreFull(p.editor.full(), block);
     EXPECT_NE(block[blk::kFlags] & blk::kFlagOverload, 0);
     const std::uint8_t startCodes[] = {153, 14, 102, 49, 73, 102};
     for (int i = 0; i < 6; ++i)
@@ -449,7 +462,7 @@ TEST(ParamEditor, StoreOverloadProtection)
 
     p.s.level1PowerEdit->setValue(14.9);
     p.s.level1TimeEdit->setValue(0.2);
-    p.editor.storeFull(block);
+    settings::StoreFull(p.editor.full(), block);
     EXPECT_EQ(block[53], 38);
     EXPECT_EQ(block[54], 1);
 }
@@ -466,7 +479,7 @@ TEST(ParamEditor, StorePwmAndDampingInAllDriveSets)
         p.s.pwmPowerSlider->setValue(c.pwm);
         p.s.dampingSlider->setValue(c.damping);
         ParamBlockBytes block = patternBlock();
-        p.editor.storeFull(block);
+        settings::StoreFull(p.editor.full(), block);
         EXPECT_EQ(block[17], c.pwm);
         EXPECT_EQ(block[18], c.pwm);
         EXPECT_EQ(block[19], c.pwm);
@@ -477,7 +490,7 @@ TEST(ParamEditor, StorePwmAndDampingInAllDriveSets)
     EditorPages p;
     p.s.dampingSlider->setValue(600);
     ParamBlockBytes block{};
-    p.editor.storeFull(block);
+    settings::StoreFull(p.editor.full(), block);
     for (const int at : {10, 39, 41, 43}) {
         EXPECT_EQ(block[at], 0x02);
         EXPECT_EQ(block[at + 1], 0x58);
@@ -491,11 +504,11 @@ TEST(ParamEditor, EveryCodeShownAndStoredBackUnchanged)
     for (int code = 0; code < 256; ++code) {
         for (int i = 53; i <= 58; ++i)
             block[i] = static_cast<std::uint8_t>(code);
-        p.editor.showFull(block);
+        p.editor.showFull(settings::ShowFull(block));
         ParamBlockBytes stored = block;
         for (int i = 53; i <= 58; ++i)
             stored[i] = static_cast<std::uint8_t>(~code);
-        p.editor.storeFull(stored);
+        settings::StoreFull(p.editor.full(), stored);
         EXPECT_EQ(stored, block) << "code " << code;
     }
 }
@@ -507,14 +520,14 @@ TEST(ParamEditor, CompactPage)
     block[blk::kFlags] = 0xFD; // inversion off
     block[blk::kCompactPwm] = 50;
     block[blk::kCompactProtectionTime] = 0;
-    p.editor.showCompact(block);
+    p.editor.showCompact(settings::ShowCompact(block));
     EXPECT_FALSE(p.c.inversionBox->isChecked());
     EXPECT_EQ(p.c.pwmPowerSlider->value(), 100); // below the slider's range
     EXPECT_EQ(p.c.protectionTimeSlider->value(), 0);
     EXPECT_EQ(p.c.protectionTimeLabel->text(), QStringLiteral("ProPTL: 0.0 s"));
 
     const ParamBlockBytes shown = block;
-    p.editor.storeCompact(block);
+    settings::StoreCompact(p.editor.compact(), block);
     EXPECT_EQ(block[blk::kCompactPwm], 100);
     expectOnlyChanged(shown, block, {blk::kCompactPwm});
 
@@ -522,14 +535,14 @@ TEST(ParamEditor, CompactPage)
     p.c.pwmPowerSlider->setValue(255);
     p.c.protectionTimeSlider->setValue(77);
     const ParamBlockBytes before = block;
-    p.editor.storeCompact(block);
+    settings::StoreCompact(p.editor.compact(), block);
     EXPECT_EQ(block[blk::kFlags], 0xFE); // 0x02 set, 0x01 flipped, the rest kept
     EXPECT_EQ(block[blk::kCompactPwm], 255);
     EXPECT_EQ(block[blk::kCompactProtectionTime], 77);
     expectOnlyChanged(before, block, {blk::kFlags, blk::kCompactPwm, blk::kCompactProtectionTime});
 
     block[blk::kFlags] = 0x03;
-    p.editor.showCompact(block);
+    p.editor.showCompact(settings::ShowCompact(block));
     EXPECT_TRUE(p.c.inversionBox->isChecked());
     EXPECT_EQ(p.c.pwmPowerSlider->value(), 255);
     EXPECT_EQ(p.c.protectionTimeSlider->value(), 77);

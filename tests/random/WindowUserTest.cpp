@@ -7,6 +7,7 @@
 #include "firmware/Unit2.h"
 #include "link/Protocol.h"
 #include "params/ParamBlock.h"
+#include "params/Settings.h"
 #include "sim/SimController.h"
 #include "tests/random/Fixtures.h"
 #include "tests/random/RandomUser.h"
@@ -28,6 +29,7 @@
 
 #include <deque>
 #include <map>
+#include <set>
 
 using randomuser::Broken;
 using randomuser::Pick;
@@ -47,10 +49,68 @@ const std::vector<QString> kFullPageEdits{"rztrAngle", "rztrNeutral", "rztrDampi
                                           "ckSoftStart", "ckInv", "ckNB", "ckSSR", "ckOLpro"};
 const std::vector<QString> kCompactPageEdits{"rztr2", "rztr3", "ck1"};
 
+// The settings an edit of a control may change: the range boxes rescale the travel and replace the
+// PPM range, the overload box puts the levels in force.
+const std::map<QString, std::vector<QString>> kEditTouches{
+    {"rztrAngle", {"travel"}},
+    {"rztrNeutral", {"neutral"}},
+    {"rztrDamping", {"damping"}},
+    {"rztrPWM", {"pwm"}},
+    {"rztrSensi", {"sensitivity"}},
+    {"ckSoftStart", {"softStart"}},
+    {"ckInv", {"inversion"}},
+    {"ckNB", {"receiver", "travel"}},
+    {"ckSSR", {"receiver", "travel"}},
+    {"ckOLpro", {"overload"}},
+    {"rztr2", {"protection"}},
+    {"rztr3", {"pwm"}},
+    {"ck1", {"inversion"}},
+};
+
+// The settings of a page that differ between two sets of values, by the names above; a setting
+// not in force in both (the PPM range beside a receiver preset, the levels without overload
+// protection) does not count.
+std::vector<QString> differingSettings(const settings::Settings& a, const settings::Settings& b)
+{
+    std::vector<QString> differ;
+    const auto note = [&differ](bool same, const char* name) {
+        if (!same)
+            differ.emplace_back(QLatin1String(name));
+    };
+    if (a.family != b.family)
+        return {QStringLiteral("family")};
+    if (a.family == Family::Compact855) {
+        note(a.compact.pwmCode == b.compact.pwmCode, "pwm");
+        note(a.compact.protectionCode == b.compact.protectionCode, "protection");
+        note(a.compact.inversion == b.compact.inversion, "inversion");
+        return differ;
+    }
+    if (a.family != Family::Full850)
+        return differ;
+    const settings::FullSettings& x = a.full;
+    const settings::FullSettings& y = b.full;
+    note(x.travel == y.travel, "travel");
+    note(x.neutral == y.neutral, "neutral");
+    note(x.damping == y.damping, "damping");
+    note(x.pwmCode == y.pwmCode, "pwm");
+    note(x.sensitivity == y.sensitivity, "sensitivity");
+    note(x.softStart == y.softStart, "softStart");
+    note(x.inversion == y.inversion, "inversion");
+    note(x.narrowBand == y.narrowBand && x.sanwaSsr == y.sanwaSsr &&
+             (!x.ppmRangeInForce() || x.ppmRange == y.ppmRange),
+         "receiver");
+    note(x.lostPpm == y.lostPpm, "lostPpm");
+    note(x.overloadProtection == y.overloadProtection && (!x.overloadProtection || x.levels == y.levels),
+         "overload");
+    return differ;
+}
+
 // Every line the session and the update write to the status log, and the window's version line.
 bool isSystemLine(const QString& line)
 {
     if (line == VersionLine() || std::find(lines::kFixed.begin(), lines::kFixed.end(), line) != lines::kFixed.end())
+        return true;
+    if (line.endsWith(lines::NoSettingsPage(QString())))
         return true;
     static const QRegularExpression pattern(QStringLiteral("^(Info:.+|Boot Version:.{4}|[0-9]{1,2}%|"
                                                            "-->0x[0-9a-f]{2} at [0-9]+ line)$"));
@@ -132,6 +192,9 @@ private:
     void checkLogLines();
     void checkResponsive();
     void checkSavedFiles();
+    void checkPageIsShownPlusEdits();
+    void checkSavedFileOpensAsItsPage();
+    void checkWriteKeepsUntouchedSettings();
 
     const Fixtures& files_ = Fixtures::get();
     SimController jv1_;
@@ -141,6 +204,15 @@ private:
     std::unique_ptr<TForm1> form_;
     QTemporaryDir saves_;
     std::map<QString, QByteArray> saved_; // what the user saved, by path
+    std::map<QString, Family> savedFamily_; // the family of the page that saved it, by path
+
+    // The page: its values when last shown (as its block gives them), the settings the user
+    // edited since, and its values before the step.
+    settings::Settings shownValues_;
+    std::set<QString> touched_;
+    settings::Settings pageBefore_;
+    bool pageShownInStep_ = false;
+    QString openedPath_; // the file the step's OPEN chose
 
     // The step under way.
     QString stepKind_;
@@ -178,12 +250,20 @@ WindowUser::WindowUser()
     QObject::connect(ui().dlgOpen1, &QFileDialog::fileSelected, form_.get(), [this](const QString& path) { chosenPackage_ = path; });
     // The servo whose settings a page shows: the last one a poll or READ put there. A file
     // opened onto the page is the user's settings for that same servo; an emptied identity
-    // leaves no servo shown.
-    QObject::connect(&form().session(), &ServoSession::blockShown, form_.get(),
-                     [this](Family family, const ParamBlockBytes& block) {
-                         if (stepKind_ != QLatin1String("open"))
-                             shownServo_[family] = ServoNameOf(block);
-                     });
+    // leaves no servo shown. Connected after the window, which has shown the page by then.
+    QObject::connect(&form().session(), &ServoSession::pageShown, form_.get(), [this](const Page& page) {
+        if (page.source.origin == PageOrigin::Servo && page.editable())
+            shownServo_[page.family()] = ServoNameOf(page.block);
+        shownValues_ = settings::Show(page.family(), page.block);
+        touched_.clear();
+        pageShownInStep_ = true;
+    });
+    // The same servo back with the same block keeps its page: the page shows that servo again.
+    QObject::connect(&form().session(), &ServoSession::lineAdded, form_.get(), [this](const QString& line) {
+        const Page& page = form().session().page();
+        if (line == lines::kPageKept)
+            shownServo_[page.family()] = ServoNameOf(page.block);
+    });
     // Each press on WRITE is a WRITE of what the page shows at that moment: the second click of a
     // double click writes what the first one may have shown.
     QObject::connect(button(QStringLiteral("write")), &QAbstractButton::pressed, form_.get(), [this] { prepareWrite(); });
@@ -197,6 +277,8 @@ WindowUser::WindowUser()
     });
     form().show();
     settle();
+    // The page at start: the controls' own values.
+    shownValues_ = form().session().page().values;
 }
 
 WindowUser::~WindowUser()
@@ -356,11 +438,8 @@ void WindowUser::prepareWrite()
     shownName_ = shown != shownServo_.end() ? shown->second : QString();
     const std::optional<SimServo> servo = servoNow();
     expectedWrite_ = servo ? servo->memory : ParamBlockBytes{};
-    const Family family = servo ? familyOf(*servo) : Family::None;
-    if (family == Family::Full850)
-        form().editor().storeFull(expectedWrite_);
-    else if (family == Family::Compact855)
-        form().editor().storeCompact(expectedWrite_);
+    if (servo && form().session().page().family() == familyOf(*servo))
+        settings::Store(form().session().page().values, expectedWrite_);
 }
 
 void WindowUser::runWithDialogs(const std::function<void()>& action, DialogPlan plan)
@@ -523,6 +602,9 @@ void WindowUser::take(const QString& step)
     unpluggedDuringStep_ = false;
     defaultClicked_ = false;
     writeClicked_ = false;
+    pageShownInStep_ = false;
+    openedPath_.clear();
+    pageBefore_ = form().session().page().values;
     dialogsAsked_ = kind == QLatin1String("open") || kind == QLatin1String("save") || kind == QLatin1String("upf") ||
                     kind == QLatin1String("second") || (kind == QLatin1String("dclick") && arg(1) == QLatin1String("upf"));
 
@@ -541,15 +623,19 @@ void WindowUser::take(const QString& step)
             form().vgcrnrbtnCornerButton9Click();
         }
     } else if (kind == QLatin1String("open")) {
-        runWithDialogs([this] { form().imgOpenClick(); }, {{files_.open(arg(1), saves_.path())}, {}, {}});
+        openedPath_ = files_.open(arg(1), saves_.path());
+        runWithDialogs([this] { form().imgOpenClick(); }, {{openedPath_}, {}, {}});
     } else if (kind == QLatin1String("save")) {
         const QString path = files_.save(arg(1), saves_.path());
         runWithDialogs([this] { form().imgSaveClick(); }, {{path}, {}, {}});
         // What the user saved; a failed save keeps what was there.
         if (!path.isEmpty() && QFileInfo(path).isFile()) {
             QFile file(path);
-            if (file.open(QIODevice::ReadOnly))
+            if (file.open(QIODevice::ReadOnly) && file.readAll() != saved_[path]) {
+                file.seek(0);
                 saved_[path] = file.readAll();
+                savedFamily_[path] = form().session().page().family();
+            }
         }
     } else if (kind == QLatin1String("upf")) {
         runWithDialogs([this] { form().imgUPFClick(); }, {{files_.package(arg(1))}, {arg(2)}, {}});
@@ -596,6 +682,8 @@ void WindowUser::take(const QString& step)
         // Only what the page shows can be changed.
         auto* control = form_->findChild<QWidget*>(arg(1));
         if (control != nullptr && control->isVisible() && control->isEnabled()) {
+            for (const QString& setting : kEditTouches.at(arg(1)))
+                touched_.insert(setting);
             if (auto* slider = qobject_cast<QSlider*>(control))
                 slider->setValue(arg(2).toInt());
             else if (auto* box = qobject_cast<QAbstractButton*>(control))
@@ -612,7 +700,67 @@ std::optional<Broken> WindowUser::check()
     checkLogLines();
     checkResponsive();
     checkSavedFiles();
+    checkPageIsShownPlusEdits();
+    checkSavedFileOpensAsItsPage();
+    checkWriteKeepsUntouchedSettings();
     return broken_;
+}
+
+// The page is what the last READ (plug-in, OPEN, DEFAULT) found plus the user's edits: the
+// controls hold the page's values; a page shown in the step holds its block's values; a step
+// that showed none and edited nothing leaves the values alone.
+void WindowUser::checkPageIsShownPlusEdits()
+{
+    const Page& page = form().session().page();
+    if (!page.editable()) {
+        if (ui().cxpgcntrl1->currentWidget() != ui().noSettingsPage)
+            breach(QStringLiteral("page-is-shown"), QStringLiteral("a servo without a page shows settings"));
+        return;
+    }
+    const auto names = [](const std::vector<QString>& list) { return QStringList(list.begin(), list.end()).join(u','); };
+    settings::Settings shown;
+    shown.family = page.family();
+    if (page.family() == Family::Full850)
+        shown.full = form().editor().full();
+    else
+        shown.compact = form().editor().compact();
+    if (const auto differ = differingSettings(shown, page.values); !differ.empty())
+        breach(QStringLiteral("page-is-shown"), QStringLiteral("the controls differ from the page in ") + names(differ));
+    for (const QString& setting : differingSettings(page.values, shownValues_))
+        if (touched_.count(setting) == 0)
+            breach(QStringLiteral("page-is-read-plus-edits"),
+                   QStringLiteral("%1 differs from what was shown, untouched (step %2)").arg(setting, stepKind_));
+    if (!pageShownInStep_ && stepKind_ != QLatin1String("edit"))
+        if (const auto differ = differingSettings(page.values, pageBefore_); !differ.empty())
+            breach(QStringLiteral("page-is-read-plus-edits"),
+                   QStringLiteral("step %1 changed %2 without showing a page").arg(stepKind_, names(differ)));
+}
+
+// A saved file opens as the page that saved it: the same values over the same block.
+void WindowUser::checkSavedFileOpensAsItsPage()
+{
+    const Page& page = form().session().page();
+    const auto saved = saved_.find(openedPath_);
+    if (saved == saved_.end() || !pageShownInStep_ || page.source.origin != PageOrigin::File ||
+        page.family() != savedFamily_[openedPath_])
+        return;
+    const ParamBlockBytes stored = page.stored();
+    if (QByteArray(reinterpret_cast<const char*>(stored.data()), kParamBlockSize) != saved->second)
+        breach(QStringLiteral("saved-file-opens-as-its-page"), openedPath_ + QStringLiteral(" opened as another page"));
+}
+
+// No WRITE changes a setting the user did not touch since the page was shown: the servo holds the
+// shown value of every untouched setting afterwards.
+void WindowUser::checkWriteKeepsUntouchedSettings()
+{
+    const std::optional<SimServo> servo = servoNow();
+    const Page& page = form().session().page();
+    if (!writeClicked_ || !servo || !page.editable() || form().statusLog().lines().last() != lines::kWriteDone)
+        return;
+    for (const QString& setting : differingSettings(settings::Show(page.family(), servo->memory), shownValues_))
+        if (touched_.count(setting) == 0)
+            breach(QStringLiteral("write-keeps-untouched-settings"),
+                   QStringLiteral("WRITE changed %1, which the user did not touch").arg(setting));
 }
 
 // A servo left in its bootloader does nothing but wait for firmware.

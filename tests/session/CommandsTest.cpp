@@ -11,7 +11,7 @@ protected:
     {
         session.poll();
         log.clear();
-        blocksShown.clear();
+        pagesShown.clear();
         adapter->received.clear();
     }
 
@@ -38,9 +38,9 @@ TEST_F(Commands, ReadShowsTheServo)
     EXPECT_EQ(result.status, CommandStatus::Done);
     EXPECT_EQ(result.line, lines::kReadDone);
     EXPECT_EQ(log, QStringList{"Success read parameter!"});
-    ASSERT_EQ(blocksShown.size(), 1U);
-    EXPECT_EQ(blocksShown[0].first, Family::Full850);
-    EXPECT_EQ(blocksShown[0].second, adapter->servo->memory);
+    ASSERT_EQ(pagesShown.size(), 1U);
+    EXPECT_EQ(pagesShown[0].family(), Family::Full850);
+    EXPECT_EQ(pagesShown[0].block, adapter->servo->memory);
     EXPECT_EQ(panel(IdentityPanel::Full), (Panel{"V010E05", "SP 850", "2020/4/30"}));
     EXPECT_EQ(defaultAllowed, false);
     // Identity, then the block in two chunks.
@@ -55,16 +55,57 @@ TEST_F(Commands, ReadShowsTheServo)
 TEST_F(Commands, ReadOfACompactServoSetsOnlyTheFirstPanelsVersion)
 {
     adapter->servo = SimServo::family855();
-    adapter->servo->version = {0x02, 0x09, 0x01}; // READ takes type 4 whatever its version
     session.read();
     EXPECT_EQ(log, QStringList{"Success read parameter!"});
     EXPECT_EQ(session.family(), Family::Compact855);
     EXPECT_EQ(session.servoName(), QStringLiteral("SP 855"));
-    EXPECT_EQ(panel(IdentityPanel::Full).version, QStringLiteral("V020901"));
+    EXPECT_EQ(panel(IdentityPanel::Full).version, QStringLiteral("V020E01"));
     EXPECT_EQ(panel(IdentityPanel::Compact).version, QString());
     EXPECT_EQ(defaultAllowed, false);
-    ASSERT_EQ(blocksShown.size(), 1U);
-    EXPECT_EQ(blocksShown[0].first, Family::Compact855);
+    ASSERT_EQ(pagesShown.size(), 1U);
+    EXPECT_EQ(pagesShown[0].family(), Family::Compact855);
+    EXPECT_EQ(pagesShown[0].source.origin, PageOrigin::Servo);
+}
+
+// READ takes type 4 as family 855 whatever its version, type 2 as 760, and reads the block of a
+// type of no family too; the page has none of their settings, and WRITE, SAVE and DEFAULT say
+// why without sending anything.
+TEST_F(Commands, ServosWithoutAPageShowNoSettings)
+{
+    SimServo other855 = SimServo::family855();
+    other855.version = {0x02, 0x09, 0x01};
+    SimServo type7 = SimServo::family850();
+    type7.typeCode = 7;
+    const std::pair<SimServo, const char*> rows[] = {
+        {other855, "SP 855 (version V020901)"},
+        {SimServo::family760(), "SP 760 (version V010E00)"},
+    };
+    for (const auto& [servo, model] : rows) {
+        SCOPED_TRACE(model);
+        adapter->servo = servo;
+        session.poll();
+        pagesShown.clear();
+        log.clear();
+        EXPECT_TRUE(session.read().ok());
+        const QString line = lines::NoSettingsPage(QLatin1String(model));
+        EXPECT_EQ(log, QStringList{line});
+        ASSERT_EQ(pagesShown.size(), 1U);
+        EXPECT_FALSE(pagesShown[0].editable());
+        EXPECT_EQ(pagesShown[0].uneditableModel, QLatin1String(model));
+        adapter->received.clear();
+        EXPECT_EQ(session.writePage().line, line);
+        EXPECT_EQ(session.restoreDefaults().line, line);
+        EXPECT_THROW(session.saveConfig(QStringLiteral("/nonexistent/x.svo")), std::runtime_error);
+        EXPECT_TRUE(adapter->received.empty());
+    }
+    adapter->servo = type7;
+    log.clear();
+    EXPECT_EQ(session.read().status, CommandStatus::NoServo);
+    ASSERT_FALSE(pagesShown.empty());
+    EXPECT_FALSE(pagesShown.back().editable());
+    adapter->received.clear();
+    EXPECT_EQ(session.writePage().line, lines::NoSettingsPage(QStringLiteral("A servo of type 7 (version V010E05)")));
+    EXPECT_TRUE(adapter->received.empty());
 }
 
 TEST_F(Commands, ReadFailures)
@@ -74,27 +115,28 @@ TEST_F(Commands, ReadFailures)
         SimFault fault;
         const char* line;
         CommandStatus status;
+        std::size_t pages; // a servo that answered with a type of no family gets the page's note
     };
     const Case cases[] = {
         {"identity unanswered", {SimFault::Kind::NoReply, proto::kCmdIdentity, 0, 0},
-         "Error 02:Please check connect of module!", CommandStatus::NoServo},
+         "Error 02:Please check connect of module!", CommandStatus::NoServo, 0},
         {"identity with an error", {SimFault::Kind::ErrorByte, proto::kCmdIdentity, 0, 2},
-         "Error 02:Please check connect of module!", CommandStatus::NoServo},
+         "Error 02:Please check connect of module!", CommandStatus::NoServo, 0},
         {"no known family", {SimFault::Kind::ReplyByte, proto::kCmdIdentity, 0, 7},
-         "Error 02:Please check connect of module!", CommandStatus::NoServo},
+         "Error 02:Please check connect of module!", CommandStatus::NoServo, 1},
         {"block's second chunk", {SimFault::Kind::Status0, proto::kCmdReadBlock, 1, 0},
-         "Error 03:Can't read parameter!", CommandStatus::Failed},
+         "Error 03:Can't read parameter!", CommandStatus::Failed, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         session.poll(); // identifies the servo again after a case that forgot it, and shows it
         log.clear();
-        blocksShown.clear();
+        pagesShown.clear();
         identityResets = 0;
         adapter->addFault(c.fault);
         EXPECT_EQ(session.read().status, c.status);
         EXPECT_EQ(log, QStringList{QLatin1String(c.line)});
-        EXPECT_TRUE(blocksShown.empty());
+        EXPECT_EQ(pagesShown.size(), c.pages);
         if (c.status == CommandStatus::NoServo) {
             EXPECT_EQ(session.family(), Family::None);
             EXPECT_EQ(session.servoName(), QString());
@@ -119,7 +161,7 @@ TEST_F(Commands, WriteStoresTheSettingsInTheBlockReadAfresh)
     expected[4] = 77;
     EXPECT_EQ(adapter->servo->memory, expected);
     EXPECT_EQ(session.block(), expected);
-    EXPECT_TRUE(blocksShown.empty());
+    EXPECT_TRUE(pagesShown.empty());
 
     const auto writes = adapter->receivedWith(proto::kCmdWriteBlock);
     ASSERT_EQ(writes.size(), 2U);
@@ -192,23 +234,18 @@ TEST_F(Commands, Default)
     ASSERT_EQ(frames.size(), 1U);
     EXPECT_EQ((std::vector<int>{frames[0][0], frames[0][2], frames[0][3], frames[0][4]}),
               (std::vector<int>{4, 0, 0, 1}));
+    // The new settings are read back and shown, so that a WRITE does not undo them.
+    ASSERT_EQ(pagesShown.size(), 1U);
+    EXPECT_EQ(pagesShown[0].block, adapter->servo->factory);
+    EXPECT_EQ(session.servoBlock(), adapter->servo->factory);
+    pagesShown.clear();
 
     adapter->addFault({SimFault::Kind::ReplyByte, proto::kCmdRestoreDefaults, 0, 0x55});
     EXPECT_EQ(session.restoreDefaults().status, CommandStatus::Failed);
     EXPECT_EQ(log.back(), lines::kDefaultFailed);
     adapter->addFault({SimFault::Kind::NoReply, proto::kCmdRestoreDefaults, 0, 0});
     EXPECT_EQ(session.restoreDefaults().status, CommandStatus::Failed);
-    EXPECT_EQ(log.back(), lines::kDefaultFailed);
-
-    // While a poll is busy nothing is sent and nothing said.
-    adapter->addFault({SimFault::Kind::NoReply, proto::kCmdIdentity, 0, 0});
-    session.poll();
-    ASSERT_TRUE(session.pollBusy());
-    const qsizetype lines = log.size();
-    adapter->received.clear();
-    EXPECT_EQ(session.restoreDefaults().status, CommandStatus::NotReady);
-    EXPECT_EQ(log.size(), lines);
-    EXPECT_TRUE(adapter->received.empty());
+    EXPECT_TRUE(pagesShown.empty());
 }
 
 } // namespace

@@ -20,121 +20,129 @@ protected:
         adapter->servo = SimServo::family850();
         session.poll();
         log.clear();
-        blocksShown.clear();
+        pagesShown.clear();
     }
-    // Saves with a front end whose settings are travel 150 in byte 4; notes what it was given.
+    // The page with travel 150, saved.
     void save(const QString& path)
     {
-        session.saveConfig(path, [this](Family family, ParamBlockBytes& block) {
-            storedFamilies.push_back(family);
-            storedFrom.push_back(block);
-            block[4] = 150;
+        settings::Settings values = session.page().values;
+        values.full.travel = 150;
+        session.editPage(values);
+        session.saveConfig(path);
+    }
+    bool open(const QString& path)
+    {
+        return session.openConfig(path, [this](const QString& question) {
+            questions << question;
+            return answer;
         });
     }
     QString file(const char* name) const { return dir.filePath(QLatin1String(name)); }
 
     QTemporaryDir dir;
     SimAdapter* adapter = connectServo(std::nullopt);
-    std::vector<Family> storedFamilies;
-    std::vector<ParamBlockBytes> storedFrom;
+    QStringList questions;
+    bool answer = false;
 };
 
-TEST_F(Files, SaveBeforeAnyWriteOrOpenHasZerosBesideTheSettings)
+// SAVE writes the page's values over the block the page came from, whatever is plugged in since;
+// OPEN of that file shows the same page.
+TEST_F(Files, SaveWritesThePageOverItsBlockAndOpensAsTheSamePage)
 {
     identifyServo();
-    save(file("first.svo"));
-    EXPECT_EQ(storedFamilies, std::vector<Family>{Family::Full850});
-    EXPECT_EQ(storedFrom, std::vector<ParamBlockBytes>{ParamBlockBytes{}});
-    ParamBlockBytes expected{};
-    expected[4] = 150;
-    EXPECT_EQ(fileBytes(file("first.svo")), QByteArray(reinterpret_cast<const char*>(expected.data()), kParamBlockSize));
-    EXPECT_EQ(session.block(), expected);
-    EXPECT_TRUE(log.isEmpty()); // nothing appended
-}
-
-TEST_F(Files, OpenShowsTheBlockOfTheServosFamily)
-{
-    identifyServo();
+    ParamBlockBytes expected = adapter->servo->memory;
+    expected[blk::kTravel] = expected[blk::kTravelCopy] = 150;
     save(file("a.svo"));
-    session.openConfig(file("a.svo"));
-    ASSERT_EQ(blocksShown.size(), 1U);
-    EXPECT_EQ(blocksShown[0].first, Family::Full850);
-    EXPECT_EQ(blocksShown[0].second[4], 150);
-    EXPECT_TRUE(log.isEmpty());
+    EXPECT_EQ(fileBytes(file("a.svo")), QByteArray(reinterpret_cast<const char*>(expected.data()), kParamBlockSize));
+    unplug(adapter);
+    save(file("b.svo"));
+    EXPECT_EQ(fileBytes(file("b.svo")), fileBytes(file("a.svo")));
+    EXPECT_TRUE(log.filter(QStringLiteral("Success")).isEmpty());
+
+    const settings::Settings saved = session.page().values;
+    EXPECT_TRUE(open(file("a.svo")));
+    ASSERT_EQ(pagesShown.size(), 1U);
+    EXPECT_TRUE(pagesShown[0].values.sameInForce(saved));
+    EXPECT_EQ(pagesShown[0].block, expected);
+    EXPECT_EQ(pagesShown[0].source.text(), QStringLiteral("from file a.svo"));
+    EXPECT_TRUE(questions.isEmpty());
 }
 
-TEST_F(Files, ShortFileReplacesOnlyItsBytes)
-{
-    identifyServo();
-    session.write([](Family, ParamBlockBytes&) {}); // fills the shared block from the servo
-    const ParamBlockBytes before = session.block();
-    QByteArray ten(10, 0);
-    ten[4] = 42;
-    writeFileBytes(file("ten.svo"), ten);
-    session.openConfig(file("ten.svo"));
-    ParamBlockBytes expected = before;
-    std::fill(expected.begin(), expected.begin() + 10, 0);
-    expected[4] = 42;
-    EXPECT_EQ(session.block(), expected);
-    ASSERT_EQ(blocksShown.size(), 1U);
-    EXPECT_EQ(blocksShown[0].second, expected);
-}
-
-TEST_F(Files, OpenWithoutAFamilyShowsNothingButSaveWritesTheBytesBack)
-{
-    QByteArray bytes(kParamBlockSize, 0);
-    for (int i = 0; i < kParamBlockSize; ++i)
-        bytes[i] = static_cast<char>(i * 3 + 1);
-    writeFileBytes(file("in.svo"), bytes);
-    session.openConfig(file("in.svo"));
-    EXPECT_TRUE(blocksShown.empty());
-    save(file("out.svo"));
-    EXPECT_TRUE(storedFamilies.empty());
-    EXPECT_EQ(fileBytes(file("out.svo")), bytes);
-}
-
-// What cannot be a configuration file is refused with the reason, and changes nothing: an empty
-// file, one longer than a block, a folder, and a FIFO, whose read would block.
+// What cannot be a configuration file is refused with the reason and changes nothing: an empty,
+// short or long file, a folder, a FIFO (whose read would block), a name that is no text, and
+// settings out of range.
 TEST_F(Files, OpenRefusesWhatIsNoConfigurationFile)
 {
     identifyServo();
-    session.write([](Family, ParamBlockBytes&) {}); // fills the shared block from the servo
-    const ParamBlockBytes before = session.block();
+    const Page before = session.page();
+    ParamBlockBytes badName = adapter->servo->memory;
+    badName[blk::kName + 1] = 0x07;
+    ParamBlockBytes badDamping = adapter->servo->memory;
+    PutWord(badDamping, blk::kDriveSets[0].damping, 5000);
     writeFileBytes(file("empty.svo"), {});
+    writeFileBytes(file("short.svo"), QByteArray(10, 0));
     writeFileBytes(file("long.svo"), QByteArray(kParamBlockSize + 1, 'x'));
+    writeFileBytes(file("name.svo"), QByteArray(reinterpret_cast<const char*>(badName.data()), kParamBlockSize));
+    writeFileBytes(file("range.svo"), QByteArray(reinterpret_cast<const char*>(badDamping.data()), kParamBlockSize));
     QDir(dir.path()).mkdir(QStringLiteral("folder.svo"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(file("fifo.svo")).constData(), 0600), 0);
     const std::pair<const char*, const char*> rows[] = {
         {"empty.svo", "the file is empty."},
+        {"short.svo", "it has 10 bytes, a configuration file has exactly 95."},
         {"long.svo", "it is longer than the 95 bytes of a configuration file."},
         {"folder.svo", "it is not a regular file."},
         {"fifo.svo", "it is not a regular file."},
+        {"name.svo", "name: byte 65 is 0x07"},
+        {"range.svo", "damping"},
     };
     for (const auto& [name, why] : rows) {
         SCOPED_TRACE(name);
         try {
-            session.openConfig(file(name));
+            open(file(name));
             ADD_FAILURE() << "no error";
         } catch (const std::runtime_error& e) {
-            EXPECT_EQ(QString::fromStdString(e.what()), QStringLiteral("Cannot open file %1: %2").arg(file(name), why));
+            const QString message = QString::fromStdString(e.what());
+            EXPECT_TRUE(message.contains(file(name))) << e.what();
+            EXPECT_TRUE(message.contains(QLatin1String(why))) << e.what();
         }
-        EXPECT_EQ(session.block(), before);
-        EXPECT_TRUE(blocksShown.empty());
+        EXPECT_TRUE(pagesShown.empty());
+        EXPECT_EQ(session.page().block, before.block);
     }
+}
+
+// A file whose name names another model than the servo attached is shown only after a yes.
+TEST_F(Files, OpenAsksBeforeShowingAnotherModelsFile)
+{
+    identifyServo();
+    ParamBlockBytes other = adapter->servo->memory;
+    std::copy_n("SP*855\0\0", 8, other.begin() + blk::kName);
+    writeFileBytes(file("x.svo"), QByteArray(reinterpret_cast<const char*>(other.data()), kParamBlockSize));
+    EXPECT_FALSE(open(file("x.svo")));
+    EXPECT_EQ(questions, QStringList{"x.svo was saved from an SP 855; the servo attached is an SP 850: show it anyway?"});
+    EXPECT_TRUE(pagesShown.empty());
+    answer = true;
+    EXPECT_TRUE(open(file("x.svo")));
+    ASSERT_EQ(pagesShown.size(), 1U);
+    EXPECT_EQ(pagesShown[0].block, other);
+
+    // With no servo attached there is nothing to compare with.
+    unplug(adapter);
+    questions.clear();
+    EXPECT_TRUE(open(file("x.svo")));
+    EXPECT_TRUE(questions.isEmpty());
 }
 
 TEST_F(Files, UnreadableOrUnwritableFilesThrowTheUsersMessage)
 {
     const QString missing = file("missing.svo");
     try {
-        session.openConfig(missing);
+        open(missing);
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& e) {
         EXPECT_EQ(QString::fromStdString(e.what()), QStringLiteral("Cannot open file ") + missing +
                                                         QStringLiteral(": No such file or directory."));
     }
-    EXPECT_EQ(session.block(), ParamBlockBytes{});
-    EXPECT_TRUE(blocksShown.empty());
+    EXPECT_TRUE(pagesShown.empty());
 
     const QString nowhere = file("no/such/folder/x.svo");
     try {
@@ -143,7 +151,6 @@ TEST_F(Files, UnreadableOrUnwritableFilesThrowTheUsersMessage)
     } catch (const std::runtime_error& e) {
         EXPECT_EQ(QString::fromStdString(e.what()), QStringLiteral("Cannot create file ") + nowhere);
     }
-    EXPECT_TRUE(storedFamilies.empty());
 }
 
 TEST_F(Files, FailedSaveKeepsTheOldFile)

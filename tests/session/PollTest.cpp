@@ -23,7 +23,7 @@ TEST_F(Poll, OnePlugInAndOneRemovalPerServo)
     EXPECT_EQ(log, (QStringList{"Servo plug-in!", "Servo remove!"}));
     // Identity and block were read once, on the plug-in edge.
     EXPECT_EQ(adapter->receivedWith(proto::kCmdReadBlock).size(), 2U);
-    EXPECT_EQ(blocksShown.size(), 1U);
+    EXPECT_EQ(pagesShown.size(), 1U);
     // The poll uses the identity frame 4, 138, 0, 0, 4 with zeros after it.
     Report request{};
     request[0] = 4;
@@ -41,9 +41,9 @@ TEST_F(Poll, PlugInShowsIdentityAndParameters)
     EXPECT_EQ(panel(IdentityPanel::Full), (Panel{"V020E07", "SP 850", "2021/5/17"}));
     EXPECT_EQ(panel(IdentityPanel::Compact), Panel{});
     EXPECT_EQ(pagesChosen, std::vector<Family>{Family::Full850});
-    ASSERT_EQ(blocksShown.size(), 1U);
-    EXPECT_EQ(blocksShown[0].first, Family::Full850);
-    EXPECT_EQ(blocksShown[0].second, adapter->servo->memory);
+    ASSERT_EQ(pagesShown.size(), 1U);
+    EXPECT_EQ(pagesShown[0].family(), Family::Full850);
+    EXPECT_EQ(pagesShown[0].block, adapter->servo->memory);
     EXPECT_EQ(defaultAllowed, true);
     EXPECT_EQ(session.family(), Family::Full850);
     EXPECT_EQ(session.servoName(), QStringLiteral("SP 850"));
@@ -60,9 +60,9 @@ TEST_F(Poll, CompactServo)
     EXPECT_EQ(panel(IdentityPanel::Compact), (Panel{"V020E01", "SP 855", "2022/3/9"}));
     EXPECT_EQ(panel(IdentityPanel::Full), Panel{});
     EXPECT_EQ(defaultAllowed, false);
-    ASSERT_EQ(blocksShown.size(), 1U);
-    EXPECT_EQ(blocksShown[0].first, Family::Compact855);
-    EXPECT_EQ(blocksShown[0].second, adapter->servo->memory);
+    ASSERT_EQ(pagesShown.size(), 1U);
+    EXPECT_EQ(pagesShown[0].family(), Family::Compact855);
+    EXPECT_EQ(pagesShown[0].block, adapter->servo->memory);
 }
 
 TEST_F(Poll, WhatCountsAsNoServo)
@@ -138,7 +138,7 @@ TEST_F(Poll, FailedBlockReadKeepsTheEdgeAndTheShownBlock)
     session.poll();
     EXPECT_EQ(log, QStringList{"Servo plug-in!"});
     EXPECT_EQ(panel(IdentityPanel::Full), (Panel{"V010E05", "", ""}));
-    EXPECT_TRUE(blocksShown.empty());
+    EXPECT_TRUE(pagesShown.empty());
     EXPECT_EQ(defaultAllowed, std::nullopt);
     EXPECT_EQ(session.servoBlock(), std::nullopt);
     session.poll();
@@ -151,10 +151,11 @@ TEST_F(Poll, Type2IsNoServoForThePollButReadTakesItAs760)
     session.poll();
     EXPECT_TRUE(log.isEmpty());
     EXPECT_EQ(session.read().status, CommandStatus::Done);
-    EXPECT_TRUE(log.isEmpty());
+    EXPECT_EQ(log, QStringList{lines::NoSettingsPage(QStringLiteral("SP 760 (version V010E00)"))});
     EXPECT_EQ(session.family(), Family::Legacy760);
     EXPECT_EQ(panel(IdentityPanel::Full).version, QStringLiteral("V010E00"));
-    EXPECT_TRUE(blocksShown.empty());
+    ASSERT_EQ(pagesShown.size(), 1U);
+    EXPECT_FALSE(pagesShown[0].editable());
 
     // WRITE sends the 760 block back whole, without asking the front end for its settings.
     const ParamBlockBytes before = adapter->servo->memory;

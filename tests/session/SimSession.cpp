@@ -79,9 +79,7 @@ SimSession::SimSession()
     });
     QObject::connect(&session, &ServoSession::defaultRestoreAllowedChanged,
                      [this](bool allowed) { defaultAllowed = allowed; });
-    QObject::connect(&session, &ServoSession::blockShown, [this](Family family, const ParamBlockBytes& block) {
-        blocksShown.emplace_back(family, block);
-    });
+    QObject::connect(&session, &ServoSession::pageShown, [this](const Page& page) { pagesShown.push_back(page); });
 }
 
 void SimSession::settle()

@@ -65,7 +65,7 @@ protected:
     std::optional<bool> defaultAllowed;
     std::vector<Family> pagesChosen;
     int identityResets = 0;
-    std::vector<std::pair<Family, ParamBlockBytes>> blocksShown;
+    std::vector<Page> pagesShown;
 
 private:
     Panel panels_[2];

@@ -37,6 +37,9 @@ TEST(StatusLines, TextsAreExactlyTheLogsOwn)
         {lines::kEraseFailed, "Error Update-02 Erase error."},
         {lines::kWriteFrameFailed, "Error Update-02 Write error."},
         {lines::kUpdateDone, "Success Update!"},
+        {lines::kDefaultNotRecorded,
+         "DEFAULT not sent: the servo's settings could not be read first, so it could not be undone."},
+        {lines::kPageKept, "Same servo with the same settings: your edits on the page are kept."},
     };
     for (const auto& [line, text] : texts)
         EXPECT_EQ(line, QLatin1String(text));

@@ -222,7 +222,8 @@ TEST_F(Update, EveryExit)
     };
     const QString tooOld = lines::kBootVersionTooOld;
     const QString success = lines::kUpdateDone;
-    const QString read = lines::kReadDone;
+    // The servo of these rows is an 855 of a firmware the page does not know: READ shows no settings.
+    const QString read = lines::NoSettingsPage(QStringLiteral("SP 850 (version V010905)"));
     const Row rows[] = {
         {"adapter not ready", [](Update& t) { t.replaceWithUnopenableAdapter(); },
          {"Error :Please check connect of module!"}, "", std::nullopt, false, Family::None, ""},
@@ -437,7 +438,9 @@ TEST_F(Update, UnusablePackageIsRefusedBeforeAnyRecord)
             } catch (const PackageError& e) {
                 EXPECT_TRUE(QString::fromStdString(e.what()).contains(QLatin1String(row.error))) << e.what();
             }
-            const QStringList before = switched ? QStringList{"Success read parameter!", kVersion} : QStringList{kVersion};
+            const QStringList before =
+                switched ? QStringList{lines::NoSettingsPage(QStringLiteral("SP 850 (version V010905)")), kVersion}
+                         : QStringList{kVersion};
             EXPECT_EQ(log, before);
             EXPECT_EQ(wire(), switched ? "144 138 205x2 128 144 131" : "128 131");
             EXPECT_EQ(logAtLeave, before);
