@@ -50,6 +50,8 @@ int ProtectionCodeOfSeconds(double seconds);
 struct OverloadLevel {
     double seconds = 0;
     double powerPercent = 0;
+
+    bool operator==(const OverloadLevel&) const = default;
 };
 
 // The parameter page (family 850). Slider values are positions: pwmCode is the PWM code,
