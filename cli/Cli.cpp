@@ -990,7 +990,7 @@ int Cli::restore()
 int Cli::writeRecorded(ServoLink& link, HistoryCommand command, const WriteRequest& request, QJsonObject result)
 {
     return writeRecorded(
-        link, command, [&link, &source, &name] { return WriteVerified(link.session(), source, name); },
+        link, command, [&link, &request] { return WriteVerified(link.session(), request); },
         std::move(result));
 }
 
