@@ -1021,7 +1021,8 @@ std::vector<HistoryEntry> HistoryConnection::takeInterrupted()
     if (!read)
         return {};
     // Marked one by one, each only if still started: of programs starting together, the one whose
-    // mark changed the row tells it.
+    // mark changed the row tells it. One that cannot be marked (a read-only history) is told
+    // anyway, and again at the next start.
     std::vector<HistoryEntry> taken;
     for (HistoryEntry& e : gone) {
         QSqlQuery mark(QSqlDatabase::database(name_, false));
@@ -1029,7 +1030,7 @@ std::vector<HistoryEntry> HistoryConnection::takeInterrupted()
         mark.addBindValue(StateWord(EntryState::Interrupted));
         mark.addBindValue(e.id);
         mark.addBindValue(StateWord(EntryState::Started));
-        if (mark.exec() && mark.numRowsAffected() == 1)
+        if (!mark.exec() || mark.numRowsAffected() == 1)
             taken.push_back(std::move(e));
     }
     return taken;

@@ -131,8 +131,9 @@ public:
     // Removes every entry.
     bool forget();
     // The entries left started by programs that ended, oldest first, marked interrupted in the
-    // file: each is handed to one caller only, however many programs start at once. Nothing when
-    // the history cannot be read; trouble here is left to the next entry written to tell.
+    // file: each is handed to one caller only, however many programs start at once, and one that
+    // cannot be marked is handed out again next time. Nothing when the history cannot be read;
+    // trouble here is left to the next entry written to tell.
     std::vector<HistoryEntry> takeInterrupted();
     // A number that changes whenever another connection, of this program or another, has written
     // to the history since this one last asked; nothing when the history cannot be read.
