@@ -5,6 +5,7 @@
 #include "app/WindowPrompts.h"
 #include "cipher/XAes.h"
 #include "firmware/Unit2.h"
+#include "history/HistoryStore.h"
 #include "widgets/CornerButton.h"
 #include "widgets/FileDialog.h"
 #include "widgets/FocusMarker.h"
@@ -103,15 +104,24 @@ TForm1::TForm1(HidDeviceController& jv1, HistoryStore& history, QWidget* parent)
     session_.recordInto(history, FrontEnd::Window);
     // A notice beside the window, not a line in the status log, and not modal: the log's lines
     // are the servo's, and a recording that failed must not stop the user's work.
-    connect(history_, &HistoryStore::troubleReported, this, [this](const QString& line) {
-        auto* notice = new QMessageBox(QMessageBox::Warning, QStringLiteral("History"),
-                                       QStringLiteral("This operation was done on the servo, but ") + line + QLatin1Char('.'),
-                                       QMessageBox::Ok, this);
+    const auto showNotice = [this](const QString& text) {
+        auto* notice = new QMessageBox(QMessageBox::Warning, QStringLiteral("History"), text, QMessageBox::Ok, this);
         notice->setObjectName(QStringLiteral("historyNotice"));
         notice->setWindowModality(Qt::NonModal);
         notice->setAttribute(Qt::WA_DeleteOnClose);
         notice->show();
+    };
+    connect(history_, &HistoryStore::troubleReported, this, [showNotice](const QString& line) {
+        showNotice(QStringLiteral("This operation was done on the servo, but ") + line + QLatin1Char('.'));
     });
+    // A change a killed program left half done is told once, at the next start of any front end.
+    QStringList interrupted;
+    for (const HistoryEntry& e : HistoryConnection(history).takeInterrupted()) {
+        const QString notice = InterruptedNotice(e);
+        interrupted << notice.left(1).toUpper() + notice.mid(1) + QLatin1Char('.');
+    }
+    if (!interrupted.isEmpty())
+        showNotice(interrupted.join(QLatin1Char('\n')));
     connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_H), this), &QShortcut::activated, this, &TForm1::showHistory);
 }
 

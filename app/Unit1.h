@@ -48,7 +48,7 @@ public:
     explicit TForm1(HidDeviceController& jv1, QWidget* parent = nullptr);
     // The same window recording every command in `history`, with the History window on Alt+H.
     // Trouble with the history is told once, in a notice beside the window: the status log keeps
-    // the servo's lines only.
+    // the servo's lines only. Entries other programs left interrupted are told in one at start.
     TForm1(HidDeviceController& jv1, HistoryStore& history, QWidget* parent = nullptr);
     ~TForm1() override;
 

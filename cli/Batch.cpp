@@ -246,8 +246,11 @@ void Batch::done(const ServoResult& r)
         ++failed_;
         worst_ = std::max(worst_, r.exitCode);
     }
-    if (!r.recorded)
+    if (!r.recorded) {
         ++notRecorded_;
+        // Each servo lost to the history is told, not only the first trouble that cost it.
+        cli_.tellAboutHistory(QStringLiteral("servo %1 on %2 was not recorded in the history").arg(r.servo.name, r.adapter));
+    }
     if (options_.json) {
         QJsonObject json{{QStringLiteral("adapter"), r.adapter},
                          {QStringLiteral("servo"), ServoJson(r.servo)},

@@ -151,7 +151,7 @@ Cli::Cli(Options options, HidDeviceController& controller, Console& console, Ser
     if (history_ != nullptr)
         QObject::connect(history_, &HistoryStore::troubleReported, &notices_, [this](const QString& line) {
             troubleTold_ = true;
-            console_.err(QStringLiteral("servoprog-cli: ") + line + QLatin1Char('\n'));
+            tellAboutHistory(line);
         });
 }
 
@@ -165,6 +165,13 @@ int Cli::run()
         {QStringLiteral("convert"), &Cli::convert},
         {QStringLiteral("history"), &Cli::history}, {QStringLiteral("restore"), &Cli::restore},
     };
+    // The servo an interrupted entry names may be the one this command is about to work on.
+    static const QStringList servoCommands{QStringLiteral("info"),  QStringLiteral("read"),
+                                           QStringLiteral("write"), QStringLiteral("default"),
+                                           QStringLiteral("flash"), QStringLiteral("program"),
+                                           QStringLiteral("restore")};
+    if (servoCommands.contains(options_.command))
+        tellInterrupted();
     const int status = (this->*commands.at(options_.command))();
     QCoreApplication::sendPostedEvents(&notices_, QEvent::MetaCall);
     return status;
@@ -173,6 +180,11 @@ int Cli::run()
 void Cli::print(const QString& line)
 {
     console_.out(line + QLatin1Char('\n'));
+}
+
+void Cli::tellAboutHistory(const QString& line)
+{
+    console_.err(QStringLiteral("servoprog-cli: ") + line + QLatin1Char('\n'));
 }
 
 void Cli::printJson(const QJsonObject& object)
@@ -413,6 +425,7 @@ int Cli::diff()
     }
     std::optional<ServoLink> link;
     if (options_.operands.contains(kServo)) {
+        tellInterrupted();
         link.emplace(controller_, options_.adapterPath, recording(), sleep_);
         if (const int code = connectServo(*link))
             return code;
@@ -1012,11 +1025,20 @@ int Cli::writeRecorded(ServoLink& link, HistoryCommand command, const std::funct
     return exitcode::kOk;
 }
 
+void Cli::tellInterrupted()
+{
+    if (recording() == nullptr)
+        return;
+    HistoryConnection connection(*history_);
+    for (const HistoryEntry& e : connection.takeInterrupted())
+        tellAboutHistory(InterruptedNotice(e));
+}
+
 bool Cli::entryLost(const ServoSession& session)
 {
     if (session.lastRecorded() != false)
         return false;
     if (!troubleTold_ && history_ != nullptr)
-        console_.err(QStringLiteral("servoprog-cli: ") + history_->lastTrouble() + QLatin1Char('\n'));
+        tellAboutHistory(history_->lastTrouble());
     return true;
 }

@@ -42,6 +42,8 @@ public:
     void print(const QString& line);
     void printJson(const QJsonObject& object);
     int fail(int exitCode, const QString& message, const QStringList& details = {});
+    // A line on stderr about the history, after the program's name.
+    void tellAboutHistory(const QString& line);
 
 private:
     int list();
@@ -79,6 +81,9 @@ private:
     // Whether the last command of `session` lost its history entry; if so, says so on stderr,
     // unless the history told its trouble during this run.
     bool entryLost(const ServoSession& session);
+    // Says on stderr which entries programs that ended left interrupted, each once, before a
+    // command that works on a servo.
+    void tellInterrupted();
     // Where the sessions record, or nothing when recording is off.
     HistoryStore* recording() const { return options_.noHistory ? nullptr : history_; }
     bool confirm(const QString& question, const QString& refusal);

@@ -63,6 +63,9 @@ struct HistoryEntry {
 
 // The result as the history shows it: "ok", "failed", "started", or the interrupted line.
 QString ResultWord(const HistoryEntry& entry);
+// What a front end tells at its start of an entry its program left interrupted:
+// "history entry 51 was interrupted: the servo may hold either settings".
+QString InterruptedNotice(const HistoryEntry& entry);
 
 // Which entries to list, newest first.
 struct HistoryFilter {

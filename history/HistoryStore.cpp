@@ -69,6 +69,12 @@ QString fileIdOf(const QString& path)
     return QStringLiteral("%1:%2").arg(status.st_dev).arg(status.st_ino);
 }
 
+// The device and inode of the history's -wal and -shm files at `path`.
+QString companionsIdOf(const QString& path)
+{
+    return fileIdOf(path + QStringLiteral("-wal")) + QLatin1Char('/') + fileIdOf(path + QStringLiteral("-shm"));
+}
+
 // A running process as its id and start time, so that a later process given the same id is not
 // taken for it; empty when no process of that id runs.
 QString processMark(qint64 pid)
@@ -451,6 +457,11 @@ QString InterruptedLine(HistoryCommand command)
                                             : QStringLiteral("interrupted: the servo may hold either settings");
 }
 
+QString InterruptedNotice(const HistoryEntry& entry)
+{
+    return QStringLiteral("history entry %1 was %2").arg(entry.id).arg(InterruptedLine(entry.command));
+}
+
 QString ResultWord(const HistoryEntry& entry)
 {
     switch (entry.state) {
@@ -780,9 +791,14 @@ bool HistoryConnection::open()
         return false;
     }
     fileId_ = fileIdOf(store_.path());
+    // A read opens the companions, which are then this connection's until it closes.
+    QSqlQuery(db).exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    companionsId_ = companionsIdOf(store_.path());
     // The history may lose its last entries to a power cut, never to a crash of the program; so
     // a write does not wait for the disk.
     QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    if (const int pages = store_.pageLimit_.load(); pages > 0)
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages));
     return true;
 }
 
@@ -799,6 +815,21 @@ bool HistoryConnection::writeEntry(const std::function<bool(QSqlDatabase&, QSqlE
             QSqlDatabase db = QSqlDatabase::database(name_, false);
             return statement(db, error);
         }();
+        if (done && companionsIdOf(store_.path()) != companionsId_) {
+            // Its -wal or -shm was removed meanwhile: what this connection writes goes into a file
+            // no other program reads, and is gone when it closes. It closes without copying that
+            // file into the history, which would overwrite what other programs wrote since, and
+            // the next entry opens the companions now in place.
+            if (sqlite3* handle = handleOf(QSqlDatabase::database(name_, false)))
+                sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            close();
+            error_ = QStringLiteral("the files %1-wal and %1-shm of the history were removed while servoprog wrote to "
+                                    "it: this operation and those recorded by this program since they were removed "
+                                    "are not kept; leave the history's files alone while servoprog runs or %2")
+                         .arg(store_.path(), QLatin1String(kWhatToDo));
+            store_.reportTrouble(error_);
+            return false;
+        }
         if (done) {
             store_.entryWritten();
             emit store_.entryRecorded();
@@ -971,6 +1002,38 @@ std::optional<QStringList> HistoryConnection::servoNames()
     while (q.next())
         names << q.value(0).toString();
     return names;
+}
+
+std::vector<HistoryEntry> HistoryConnection::takeInterrupted()
+{
+    std::vector<HistoryEntry> gone;
+    const bool read = readRows(QStringLiteral("SELECT ") + QLatin1String(kEntryColumns) +
+                                   QStringLiteral(" FROM entries WHERE state = ? ORDER BY id"),
+                               {StateWord(EntryState::Started)}, [&gone](HistoryStatement& rows) {
+                                   gone.clear();
+                                   while (rows.next()) {
+                                       HistoryEntry e;
+                                       readEntry(rows, false, e);
+                                       if (e.state == EntryState::Interrupted)
+                                           gone.push_back(std::move(e));
+                                   }
+                               });
+    if (!read)
+        return {};
+    // Marked one by one, each only if still started: of programs starting together, the one whose
+    // mark changed the row tells it. One that cannot be marked (a read-only history) is told
+    // anyway, and again at the next start.
+    std::vector<HistoryEntry> taken;
+    for (HistoryEntry& e : gone) {
+        QSqlQuery mark(QSqlDatabase::database(name_, false));
+        mark.prepare(QStringLiteral("UPDATE entries SET state = ? WHERE id = ? AND state = ?"));
+        mark.addBindValue(StateWord(EntryState::Interrupted));
+        mark.addBindValue(e.id);
+        mark.addBindValue(StateWord(EntryState::Started));
+        if (!mark.exec() || mark.numRowsAffected() == 1)
+            taken.push_back(std::move(e));
+    }
+    return taken;
 }
 
 bool HistoryConnection::forget()

@@ -54,6 +54,9 @@ public:
     // shortens it); set before the first connection opens.
     void setBusyTimeout(int ms) { busyMs_ = ms; }
     int busyMs() const { return busyMs_; }
+    // Lets the file grow to `pages` database pages only, as a full disk would (for tests); applies
+    // to the connections opened after.
+    void setPageLimit(int pages) { pageLimit_ = pages; }
     // Tells `line` through troubleReported, unless trouble was told since the last entry written.
     void reportTrouble(const QString& line);
     // The last trouble met, told or not.
@@ -90,6 +93,7 @@ private:
     QString path_;
     int keep_;
     std::atomic<int> busyMs_{kHistoryBusyMs};
+    std::atomic<int> pageLimit_{0}; // 0: as large as the disk allows
     QMutex prepareMutex_;
     bool prepared_ = false;
     QString unusable_; // why the file cannot be used, once preparing failed for good
@@ -127,6 +131,11 @@ public:
     std::optional<QStringList> servoNames();
     // Removes every entry.
     bool forget();
+    // The entries left started by programs that ended, oldest first, marked interrupted in the
+    // file: each is handed to one caller only, however many programs start at once, and one that
+    // cannot be marked is handed out again next time. Nothing when the history cannot be read;
+    // trouble here is left to the next entry written to tell.
+    std::vector<HistoryEntry> takeInterrupted();
     // A number that changes whenever another connection, of this program or another, has written
     // to the history since this one last asked; nothing when the history cannot be read.
     std::optional<qint64> dataVersion();
@@ -148,5 +157,6 @@ private:
     bool opened_ = false;
     int generation_ = 0;
     QString fileId_; // device and inode of the file opened
+    QString companionsId_; // and of its -wal and -shm
     QString error_;
 };

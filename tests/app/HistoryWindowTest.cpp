@@ -280,3 +280,35 @@ TEST_F(WindowHistory, TroubleIsANoticeBesideTheWindowOnceAndTheLogIsUntouched)
 }
 
 } // namespace
+
+namespace {
+
+// An entry a killed program left started is told in the window's notice when the window starts,
+// once: the next window does not tell it again.
+TEST(WindowHistoryStart, TellsEntriesLeftInterruptedOnce)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("history.sqlite"));
+    HistoryEntry left = SampleEntry(QStringLiteral("SP 850"), HistoryCommand::Flash, QDateTime::currentDateTimeUtc());
+    {
+        HistoryStore killed(path);
+        left.state = EntryState::Started;
+        ASSERT_TRUE(HistoryConnection(killed).add(left));
+    }
+    EndOwners(path);
+    const auto noticesOf = [](TForm1& form) {
+        QStringList texts;
+        for (const QMessageBox* notice : form.findChildren<QMessageBox*>(QStringLiteral("historyNotice")))
+            texts << notice->text();
+        return texts;
+    };
+    {
+        WindowScene first;
+        EXPECT_EQ(noticesOf(first.start(path)),
+                  QStringList{QStringLiteral("History entry %1 was interrupted: flash the servo again.").arg(left.id)});
+    }
+    WindowScene second;
+    EXPECT_EQ(noticesOf(second.start(path)), QStringList());
+}
+
+} // namespace

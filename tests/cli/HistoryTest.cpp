@@ -7,6 +7,7 @@
 #include "params/SettingsFile.h"
 #include "sim/SimOperator.h"
 #include "tests/cli/CliRun.h"
+#include "tests/cli/ProcessRun.h"
 #include "tests/support/HistoryFiles.h"
 
 #include <QCryptographicHash>
@@ -15,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
@@ -395,6 +397,93 @@ TEST(CliHistoryBatch, SixteenWorkersRecordEveryServoOnce)
     EXPECT_EQ(entriesPerAdapter, servosPerAdapter);
 }
 
+// The disk fills up in the middle of a batch: programming goes on, and every servo whose entry
+// was lost is told on stderr, marked in its result and counted in the summary.
+TEST(CliHistoryBatch, ADiskFullMidBatchTellsEachServoNotRecorded)
+{
+    constexpr int kAdapters = 4;
+    constexpr int kServos = 24;
+    QTemporaryDir dir;
+    HistoryStore store(dir.filePath(QStringLiteral("history.sqlite")));
+    {
+        HistoryConnection prepared(store);
+        ASSERT_TRUE(prepared.list({}, false).has_value());
+    }
+    // Room for a few entries beside the empty tables, and then none.
+    store.setPageLimit(CountPages(store.path()) + 1);
+    SimController sim;
+    for (int i = 0; i < kAdapters; ++i)
+        sim.plugAdapter()->servo = SimServo::family850();
+    SimOperator op(sim);
+    const CliRun batch = RunCli(sim,
+                                {QStringLiteral("--json"), QStringLiteral("program"), TravelFile(dir, 77),
+                                 QStringLiteral("--count"), QString::number(kServos)},
+                                {}, [&op](const QString& path) { op.servoDone(path); }, &store);
+    EXPECT_EQ(batch.exitCode, exitcode::kOk) << batch.err.toStdString();
+    QStringList lines = batch.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), kServos + 1);
+    const QJsonObject summary = QJsonDocument::fromJson(lines.takeLast().toUtf8())[QStringLiteral("summary")].toObject();
+    QStringList lost;
+    for (const QString& line : lines) {
+        const QJsonDocument servo = QJsonDocument::fromJson(line.toUtf8());
+        EXPECT_EQ(servo[QStringLiteral("result")].toString(), QStringLiteral("programmed"));
+        if (!servo[QStringLiteral("recorded")].toBool(true))
+            lost << QStringLiteral("servoprog-cli: servo %1 on %2 was not recorded in the history")
+                        .arg(servo[QStringLiteral("servo")][QStringLiteral("name")].toString(),
+                             servo[QStringLiteral("adapter")].toString());
+    }
+    EXPECT_GT(lost.size(), 0);
+    EXPECT_LT(lost.size(), kServos);
+    EXPECT_EQ(summary[QStringLiteral("programmed")].toInt(), kServos);
+    EXPECT_EQ(summary[QStringLiteral("not_recorded")].toInt(), lost.size());
+    // The trouble's cause, told again whenever an entry was written in between, and each servo it
+    // cost.
+    const QStringList err = batch.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList servosTold = err.filter(QRegularExpression(QStringLiteral("^servoprog-cli: servo ")));
+    EXPECT_EQ(servosTold, lost);
+    for (const QString& line : err)
+        EXPECT_TRUE(servosTold.contains(line) || line.contains(QLatin1String("free some space on its disk")))
+            << line.toStdString();
+    // What was recorded is complete; what was lost is at most a started entry.
+    HistoryConnection connection(store);
+    const std::vector<HistoryEntry> entries = connection.list({}, false).value_or(std::vector<HistoryEntry>());
+    EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                            [](const HistoryEntry& e) { return e.state == EntryState::Completed && e.ok; }),
+              kServos - lost.size());
+}
+
+// The history's -wal and -shm are removed while this program records: its next entry is told as
+// not kept, and the entry another program wrote meanwhile stays in the history.
+TEST(CliHistoryProcess, CompanionsRemovedWhileRecordingAreToldAndLoseNoOtherEntry)
+{
+    QTemporaryDir home;
+    const QString path = home.filePath(QStringLiteral("servoprog/history.sqlite"));
+    HistoryStore store(path);
+    QStringList told;
+    QObject::connect(&store, &HistoryStore::troubleReported, [&told](const QString& line) { told << line; });
+    HistoryConnection connection(store);
+    const auto add = [&connection] {
+        HistoryEntry entry = SampleEntry(QStringLiteral("SP 855"), HistoryCommand::Write, QDateTime::currentDateTimeUtc());
+        return connection.add(entry);
+    };
+    ASSERT_TRUE(add());
+    ASSERT_TRUE(QFile::remove(path + QStringLiteral("-wal")));
+    ASSERT_TRUE(QFile::remove(path + QStringLiteral("-shm")));
+
+    const Finished other = RunCliProcess({QStringLiteral("--simulate"), QStringLiteral("read")},
+                                         {QStringLiteral("XDG_DATA_HOME=") + home.path()});
+    ASSERT_EQ(other.exitCode, exitcode::kOk) << other.err.toStdString();
+    EXPECT_FALSE(add());
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains(QStringLiteral("%1-wal and %1-shm of the history were removed").arg(path)))
+        << told[0].toStdString();
+    ASSERT_TRUE(add());
+    std::vector<HistoryCommand> commands;
+    for (const HistoryEntry& e : connection.list({}, false).value_or(std::vector<HistoryEntry>()))
+        commands.push_back(e.command);
+    EXPECT_EQ(commands, (std::vector<HistoryCommand>{HistoryCommand::Write, HistoryCommand::Read}));
+}
+
 // The environment variable, read by the program itself.
 TEST(CliHistoryProcess, TheEnvironmentTurnsRecordingOff)
 {
@@ -569,4 +658,34 @@ TEST_F(CliHistory, TheEntryIsStartedBeforeTheFirstChangingReport)
         EXPECT_EQ(seen->sent.has_value(), row.sendsBlock);
         EXPECT_EQ(entries().front().state, EntryState::Completed);
     }
+}
+
+// Entries left started by a program that was killed are told on stderr by the next command that
+// works on a servo, each once; listing the history tells nothing and leaves them to be told.
+TEST_F(CliHistory, InterruptedEntriesAreToldOnceByTheNextServoCommand)
+{
+    std::vector<HistoryEntry> left;
+    {
+        HistoryConnection connection(store);
+        for (HistoryCommand command : {HistoryCommand::Write, HistoryCommand::Flash}) {
+            HistoryEntry e = SampleEntry(QStringLiteral("SP 850"), command, QDateTime::currentDateTimeUtc());
+            e.state = EntryState::Started;
+            ASSERT_TRUE(connection.add(e));
+            left.push_back(e);
+        }
+    }
+    EndOwners(store.path());
+
+    EXPECT_EQ(run({QStringLiteral("history")}).err, QString());
+    const CliRun first = run({QStringLiteral("read")});
+    EXPECT_EQ(first.exitCode, exitcode::kOk);
+    EXPECT_EQ(first.err, QStringLiteral("servoprog-cli: history entry %1 was interrupted: the servo may hold either "
+                                        "settings\nservoprog-cli: history entry %2 was interrupted: flash the servo again\n")
+                             .arg(left[0].id)
+                             .arg(left[1].id));
+    EXPECT_EQ(run({QStringLiteral("read")}).err, QString());
+    const std::vector<HistoryEntry> recorded = entries();
+    ASSERT_EQ(recorded.size(), 4U);
+    EXPECT_EQ(recorded[2].state, EntryState::Interrupted);
+    EXPECT_EQ(recorded[3].state, EntryState::Interrupted);
 }

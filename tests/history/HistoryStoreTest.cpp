@@ -289,7 +289,7 @@ void overwrite(const QString& path, qint64 offset, const QByteArray& bytes)
 } // namespace
 
 // An entry written before the change is started; it is completed after the command, and one whose
-// program is gone shows as interrupted, to every reader.
+// program is gone shows as interrupted, to every reader, and is told once.
 TEST(HistoryStore, AStartedEntryIsCompletedOrShowsAsInterrupted)
 {
     QTemporaryDir dir;
@@ -322,9 +322,37 @@ TEST(HistoryStore, AStartedEntryIsCompletedOrShowsAsInterrupted)
     EXPECT_EQ(entries->at(1).state, EntryState::Completed);
     EXPECT_TRUE(entries->at(1).ok);
     EXPECT_EQ(entries->at(1).after, entry.sent);
-    gone.command = HistoryCommand::Flash;
-    gone.state = EntryState::Interrupted;
-    EXPECT_EQ(ResultWord(gone), QStringLiteral("interrupted: flash the servo again"));
+    EXPECT_EQ(InterruptedNotice(entries->at(0)),
+              QStringLiteral("history entry %1 was interrupted: the servo may hold either settings").arg(gone.id));
+    HistoryEntry flash = gone;
+    flash.command = HistoryCommand::Flash;
+    flash.state = EntryState::Interrupted;
+    EXPECT_EQ(ResultWord(flash), QStringLiteral("interrupted: flash the servo again"));
+
+    // Programs starting together each take the interrupted entries to tell: each goes to one of
+    // them, once, and stays interrupted. A started entry of a running program is not taken.
+    HistoryEntry running = gone;
+    ASSERT_TRUE(connection.add(running));
+    std::vector<std::vector<HistoryEntry>> taken(4);
+    {
+        std::vector<std::thread> programs;
+        for (auto& mine : taken)
+            programs.emplace_back([&path, &mine] {
+                HistoryStore store(path);
+                mine = HistoryConnection(store).takeInterrupted();
+            });
+        for (std::thread& t : programs)
+            t.join();
+    }
+    std::vector<qint64> ids;
+    for (const auto& mine : taken)
+        for (const HistoryEntry& e : mine)
+            ids.push_back(e.id);
+    EXPECT_EQ(ids, std::vector<qint64>{gone.id});
+    EXPECT_TRUE(connection.takeInterrupted().empty());
+    EXPECT_EQ(ask(path, QStringLiteral("SELECT group_concat(state) FROM (SELECT state FROM entries ORDER BY id)")),
+              QStringLiteral("completed,interrupted,started"));
+    EXPECT_EQ(connection.find(gone.id)->state, EntryState::Interrupted);
 }
 
 // A damaged page in a file that opens well is found by whichever statement reads it: the file is

@@ -95,7 +95,11 @@ QString TroubledHistory::expectedWords() const
     return {};
 }
 
-int CountEntries(const QString& path)
+namespace {
+
+// The number `sql` answers on the history at `path`, read as another program would; -1 when it
+// cannot be read.
+int countOf(const QString& path, const QString& sql)
 {
     const QString name = uniqueName("count");
     int count = -1;
@@ -104,11 +108,36 @@ int CountEntries(const QString& path)
         db.setDatabaseName(path);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         QSqlQuery q(db);
-        if (db.open() && q.exec(QStringLiteral("SELECT count(*) FROM entries")) && q.next())
+        if (db.open() && q.exec(sql) && q.next())
             count = q.value(0).toInt();
     }
     QSqlDatabase::removeDatabase(name);
     return count;
+}
+
+} // namespace
+
+int CountEntries(const QString& path)
+{
+    return countOf(path, QStringLiteral("SELECT count(*) FROM entries"));
+}
+
+int CountPages(const QString& path)
+{
+    return countOf(path, QStringLiteral("PRAGMA page_count"));
+}
+
+
+void EndOwners(const QString& path)
+{
+    const QString name = uniqueName("owners");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        // No process runs with that id and start time.
+        EXPECT_TRUE(db.open() && QSqlQuery(db).exec(QStringLiteral("UPDATE entries SET owner = '999999999:1'")));
+    }
+    QSqlDatabase::removeDatabase(name);
 }
 
 HistoryEntry SampleEntry(const QString& servo, HistoryCommand command, const QDateTime& time)

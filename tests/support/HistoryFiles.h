@@ -44,6 +44,10 @@ private:
 
 // The number of entries in the history file at `path`, read as another program would.
 int CountEntries(const QString& path);
+// The number of database pages of the history file at `path`.
+int CountPages(const QString& path);
+// Makes every entry of the history at `path` one whose program is gone, as after a kill.
+void EndOwners(const QString& path);
 // An entry with every field set, for stores filled by a test.
 HistoryEntry SampleEntry(const QString& servo, HistoryCommand command, const QDateTime& time);
 // A settings file in `dir` that sets the travel of the simulated family-850 servo.
