@@ -2,7 +2,6 @@
 
 #include "params/SettingsFile.h"
 #include "session/ServoSession.h"
-#include "widgets/Placement.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -41,7 +40,7 @@ QTableWidgetItem* cell(const QString& text, bool changed)
 } // namespace
 
 HistoryWindow::HistoryWindow(HistoryStore& store, ServoSession& session, QWidget* parent)
-    : QWidget(parent, Qt::Tool)
+    : QWidget(parent, Qt::Window)
     , connection_(store)
     , session_(session)
 {
@@ -71,6 +70,8 @@ HistoryWindow::HistoryWindow(HistoryStore& store, ServoSession& session, QWidget
     comparison_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     comparison_->verticalHeader()->hide();
     comparison_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the table for the next control; the arrows move between its cells.
+    comparison_->setTabKeyNavigation(false);
     layout->addWidget(split, 1);
 
     message_ = new QLabel(this);
@@ -90,11 +91,6 @@ HistoryWindow::HistoryWindow(HistoryStore& store, ServoSession& session, QWidget
         if (isVisible())
             refresh();
     });
-}
-
-void HistoryWindow::placeBeside(const QWidget& window)
-{
-    MoveOnScreen(*this, window.frameGeometry().topRight() + QPoint(8, 0));
 }
 
 void HistoryWindow::showEvent(QShowEvent* event)

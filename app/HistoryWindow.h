@@ -26,8 +26,6 @@ public:
 
     HistoryWindow(HistoryStore& store, ServoSession& session, QWidget* parent = nullptr);
 
-    // Places the window just right of `window`, or where it fits on that screen.
-    void placeBeside(const QWidget& window);
     // Reads the entries again; done whenever one is added while the window is shown.
     void refresh();
 

@@ -2,7 +2,6 @@
 
 #include "link/Protocol.h"
 #include "sim/SimController.h"
-#include "widgets/Placement.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -38,7 +37,7 @@ constexpr std::uint8_t kReplyError = 1;
 } // namespace
 
 SimulatorPanel::SimulatorPanel(SimController& controller, SimAdapter* adapter, QWidget* parent)
-    : QWidget(parent, Qt::Tool)
+    : QWidget(parent, Qt::Window)
     , controller_(controller)
     , adapter_(adapter)
 {
@@ -128,12 +127,6 @@ QStringList SimulatorPanel::modelNames()
 SimServo SimulatorPanel::model(int index)
 {
     return kModels[std::clamp(index, 0, static_cast<int>(std::size(kModels)) - 1)].make();
-}
-
-void SimulatorPanel::placeBeside(const QWidget& window)
-{
-    adjustSize();
-    MoveOnScreen(*this, window.frameGeometry().topRight() + QPoint(8, 0));
 }
 
 void SimulatorPanel::toggleAdapter()

@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 
 #include "app/Accessibility.h"
+#include "app/GuideWindow.h"
 #include "app/HistoryWindow.h"
 #include "app/WindowPrompts.h"
 #include "cipher/XAes.h"
@@ -13,11 +14,12 @@
 #include "widgets/Placement.h"
 #include "widgets/QueuedInput.h"
 #include "widgets/Theme.h"
+#include "widgets/ToolWindows.h"
 #include "widgets/WindowMover.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -41,11 +43,8 @@ const QColor kLogColour(42, 42, 42);
 // Everything the window shows, which it shows whole wherever the screen has room for it.
 constexpr QSize kContentSize(748, 638);
 
-// Opens a page where the desktop can; a guide that is not installed cannot be opened either.
 bool OpenOnTheDesktop(const QUrl& page)
 {
-    if (page.isLocalFile() && !QFileInfo::exists(page.toLocalFile()))
-        return false;
     return QDesktopServices::openUrl(page);
 }
 
@@ -53,8 +52,7 @@ bool OpenOnTheDesktop(const QUrl& page)
 
 QUrl SupportPage()
 {
-    const QString web = QString::fromLatin1(appinfo::kWebAddress);
-    return web.isEmpty() ? QUrl::fromLocalFile(QString::fromLatin1(appinfo::kGuideIndex)) : QUrl(web);
+    return QUrl(QString::fromLatin1(appinfo::kWebAddress));
 }
 
 QString VersionLine()
@@ -117,13 +115,26 @@ void TForm1::showHistory()
     guarded(this, [this] {
         if (history_ == nullptr)
             return;
-        if (historyWindow_ == nullptr) {
-            historyWindow_ = new HistoryWindow(*history_, session_, this);
-            historyWindow_->placeBeside(*this);
-        }
-        historyWindow_->show();
-        historyWindow_->raise();
+        if (historyWindow_ == nullptr)
+            historyWindow_ = std::make_unique<HistoryWindow>(*history_, session_);
+        tools_->bringForward(*historyWindow_);
     });
+}
+
+void TForm1::showGuide()
+{
+    guarded(this, [this] {
+        if (guideWindow_ == nullptr) {
+            const QString folder = QCoreApplication::applicationDirPath();
+            guideWindow_ = std::make_unique<GuideWindow>(FindGuide(folder), GuidePlaces(folder));
+        }
+        tools_->bringForward(*guideWindow_);
+    });
+}
+
+void TForm1::keepBeside(QWidget& tool)
+{
+    tools_->show(tool);
 }
 
 void TForm1::buildMainPage()
@@ -196,8 +207,9 @@ void TForm1::buildPages()
                                           [this](const std::function<void()>& handler) { guarded(this, handler); });
     static_cast<ParamPageControls&>(ui_) = pages_->controls();
     ui_.img8->setAccessibleName(QStringLiteral("Support page"));
-    ui_.img8->setAccessibleDescription(SupportPage().isLocalFile() ? QStringLiteral("Opens the servoprog user guide")
-                                                                   : QStringLiteral("Opens the servoprog web page in the browser"));
+    ui_.img8->setAccessibleDescription(SupportPage().isEmpty() ? QStringLiteral("Opens the servoprog user guide (F1)")
+                                                               : QStringLiteral("Opens the servoprog web page in the browser"));
+    ui_.img8->setToolTip(ui_.img8->accessibleDescription());
     connect(ui_.img8, &ClickArea::clicked, this, &TForm1::img8Click);
     ExposeToScreenReaders(pages_->controls(), *new SliderRuler(this));
 }
@@ -252,6 +264,7 @@ void TForm1::bindKeyboard()
     for (qsizetype i = 0; i + 1 < chain.size(); ++i)
         setTabOrder(chain[i], chain[i + 1]);
     new FocusMarker(*this);
+    connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this, &TForm1::showGuide);
 }
 
 void TForm1::buildComponents()
@@ -276,6 +289,7 @@ void TForm1::buildComponents()
     ui_.dlgSave1->setNameFilters({QStringLiteral("Servo config file(*.svo)")});
 
     form2_ = new TForm2(this);
+    tools_ = new ToolWindows(*this, *ui_.vgscn1, room_);
 
     xs1 = new TXAes(this);
     xs1->setObjectName(QStringLiteral("xs1"));
@@ -343,6 +357,7 @@ void TForm1::applyStartupState()
 void TForm1::setAvailableGeometry(AvailableGeometry room)
 {
     room_ = std::move(room);
+    tools_->setAvailableGeometry(room_);
     fitOnScreen(pos());
 }
 
@@ -491,13 +506,15 @@ void TForm1::img8Click()
 {
     guarded(this, [this] {
         const QUrl page = SupportPage();
+        if (page.isEmpty()) {
+            showGuide();
+            return;
+        }
         if (openUrl_(page))
             return;
-        const bool guide = page.isLocalFile();
         QMessageBox box(QMessageBox::Information, QStringLiteral("Support"),
-                        (guide ? QStringLiteral("The user guide could not be opened here. Open it by hand:\n")
-                               : QStringLiteral("The web page could not be opened here. Open it by hand in a browser:\n"))
-                            + (guide ? page.toLocalFile() : page.toString()),
+                        QStringLiteral("The web page could not be opened here. Open it by hand in a browser:\n")
+                            + page.toString(),
                         QMessageBox::Ok, this);
         // The path or address can be copied from the message.
         box.setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -14,6 +14,7 @@
 #include <optional>
 
 class ClickArea;
+class GuideWindow;
 class HistoryStore;
 class HistoryWindow;
 class CornerButton;
@@ -27,10 +28,11 @@ class QTimer;
 class QUrl;
 class TForm2;
 class TXAes;
+class ToolWindows;
 class WindowMover;
 
-// What the support badge of the parameter page opens: the project's web page, or the installed
-// user guide when the build names no web address.
+// The project's web page, which the support badge of the parameter page opens; empty when the
+// build names none, and the badge shows the user guide instead.
 QUrl SupportPage();
 
 // The status log's first line: "V" and the program's version.
@@ -90,10 +92,17 @@ public:
 
     // Shows exactly one of the link indicators, at left 16.
     void ShowLinkState(bool connected);
-    // Opens the History window (Alt+H); nothing when the window keeps no history.
+    // Opens the History window (Alt+H) and gives it the keyboard; nothing when the window keeps
+    // no history.
     void showHistory();
     // The History window, once it was opened.
-    HistoryWindow* historyWindow() const { return historyWindow_; }
+    HistoryWindow* historyWindow() const { return historyWindow_.get(); }
+    // Opens the user guide in a window of its own (F1).
+    void showGuide();
+    GuideWindow* guideWindow() const { return guideWindow_.get(); }
+    // Shows `tool` beside this window and keeps it there as its tool windows are kept
+    // (widgets/ToolWindows.h).
+    void keepBeside(QWidget& tool);
 
     // What opens a page in the user's browser or viewer; false when nothing could be started.
     // QDesktopServices::openUrl unless a test gives its own.
@@ -157,8 +166,11 @@ private:
     TXAes* xs1 = nullptr;
     WindowMover* mover_ = nullptr;
     HistoryStore* history_ = nullptr;
-    HistoryWindow* historyWindow_ = nullptr;
     QScrollArea* contentView_ = nullptr;
     AvailableGeometry room_ = ScreenAvailableGeometry;
     UrlOpener openUrl_;
+    ToolWindows* tools_ = nullptr;
+    // Windows of their own, gone before the session they show.
+    std::unique_ptr<HistoryWindow> historyWindow_;
+    std::unique_ptr<GuideWindow> guideWindow_;
 };

@@ -173,10 +173,8 @@ int main(int argc, char* argv[])
     if (slot.index() > 0)
         MoveOnScreen(*window, window->pos() + QPoint(slot.index(), slot.index()) * InstanceSlot::kOffset);
     window->show();
-    if (panel) {
-        panel->placeBeside(*window);
-        panel->show();
-    }
+    if (panel)
+        window->keepBeside(*panel);
     if (guideTour)
         guideTour->start();
     QApplication::exec();
