@@ -52,6 +52,7 @@ HistoryWindow::HistoryWindow(HistoryStore& store, ServoSession& session, QWidget
     servoFilter_ = new QComboBox(this);
     servoFilter_->setObjectName(QStringLiteral("servoFilter"));
     servoFilter_->setAccessibleName(QStringLiteral("Servo"));
+    servoFilter_->setToolTip(QStringLiteral("Lists the entries of one servo only, or of all"));
     connect(servoFilter_, &QComboBox::currentIndexChanged, this, &HistoryWindow::refresh);
     layout->addWidget(servoFilter_);
 
@@ -62,6 +63,7 @@ HistoryWindow::HistoryWindow(HistoryStore& store, ServoSession& session, QWidget
     entryList_->setHeaderLabels({QStringLiteral("Time"), QStringLiteral("Command"), QStringLiteral("Servo"),
                                  QStringLiteral("Result"), QStringLiteral("From")});
     entryList_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    entryList_->setToolTip(QStringLiteral("What was done to the servos, newest first; select an entry to compare its settings (Tab moves on)"));
     connect(entryList_, &QTreeWidget::currentItemChanged, this, &HistoryWindow::showSelected);
 
     comparison_ = new QTableWidget(0, 3, split);
@@ -72,6 +74,7 @@ HistoryWindow::HistoryWindow(HistoryStore& store, ServoSession& session, QWidget
     comparison_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Tab leaves the table for the next control; the arrows move between its cells.
     comparison_->setTabKeyNavigation(false);
+    comparison_->setToolTip(QStringLiteral("The selected entry's settings before and after, the changed ones marked (Tab moves on)"));
     layout->addWidget(split, 1);
 
     message_ = new QLabel(this);
@@ -82,7 +85,7 @@ HistoryWindow::HistoryWindow(HistoryStore& store, ServoSession& session, QWidget
     loadButton_ = new QPushButton(QStringLiteral("Load into editor"), this);
     loadButton_->setObjectName(QStringLiteral("loadButton"));
     loadButton_->setToolTip(QStringLiteral("Shows the settings from before this entry's change on the page; WRITE puts "
-                                           "them on the servo"));
+                                           "them on the servo (Escape closes this window)"));
     loadButton_->setEnabled(false);
     connect(loadButton_, &QPushButton::clicked, this, &HistoryWindow::loadIntoEditor);
     layout->addWidget(loadButton_);

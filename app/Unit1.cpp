@@ -22,6 +22,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -173,6 +174,12 @@ void TForm1::buildMainPage()
     ui_.cxm1->setPlainText(QStringLiteral("cxm1"));
     log_.emplace(*ui_.cxm1);
 
+    // In the gap between the log and the panel, shown once a transfer begins.
+    updateProgress_ = place(new QProgressBar(page), "updateProgress", QRect(24, 243, 697, 5));
+    updateProgress_->setTextVisible(false);
+    updateProgress_->setAccessibleName(QStringLiteral("Firmware update progress"));
+    updateProgress_->hide();
+
     ui_.imgNoConn = place(new Picture({QStringLiteral(":/artwork/link-off.svg")}, Picture::Fit::Stretch, page),
                           "imgNoConn", QRect(40, 607, 25, 25));
     ui_.imgNoConn->setEnabled(false);
@@ -247,6 +254,7 @@ void TForm1::buildCommandColumn()
         c.button->setText(QLatin1String(c.text));
         c.button->setFont(arialBold(c.button == ui_.vgcrnrbtnCornerButton9 ? 15 : 19));
         c.button->setAccessibleDescription(QLatin1String(c.description));
+        c.button->setToolTip(QLatin1String(c.description));
         connect(c.button, &QAbstractButton::clicked, this, c.handler);
         // A disabled button ignores its shortcut as it ignores clicks.
         connect(new QShortcut(QKeySequence(Qt::ALT | c.key), this), &QShortcut::activated, c.button,
@@ -312,6 +320,12 @@ void TForm1::bindSession()
     connect(&session_, &ServoSession::lastLineReplaced, this, [this](const QString& line) { log_->replaceLast(line); });
     connect(&session_, &ServoSession::logCleared, this, [this] { log_->clear(); });
     connect(&session_, &ServoSession::logRepaintWanted, this, [this] { log_->refresh(); });
+    // The transfer keeps the event loop waiting: the bar is painted at once, as the log is.
+    connect(&session_, &ServoSession::updateProgressed, this, [this](int percent) {
+        updateProgress_->setValue(percent);
+        updateProgress_->show();
+        updateProgress_->repaint();
+    });
     connect(&session_, &ServoSession::linkChanged, this, &TForm1::ShowLinkState);
     connect(&session_, &ServoSession::pollTimerWanted, this,
             [this](bool running) { running ? ui_.tmr1->start() : ui_.tmr1->stop(); });
@@ -421,7 +435,9 @@ void TForm1::imgUPFClick()
 {
     guarded(this, [this] {
         WindowPrompts prompts(*this, *ui_.dlgOpen1, *form2_);
-        session_.updateFirmware(*xs1, prompts);
+        updateProgress_->hide();
+        if (session_.updateFirmware(*xs1, prompts))
+            updateProgress_->setValue(updateProgress_->maximum());
         // A package that cannot be used ends in a message box instead, whose modality drops them.
         DiscardQueuedInput();
     });

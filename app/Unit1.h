@@ -21,6 +21,7 @@ class CornerButton;
 class Picture;
 class QFileDialog;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
@@ -87,6 +88,9 @@ public:
     // The adapter, the servo and every command; the window shows what it reports.
     ServoSession& session() { return session_; }
     StatusLog& statusLog() { return *log_; }
+    // Below the log from the first record of a firmware transfer on: how much of it was sent,
+    // 100 % once the update succeeded.
+    QProgressBar* updateProgress() const { return updateProgress_; }
     ParamEditor& editor() { return pages_->editor(); }
     TForm2& Form2() { return *form2_; }
 
@@ -170,6 +174,7 @@ private:
     AvailableGeometry room_ = ScreenAvailableGeometry;
     UrlOpener openUrl_;
     ToolWindows* tools_ = nullptr;
+    QProgressBar* updateProgress_ = nullptr;
     // Windows of their own, gone before the session they show.
     std::unique_ptr<HistoryWindow> historyWindow_;
     std::unique_ptr<GuideWindow> guideWindow_;

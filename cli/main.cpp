@@ -11,12 +11,6 @@
 
 #include <memory>
 
-namespace {
-
-constexpr char kBootReplyVariable[] = "SERVOPROG_SIM_BOOT_REPLY_MS";
-
-} // namespace
-
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
@@ -44,22 +38,14 @@ int main(int argc, char* argv[])
     std::unique_ptr<SimOperator> simOperator;
     Cli::ServoDone servoDone;
     if (options.simulate) {
-        // A slow bootloader, so that a firmware update takes long enough to be interrupted by hand.
-        constexpr int kMaxBootReplyMs = 1000;
-        bool delayOk = true;
-        const int bootReplyMs = qEnvironmentVariableIsSet(kBootReplyVariable)
-                                    ? qEnvironmentVariableIntValue(kBootReplyVariable, &delayOk)
-                                    : 0;
-        if (!delayOk || bootReplyMs < 0 || bootReplyMs > kMaxBootReplyMs)
-            return refuse(QStringLiteral("%1 must be a whole number of milliseconds from 0 to %2")
-                              .arg(QLatin1String(kBootReplyVariable))
-                              .arg(kMaxBootReplyMs));
+        QString delayError;
+        const std::optional<int> bootReplyMs = BootReplyDelayFromEnvironment(&delayError);
+        if (!bootReplyMs)
+            return refuse(delayError);
         auto sim = std::make_unique<SimController>();
-        for (int i = 0; i < options.adapters; ++i) {
-            SimAdapter* adapter = sim->plugAdapter();
-            adapter->servo = SimServo::family850();
-            adapter->bootReplyDelayMs = bootReplyMs;
-        }
+        sim->setBootReplyDelayMs(*bootReplyMs);
+        for (int i = 0; i < options.adapters; ++i)
+            sim->plugAdapter()->servo = SimServo::family850();
         simOperator = std::make_unique<SimOperator>(*sim);
         servoDone = [op = simOperator.get()](const QString& path) { op->servoDone(path); };
         controller = std::move(sim);

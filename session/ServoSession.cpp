@@ -48,6 +48,7 @@ public:
     }
     void replaceLastLine(const QString& line) override { emit session_.lastLineReplaced(line); }
     void repaintLog() override { emit session_.logRepaintWanted(); }
+    void transferProgressed(int percent) override { emit session_.updateProgressed(percent); }
     QString choosePackage() override
     {
         const QString path = prompts_.choosePackage();

@@ -13,7 +13,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QImage>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -230,6 +232,29 @@ TEST_F(ToolWindowScene, EachToolWindowIsWalkedLeftAndClosedByKeyboard)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         EXPECT_FALSE(w.window->isVisible());
     }
+}
+
+// Whatever can be clicked says what it does; the commands say their shortcuts too.
+TEST_F(ToolWindowScene, EveryClickableControlHasATooltip)
+{
+    openAll();
+    const QList<QWidget*> windows{&form(), panel.get(), form().historyWindow(), form().guideWindow()};
+    for (QWidget* window : windows) {
+        int clickable = 0;
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            const bool clicks = qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w)
+                || (qobject_cast<QAbstractItemView*>(w) && !qobject_cast<QHeaderView*>(w))
+                || w->objectName() == QLatin1String("img8");
+            if (!clicks || w->window() != window || !w->isVisibleTo(window))
+                continue;
+            ++clickable;
+            EXPECT_GT(w->toolTip().size(), 20) << w->metaObject()->className() << " " << w->objectName().toStdString();
+        }
+        EXPECT_GT(clickable, 0) << window->objectName().toStdString();
+    }
+    for (const char* command : {"vgcrnrbtnCornerButton1", "vgcrnrbtnCornerButton6"})
+        EXPECT_TRUE(control<QWidget>(form(), command)->toolTip().contains(QStringLiteral("(Alt+")));
+    EXPECT_TRUE(control<QWidget>(form(), "img8")->toolTip().contains(QStringLiteral("F1")));
 }
 
 } // namespace
