@@ -44,11 +44,6 @@ const QColor kLogColour(42, 42, 42);
 // Everything the window shows, which it shows whole wherever the screen has room for it.
 constexpr QSize kContentSize(748, 638);
 
-bool OpenOnTheDesktop(const QUrl& page)
-{
-    return QDesktopServices::openUrl(page);
-}
-
 } // namespace
 
 QUrl SupportPage()
@@ -65,7 +60,7 @@ TForm1::TForm1(HidDeviceController& jv1, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
     , jv1_(jv1)
     , session_(jv1)
-    , openUrl_(OpenOnTheDesktop)
+    , openUrl_(&QDesktopServices::openUrl)
 {
     Q_INIT_RESOURCE(artwork);
     setObjectName(QStringLiteral("Form1"));

@@ -122,8 +122,10 @@ int main(int argc, char* argv[])
     // A second instance says which one it is: in its title, and in its simulated adapter's path,
     // which the history records.
     const InstanceSlot slot(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
+    // The simulator's bootloader as slow as the command line would make it.
     QString delayError;
-    const std::optional<int> bootReplyMs = BootReplyDelayFromEnvironment(&delayError);
+    const std::optional<int> bootReplyMs =
+        parser.isSet(options.simulate) ? BootReplyDelayFromEnvironment(&delayError) : std::optional<int>(0);
     if (!bootReplyMs) {
         std::fprintf(stderr, "servoprog: %s\n", qPrintable(delayError));
         return 2;
