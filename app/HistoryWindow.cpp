@@ -2,7 +2,6 @@
 
 #include "params/SettingsFile.h"
 #include "session/ServoSession.h"
-#include "widgets/Placement.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -55,7 +54,7 @@ QTableWidgetItem* cell(const QString& text, bool changed)
 } // namespace
 
 HistoryWindow::HistoryWindow(HistoryStore& store, ServoSession& session, QWidget* parent)
-    : QWidget(parent, Qt::Tool)
+    : QWidget(parent, Qt::Window)
     , connection_(store)
     , session_(session)
 {
@@ -67,6 +66,7 @@ HistoryWindow::HistoryWindow(HistoryStore& store, ServoSession& session, QWidget
     servoFilter_ = new QComboBox(this);
     servoFilter_->setObjectName(QStringLiteral("servoFilter"));
     servoFilter_->setAccessibleName(QStringLiteral("Servo"));
+    servoFilter_->setToolTip(QStringLiteral("Lists the entries of one servo only, or of all"));
     connect(servoFilter_, &QComboBox::currentIndexChanged, this, &HistoryWindow::refresh);
     layout->addWidget(servoFilter_);
 
@@ -77,6 +77,7 @@ HistoryWindow::HistoryWindow(HistoryStore& store, ServoSession& session, QWidget
     entryList_->setHeaderLabels({QStringLiteral("Time"), QStringLiteral("Command"), QStringLiteral("Servo"),
                                  QStringLiteral("Result"), QStringLiteral("From")});
     entryList_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    entryList_->setToolTip(QStringLiteral("What was done to the servos, newest first; select an entry to compare its settings (Tab moves on)"));
     connect(entryList_, &QTreeWidget::currentItemChanged, this, &HistoryWindow::showSelected);
 
     comparison_ = new QTableWidget(0, 3, split);
@@ -85,6 +86,9 @@ HistoryWindow::HistoryWindow(HistoryStore& store, ServoSession& session, QWidget
     comparison_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     comparison_->verticalHeader()->hide();
     comparison_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the table for the next control; the arrows move between its cells.
+    comparison_->setTabKeyNavigation(false);
+    comparison_->setToolTip(QStringLiteral("The selected entry's settings before and after, the changed ones marked (Tab moves on)"));
     layout->addWidget(split, 1);
 
     entryNotice_ = new QLabel(this);
@@ -100,7 +104,7 @@ HistoryWindow::HistoryWindow(HistoryStore& store, ServoSession& session, QWidget
     loadButton_ = new QPushButton(QStringLiteral("Load into editor"), this);
     loadButton_->setObjectName(QStringLiteral("loadButton"));
     loadButton_->setToolTip(QStringLiteral("Shows the settings from before this entry's change on the page; WRITE puts "
-                                           "them on the servo"));
+                                           "them on the servo (Escape closes this window)"));
     loadButton_->setEnabled(false);
     connect(loadButton_, &QPushButton::clicked, this, &HistoryWindow::loadIntoEditor);
     layout->addWidget(loadButton_);
@@ -127,11 +131,6 @@ void HistoryWindow::followOthers()
                                      [](const HistoryEntry& e) { return e.state == EntryState::Started; });
     if (version != seenVersion_ || started)
         refresh();
-}
-
-void HistoryWindow::placeBeside(const QWidget& window)
-{
-    MoveOnScreen(*this, window.frameGeometry().topRight() + QPoint(8, 0));
 }
 
 void HistoryWindow::showEvent(QShowEvent* event)

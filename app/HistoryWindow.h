@@ -30,8 +30,6 @@ public:
 
     HistoryWindow(HistoryStore& store, ServoSession& session, QWidget* parent = nullptr);
 
-    // Places the window just right of `window`, or where it fits on that screen.
-    void placeBeside(const QWidget& window);
     // How often the shown window looks for entries of other programs.
     static constexpr int kFollowPeriodMs = 1000;
 

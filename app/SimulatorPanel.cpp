@@ -2,7 +2,6 @@
 
 #include "link/Protocol.h"
 #include "sim/SimController.h"
-#include "widgets/Placement.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -38,7 +37,7 @@ constexpr std::uint8_t kReplyError = 1;
 } // namespace
 
 SimulatorPanel::SimulatorPanel(SimController& controller, SimAdapter* adapter, QWidget* parent)
-    : QWidget(parent, Qt::Tool)
+    : QWidget(parent, Qt::Window)
     , controller_(controller)
     , adapter_(adapter)
 {
@@ -48,6 +47,7 @@ SimulatorPanel::SimulatorPanel(SimController& controller, SimAdapter* adapter, Q
 
     adapterButton_ = new QPushButton(this);
     adapterButton_->setObjectName(QStringLiteral("adapterButton"));
+    adapterButton_->setToolTip(QStringLiteral("Plugs the simulated USB adapter in or out"));
     connect(adapterButton_, &QPushButton::clicked, this, &SimulatorPanel::toggleAdapter);
     layout->addWidget(adapterButton_);
 
@@ -57,6 +57,7 @@ SimulatorPanel::SimulatorPanel(SimController& controller, SimAdapter* adapter, Q
     modelBox_->setObjectName(QStringLiteral("modelBox"));
     modelBox_->addItems(modelNames());
     modelBox_->setAccessibleName(QStringLiteral("Servo model"));
+    modelBox_->setToolTip(QStringLiteral("The model the simulated servo is; another one is plugged in at once"));
     // Another model takes the place of the attached one, swapped as a hand does it: out, then in.
     connect(modelBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
         removed_.reset();
@@ -66,10 +67,12 @@ SimulatorPanel::SimulatorPanel(SimController& controller, SimAdapter* adapter, Q
     servoLayout->addWidget(modelBox_);
     servoButton_ = new QPushButton(servo);
     servoButton_->setObjectName(QStringLiteral("servoButton"));
+    servoButton_->setToolTip(QStringLiteral("Takes the servo out of the adapter, keeping its memory, or puts it back"));
     connect(servoButton_, &QPushButton::clicked, this, &SimulatorPanel::toggleServo);
     servoLayout->addWidget(servoButton_);
     auto* fresh = new QPushButton(QStringLiteral("New servo"), servo);
     fresh->setObjectName(QStringLiteral("newServoButton"));
+    fresh->setToolTip(QStringLiteral("Plugs in a servo fresh from the factory in place of this one"));
     connect(fresh, &QPushButton::clicked, this, [this] {
         removed_.reset();
         if (adapter_ != nullptr && servoAttached_) {
@@ -87,19 +90,22 @@ SimulatorPanel::SimulatorPanel(SimController& controller, SimAdapter* adapter, Q
         const char* name;
         const char* text;
         SimFault::Kind kind;
+        const char* tip;
     } kinds[] = {
-        {"noReplyButton", "No reply", SimFault::Kind::NoReply},
-        {"status0Button", "Status 0", SimFault::Kind::Status0},
-        {"errorByteButton", "Error byte", SimFault::Kind::ErrorByte},
+        {"noReplyButton", "No reply", SimFault::Kind::NoReply, "The adapter will not answer the next command"},
+        {"status0Button", "Status 0", SimFault::Kind::Status0, "The next reply will say that the command failed"},
+        {"errorByteButton", "Error byte", SimFault::Kind::ErrorByte, "The next reply will carry an error byte"},
     };
     for (const auto& k : kinds) {
         auto* button = new QPushButton(QLatin1String(k.text), faults);
         button->setObjectName(QLatin1String(k.name));
+        button->setToolTip(QLatin1String(k.tip));
         connect(button, &QPushButton::clicked, this, [this, kind = k.kind] { failNextReply(kind); });
         faultLayout->addWidget(button);
     }
     nextPollBox_ = new QCheckBox(QStringLiteral("the next poll instead"), faults);
     nextPollBox_->setObjectName(QStringLiteral("nextPollBox"));
+    nextPollBox_->setToolTip(QStringLiteral("The fault hits the next poll instead of the next command"));
     faultLayout->addWidget(nextPollBox_);
     layout->addWidget(faults);
 
@@ -128,12 +134,6 @@ QStringList SimulatorPanel::modelNames()
 SimServo SimulatorPanel::model(int index)
 {
     return kModels[std::clamp(index, 0, static_cast<int>(std::size(kModels)) - 1)].make();
-}
-
-void SimulatorPanel::placeBeside(const QWidget& window)
-{
-    adjustSize();
-    MoveOnScreen(*this, window.frameGeometry().topRight() + QPoint(8, 0));
 }
 
 void SimulatorPanel::toggleAdapter()

@@ -28,8 +28,6 @@ public:
     static QStringList modelNames();
     static SimServo model(int index);
 
-    // Places the panel just right of `window`, or where it fits on that screen.
-    void placeBeside(const QWidget& window);
 
     // How long a replugged servo stays out: longer than two polls, so that the window sees it go.
     static constexpr int kReplugMs = 700;

@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 
 #include "app/Accessibility.h"
+#include "app/GuideWindow.h"
 #include "app/HistoryWindow.h"
 #include "app/WindowPrompts.h"
 #include "cipher/XAes.h"
@@ -14,14 +15,16 @@
 #include "widgets/Placement.h"
 #include "widgets/QueuedInput.h"
 #include "widgets/Theme.h"
+#include "widgets/ToolWindows.h"
 #include "widgets/WindowMover.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -43,14 +46,6 @@ const QColor kLogColour(42, 42, 42);
 // Everything the window shows, which it shows whole wherever the screen has room for it.
 constexpr QSize kContentSize(748, 638);
 
-// Opens a page where the desktop can; a guide that is not installed cannot be opened either.
-bool OpenOnTheDesktop(const QUrl& page)
-{
-    if (page.isLocalFile() && !QFileInfo::exists(page.toLocalFile()))
-        return false;
-    return QDesktopServices::openUrl(page);
-}
-
 QString SourceCaption(const Page& page)
 {
     return QStringLiteral("Settings shown: ") + page.source.text();
@@ -60,8 +55,7 @@ QString SourceCaption(const Page& page)
 
 QUrl SupportPage()
 {
-    const QString web = QString::fromLatin1(appinfo::kWebAddress);
-    return web.isEmpty() ? QUrl::fromLocalFile(QString::fromLatin1(appinfo::kGuideIndex)) : QUrl(web);
+    return QUrl(QString::fromLatin1(appinfo::kWebAddress));
 }
 
 QString VersionLine()
@@ -73,7 +67,7 @@ TForm1::TForm1(HidDeviceController& jv1, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
     , jv1_(jv1)
     , session_(jv1)
-    , openUrl_(OpenOnTheDesktop)
+    , openUrl_(&QDesktopServices::openUrl)
 {
     Q_INIT_RESOURCE(artwork);
     setObjectName(QStringLiteral("Form1"));
@@ -133,13 +127,26 @@ void TForm1::showHistory()
     guarded(this, [this] {
         if (history_ == nullptr)
             return;
-        if (historyWindow_ == nullptr) {
-            historyWindow_ = new HistoryWindow(*history_, session_, this);
-            historyWindow_->placeBeside(*this);
-        }
-        historyWindow_->show();
-        historyWindow_->raise();
+        if (historyWindow_ == nullptr)
+            historyWindow_ = std::make_unique<HistoryWindow>(*history_, session_);
+        tools_->bringForward(*historyWindow_);
     });
+}
+
+void TForm1::showGuide()
+{
+    guarded(this, [this] {
+        if (guideWindow_ == nullptr) {
+            const QString folder = QCoreApplication::applicationDirPath();
+            guideWindow_ = std::make_unique<GuideWindow>(FindGuide(folder), GuidePlaces(folder));
+        }
+        tools_->bringForward(*guideWindow_);
+    });
+}
+
+void TForm1::keepBeside(QWidget& tool)
+{
+    tools_->show(tool);
 }
 
 void TForm1::buildMainPage()
@@ -182,6 +189,12 @@ void TForm1::buildMainPage()
     ui_.cxm1->setPlainText(QStringLiteral("cxm1"));
     log_.emplace(*ui_.cxm1);
 
+    // In the gap between the log and the panel, shown once a transfer begins.
+    updateProgress_ = place(new QProgressBar(page), "updateProgress", QRect(24, 243, 697, 5));
+    updateProgress_->setTextVisible(false);
+    updateProgress_->setAccessibleName(QStringLiteral("Firmware update progress"));
+    updateProgress_->hide();
+
     ui_.imgNoConn = place(new Picture({QStringLiteral(":/artwork/link-off.svg")}, Picture::Fit::Stretch, page),
                           "imgNoConn", QRect(40, 607, 25, 25));
     ui_.imgNoConn->setEnabled(false);
@@ -217,8 +230,9 @@ void TForm1::buildPages()
         [this] { pageEdited(); });
     static_cast<ParamPageControls&>(ui_) = pages_->controls();
     ui_.img8->setAccessibleName(QStringLiteral("Support page"));
-    ui_.img8->setAccessibleDescription(SupportPage().isLocalFile() ? QStringLiteral("Opens the servoprog user guide")
-                                                                   : QStringLiteral("Opens the servoprog web page in the browser"));
+    ui_.img8->setAccessibleDescription(SupportPage().isEmpty() ? QStringLiteral("Opens the servoprog user guide (F1)")
+                                                               : QStringLiteral("Opens the servoprog web page in the browser"));
+    ui_.img8->setToolTip(ui_.img8->accessibleDescription());
     connect(ui_.img8, &ClickArea::clicked, this, &TForm1::img8Click);
     ExposeToScreenReaders(pages_->controls(), *new SliderRuler(this));
 }
@@ -256,6 +270,7 @@ void TForm1::buildCommandColumn()
         c.button->setText(QLatin1String(c.text));
         c.button->setFont(arialBold(c.button == ui_.vgcrnrbtnCornerButton9 ? 15 : 19));
         c.button->setAccessibleDescription(QLatin1String(c.description));
+        c.button->setToolTip(QLatin1String(c.description));
         connect(c.button, &QAbstractButton::clicked, this, c.handler);
         // A disabled button ignores its shortcut as it ignores clicks.
         connect(new QShortcut(QKeySequence(Qt::ALT | c.key), this), &QShortcut::activated, c.button,
@@ -273,6 +288,7 @@ void TForm1::bindKeyboard()
     for (qsizetype i = 0; i + 1 < chain.size(); ++i)
         setTabOrder(chain[i], chain[i + 1]);
     new FocusMarker(*this);
+    connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this, &TForm1::showGuide);
 }
 
 void TForm1::buildComponents()
@@ -297,6 +313,7 @@ void TForm1::buildComponents()
     ui_.dlgSave1->setNameFilters({QStringLiteral("Servo config file(*.svo)")});
 
     form2_ = new TForm2(this);
+    tools_ = new ToolWindows(*this, *ui_.vgscn1, room_);
 
     xs1 = new TXAes(this);
     xs1->setObjectName(QStringLiteral("xs1"));
@@ -319,6 +336,12 @@ void TForm1::bindSession()
     connect(&session_, &ServoSession::lastLineReplaced, this, [this](const QString& line) { log_->replaceLast(line); });
     connect(&session_, &ServoSession::logCleared, this, [this] { log_->clear(); });
     connect(&session_, &ServoSession::logRepaintWanted, this, [this] { log_->refresh(); });
+    // The transfer keeps the event loop waiting: the bar is painted at once, as the log is.
+    connect(&session_, &ServoSession::updateProgressed, this, [this](int percent) {
+        updateProgress_->setValue(percent);
+        updateProgress_->show();
+        updateProgress_->repaint();
+    });
     connect(&session_, &ServoSession::linkChanged, this, &TForm1::ShowLinkState);
     connect(&session_, &ServoSession::pollTimerWanted, this,
             [this](bool running) { running ? ui_.tmr1->start() : ui_.tmr1->stop(); });
@@ -382,6 +405,7 @@ void TForm1::applyStartupState()
 void TForm1::setAvailableGeometry(AvailableGeometry room)
 {
     room_ = std::move(room);
+    tools_->setAvailableGeometry(room_);
     fitOnScreen(pos());
 }
 
@@ -451,7 +475,9 @@ void TForm1::imgUPFClick()
 {
     guarded(this, [this] {
         WindowPrompts prompts(*this, *ui_.dlgOpen1, *form2_);
-        session_.updateFirmware(*xs1, prompts);
+        updateProgress_->hide();
+        if (session_.updateFirmware(*xs1, prompts))
+            updateProgress_->setValue(updateProgress_->maximum());
         // A package that cannot be used ends in a message box instead, whose modality drops them.
         DiscardQueuedInput();
     });
@@ -536,13 +562,15 @@ void TForm1::img8Click()
 {
     guarded(this, [this] {
         const QUrl page = SupportPage();
+        if (page.isEmpty()) {
+            showGuide();
+            return;
+        }
         if (openUrl_(page))
             return;
-        const bool guide = page.isLocalFile();
         QMessageBox box(QMessageBox::Information, QStringLiteral("Support"),
-                        (guide ? QStringLiteral("The user guide could not be opened here. Open it by hand:\n")
-                               : QStringLiteral("The web page could not be opened here. Open it by hand in a browser:\n"))
-                            + (guide ? page.toLocalFile() : page.toString()),
+                        QStringLiteral("The web page could not be opened here. Open it by hand in a browser:\n")
+                            + page.toString(),
                         QMessageBox::Ok, this);
         // The path or address can be copied from the message.
         box.setTextInteractionFlags(Qt::TextSelectableByMouse);

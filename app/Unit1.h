@@ -14,6 +14,7 @@
 #include <optional>
 
 class ClickArea;
+class GuideWindow;
 class HistoryStore;
 class HistoryWindow;
 class CornerButton;
@@ -21,6 +22,7 @@ class Picture;
 class QFileDialog;
 class QLabel;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
@@ -28,10 +30,11 @@ class QTimer;
 class QUrl;
 class TForm2;
 class TXAes;
+class ToolWindows;
 class WindowMover;
 
-// What the support badge of the parameter page opens: the project's web page, or the installed
-// user guide when the build names no web address.
+// The project's web page, which the support badge of the parameter page opens; empty when the
+// build names none, and the badge shows the user guide instead.
 QUrl SupportPage();
 
 // The status log's first line: "V" and the program's version.
@@ -89,15 +92,25 @@ public:
     // The adapter, the servo and every command; the window shows what it reports.
     ServoSession& session() { return session_; }
     StatusLog& statusLog() { return *log_; }
+    // Below the log from the first record of a firmware transfer on: how much of it was sent,
+    // 100 % once the update succeeded.
+    QProgressBar* updateProgress() const { return updateProgress_; }
     ParamEditor& editor() { return pages_->editor(); }
     TForm2& Form2() { return *form2_; }
 
     // Shows exactly one of the link indicators, at left 16.
     void ShowLinkState(bool connected);
-    // Opens the History window (Alt+H); nothing when the window keeps no history.
+    // Opens the History window (Alt+H) and gives it the keyboard; nothing when the window keeps
+    // no history.
     void showHistory();
     // The History window, once it was opened.
-    HistoryWindow* historyWindow() const { return historyWindow_; }
+    HistoryWindow* historyWindow() const { return historyWindow_.get(); }
+    // Opens the user guide in a window of its own (F1).
+    void showGuide();
+    GuideWindow* guideWindow() const { return guideWindow_.get(); }
+    // Shows `tool` beside this window and keeps it there as its tool windows are kept
+    // (widgets/ToolWindows.h).
+    void keepBeside(QWidget& tool);
 
     // What opens a page in the user's browser or viewer; false when nothing could be started.
     // QDesktopServices::openUrl unless a test gives its own.
@@ -164,8 +177,12 @@ private:
     TXAes* xs1 = nullptr;
     WindowMover* mover_ = nullptr;
     HistoryStore* history_ = nullptr;
-    HistoryWindow* historyWindow_ = nullptr;
     QScrollArea* contentView_ = nullptr;
     AvailableGeometry room_ = ScreenAvailableGeometry;
     UrlOpener openUrl_;
+    ToolWindows* tools_ = nullptr;
+    QProgressBar* updateProgress_ = nullptr;
+    // Windows of their own, gone before the session they show.
+    std::unique_ptr<HistoryWindow> historyWindow_;
+    std::unique_ptr<GuideWindow> guideWindow_;
 };

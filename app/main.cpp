@@ -119,6 +119,18 @@ int main(int argc, char* argv[])
     else if (!historyError.isEmpty())
         std::fprintf(stderr, "servoprog: %s; nothing is recorded\n", qPrintable(historyError));
 
+    // A second instance says which one it is: in its title, and in its simulated adapter's path,
+    // which the history records.
+    const InstanceSlot slot(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
+    // The simulator's bootloader as slow as the command line would make it.
+    QString delayError;
+    const std::optional<int> bootReplyMs =
+        parser.isSet(options.simulate) ? ReplyDelayFromEnvironment(kBootReplyVariable, &delayError) : std::optional<int>(0);
+    if (!bootReplyMs) {
+        std::fprintf(stderr, "servoprog: %s\n", qPrintable(delayError));
+        return 2;
+    }
+
     std::unique_ptr<HidDeviceController> controller;
     std::unique_ptr<TForm1> window;
     std::unique_ptr<SimulatorPanel> panel;
@@ -129,6 +141,9 @@ int main(int argc, char* argv[])
         if (parser.isSet(options.simulate)) {
             auto owned = std::make_unique<SimController>();
             sim = owned.get();
+            sim->setBootReplyDelayMs(*bootReplyMs);
+            if (slot.index() > 0)
+                sim->setPathPrefix(QStringLiteral("sim%1").arg(slot.index() + 1));
             // The tour plugs the adapter in itself, to show it arrive.
             if (!tour) {
                 adapter = sim->plugAdapter();
@@ -169,14 +184,13 @@ int main(int argc, char* argv[])
         });
     }
     // A second instance opens beside the first, not exactly on top of it.
-    const InstanceSlot slot(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
-    if (slot.index() > 0)
+    if (slot.index() > 0) {
         MoveOnScreen(*window, window->pos() + QPoint(slot.index(), slot.index()) * InstanceSlot::kOffset);
-    window->show();
-    if (panel) {
-        panel->placeBeside(*window);
-        panel->show();
+        window->setWindowTitle(QStringLiteral("%1 (%2)").arg(window->windowTitle()).arg(slot.index() + 1));
     }
+    window->show();
+    if (panel)
+        window->keepBeside(*panel);
     if (guideTour)
         guideTour->start();
     QApplication::exec();

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr char kBootReplyVariable[] = "SERVOPROG_SIM_BOOT_REPLY_MS";
-constexpr char kServoReplyVariable[] = "SERVOPROG_SIM_REPLY_MS";
 // For tests that kill the program mid-command: the simulated servo is kept in this file.
 constexpr char kServoFileVariable[] = "SERVOPROG_SIM_SERVO_FILE";
 
@@ -49,24 +47,18 @@ int main(int argc, char* argv[])
     Cli::ServoDone servoDone;
     if (options.simulate) {
         // A slow bootloader or adapter, so that a command takes long enough to be interrupted.
-        constexpr int kMaxReplyMs = 1000;
-        int replyMs[2] = {0, 0};
-        const char* variables[2] = {kBootReplyVariable, kServoReplyVariable};
-        for (int i = 0; i < 2; ++i) {
-            bool delayOk = true;
-            if (qEnvironmentVariableIsSet(variables[i]))
-                replyMs[i] = qEnvironmentVariableIntValue(variables[i], &delayOk);
-            if (!delayOk || replyMs[i] < 0 || replyMs[i] > kMaxReplyMs)
-                return refuse(QStringLiteral("%1 must be a whole number of milliseconds from 0 to %2")
-                                  .arg(QLatin1String(variables[i]))
-                                  .arg(kMaxReplyMs));
-        }
+        QString delayError;
+        const std::optional<int> bootReplyMs = ReplyDelayFromEnvironment(kBootReplyVariable, &delayError);
+        const std::optional<int> servoReplyMs =
+            bootReplyMs ? ReplyDelayFromEnvironment(kServoReplyVariable, &delayError) : std::nullopt;
+        if (!bootReplyMs || !servoReplyMs)
+            return refuse(delayError);
         auto sim = std::make_unique<SimController>();
+        sim->setBootReplyDelayMs(*bootReplyMs);
         for (int i = 0; i < options.adapters; ++i) {
             SimAdapter* adapter = sim->plugAdapter();
             adapter->servo = SimServo::family850();
-            adapter->bootReplyDelayMs = replyMs[0];
-            adapter->servoReplyDelayMs = replyMs[1];
+            adapter->servoReplyDelayMs = *servoReplyMs;
         }
         if (const QString servoFile = qEnvironmentVariable(kServoFileVariable); !servoFile.isEmpty()) {
             // The first adapter's servo; the file is loaded once and saved on every change.

@@ -181,7 +181,9 @@ UpdateOutcome FirmwareUpdate::run(ReportExchange& exchange, TXAes& xs1, UpdateHo
             }
             return failUpdate();
         }
-        host.replaceLastLine(lines::Progress(j * 100 / lineCount));
+        const int percent = static_cast<int>(j * 100 / lineCount);
+        host.replaceLastLine(lines::Progress(percent));
+        host.transferProgressed(percent);
         host.repaintLog();
     }
 

@@ -31,6 +31,9 @@ public:
     virtual void addLine(const QString& line) = 0;
     virtual void replaceLastLine(const QString& line) = 0;
     virtual void repaintLog() = 0;
+    // How far the transfer is, 0 to 99 percent as the log shows it, for a front end that shows it
+    // in a form of its own too; repainted at once as the log is.
+    virtual void transferProgressed(int /*percent*/) {}
     // The package file the user chose; empty when the user cancelled.
     virtual QString choosePackage() = 0;
     // Asks the user whether to go on; true for yes.

@@ -64,6 +64,7 @@ public:
         if (session_.recorder_)
             session_.recorder_->changeStarting(std::nullopt);
     }
+    void transferProgressed(int percent) override { emit session_.updateProgressed(percent); }
     QString choosePackage() override
     {
         const QString path = prompts_.choosePackage();

@@ -186,6 +186,8 @@ signals:
     void logCleared();
     // The update keeps the event loop waiting while it sends: the log must be repainted at once.
     void logRepaintWanted();
+    // A firmware transfer has sent `percent` of the package (0 to 99; the log says the same).
+    void updateProgressed(int percent);
 
     void linkChanged(bool connected);
     // The poll timer (kPollPeriodMs) is to run or to stop.

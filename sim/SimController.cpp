@@ -1,6 +1,7 @@
 #include "sim/SimController.h"
 
 #include <QMetaObject>
+#include <QtGlobal>
 #include <QTimer>
 
 #include <algorithm>
@@ -20,8 +21,9 @@ SimAdapter* SimController::plugAdapter(const QString& productName)
 SimAdapter* SimController::plugDevice(std::uint16_t vendorId, std::uint16_t productId, const QString& productName)
 {
     devices_.push_back(
-        std::make_unique<SimAdapter>(vendorId, productId, productName, QStringLiteral("sim:%1").arg(++plugged_)));
+        std::make_unique<SimAdapter>(vendorId, productId, productName, QStringLiteral("%1:%2").arg(pathPrefix_).arg(++plugged_)));
     SimAdapter* device = devices_.back().get();
+    device->bootReplyDelayMs = bootReplyDelayMs_;
     device->onUnplugFault = [this](SimAdapter* d) { announceRemoval(d); };
     announceArrival(device);
     return device;
@@ -102,4 +104,17 @@ void SimController::checkIn(HidDevice* device)
 bool SimController::isCheckedOut(const HidDevice* device) const
 {
     return std::find(taken_.begin(), taken_.end(), device) != taken_.end();
+}
+
+std::optional<int> ReplyDelayFromEnvironment(const char* variable, QString* error)
+{
+    constexpr int kMaxMs = 1000;
+    if (!qEnvironmentVariableIsSet(variable))
+        return 0;
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue(variable, &ok);
+    if (ok && ms >= 0 && ms <= kMaxMs)
+        return ms;
+    *error = QStringLiteral("%1 must be a whole number of milliseconds from 0 to %2").arg(QLatin1String(variable)).arg(kMaxMs);
+    return std::nullopt;
 }

@@ -17,6 +17,31 @@ QPoint FitInside(QPoint wanted, QSize size, const QRect& available)
             fit(wanted.y(), size.height(), available.top(), available.height())};
 }
 
+QRect PlaceBeside(const QRect& main, const QRect& keep, QSize size, const QRect& available, const QList<QRect>& taken)
+{
+    constexpr int kGap = 8;
+    const int height = std::min(size.height(), available.height());
+    const auto at = [&](int x, int width) {
+        const int y = std::clamp(main.top(), available.top(), available.top() + available.height() - height);
+        return QRect(x, y, width, height);
+    };
+    QRect reach = main;
+    for (const QRect& other : taken)
+        reach |= other;
+    for (const QRect& anchor : {reach, main}) {
+        if (anchor.right() + kGap + size.width() <= available.right())
+            return at(anchor.right() + 1 + kGap, size.width());
+        if (anchor.left() - kGap - size.width() >= available.left())
+            return at(anchor.left() - kGap - size.width(), size.width());
+    }
+    const int leftRoom = keep.left() - kGap - available.left();
+    const int rightRoom = available.right() - keep.right() - kGap;
+    if (rightRoom >= leftRoom)
+        return at(keep.right() + 1 + kGap, std::min(size.width(), rightRoom));
+    const int width = std::min(size.width(), leftRoom);
+    return at(keep.left() - kGap - width, width);
+}
+
 QRect ScreenAvailableGeometry(QPoint at)
 {
     const QScreen* screen = QGuiApplication::screenAt(at);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -15,6 +16,14 @@ class QWidget;
 // `wanted` itself where it fits, otherwise moved just enough (a window larger than `available`
 // keeps its top left corner inside).
 QPoint FitInside(QPoint wanted, QSize size, const QRect& available);
+
+// Where a tool window of `size` goes beside `main` within `available`: right of `main` and of the
+// tool windows already beside it (`taken`) where there is room, else left of them, else the same
+// beside `main` alone; where no side has room, over `main` on the wider side of `keep` (its
+// commands), as wide as leaves them clear. Level with `main`'s top where it fits, never taller
+// than `available`.
+QRect PlaceBeside(const QRect& main, const QRect& keep, QSize size, const QRect& available,
+                  const QList<QRect>& taken = {});
 
 // The room for windows on the screen that holds a point (its available geometry, without panels
 // and docks); an empty rectangle when there is no screen. Tests give one of their own.

@@ -62,7 +62,10 @@ TEST_F(Accessibility, TheLogTheLostPpmListAndTheSupportBadgeHaveNames)
     ASSERT_NE(actions, nullptr);
     ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
     actions->doAction(QAccessibleActionInterface::pressAction());
-    EXPECT_EQ(opened, QList<QUrl>{SupportPage()});
+    if (SupportPage().isEmpty())
+        EXPECT_NE(form.guideWindow(), nullptr);
+    else
+        EXPECT_EQ(opened, QList<QUrl>{SupportPage()});
 }
 
 // Each slider says its value as its label shows it, and its ends as the label would show them;

@@ -1,3 +1,4 @@
+#include "app/GuideWindow.h"
 #include "app/Unit1.h"
 #include "firmware/Unit2.h"
 #include "editor/SpinEdit.h"
@@ -250,32 +251,29 @@ void clickBadge(TForm1& form)
     sendMouse(badge, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, centre);
 }
 
-// Without a web address of the project's own, the badge opens the user guide where the program is
-// installed; when nothing can show it, a message says what to open by hand.
-TEST_F(MainWindow, SupportBadgeOpensTheSupportPageOrSaysWhatToOpenByHand)
+// Without a web address of the project's own, the badge shows the user guide in the program;
+// with one, it opens the page in the browser, and when nothing can, a message says what to open.
+TEST_F(MainWindow, SupportBadgeOpensTheGuideOrTheWebPage)
 {
-    if (QString::fromLatin1(appinfo::kWebAddress).isEmpty()) {
-        EXPECT_TRUE(SupportPage().isLocalFile());
-        EXPECT_TRUE(SupportPage().toLocalFile().endsWith(QStringLiteral("/doc/servoprog/guide/index.md")));
-    }
     form.show();
-    for (const bool opens : {true, false}) {
-        SCOPED_TRACE(opens);
-        QList<QUrl> opened;
-        form.setUrlOpener([&opened, opens](const QUrl& url) {
-            opened << url;
-            return opens;
-        });
-        QString message;
-        withModals([this] { clickBadge(form); }, opens ? std::vector<std::function<void(QWidget*)>>{}
-                                                       : std::vector{answerMessage(&message)});
-        EXPECT_EQ(opened, QList<QUrl>{SupportPage()});
-        const QString where = SupportPage().isLocalFile() ? SupportPage().toLocalFile() : SupportPage().toString();
-        EXPECT_EQ(message.endsWith(QStringLiteral("Open it by hand:\n") + where)
-                      || message.endsWith(QStringLiteral("Open it by hand in a browser:\n") + where),
-                  !opens)
-            << message.toStdString();
+    QList<QUrl> opened;
+    form.setUrlOpener([&opened](const QUrl& url) {
+        opened << url;
+        return false;
+    });
+    QString message;
+    const bool web = !SupportPage().isEmpty();
+    withModals([this] { clickBadge(form); },
+               web ? std::vector{answerMessage(&message)} : std::vector<std::function<void(QWidget*)>>{});
+    if (!web) {
+        EXPECT_TRUE(opened.isEmpty());
+        ASSERT_NE(form.guideWindow(), nullptr);
+        EXPECT_TRUE(form.guideWindow()->isVisible());
+        return;
     }
+    EXPECT_EQ(opened, QList<QUrl>{SupportPage()});
+    EXPECT_TRUE(message.endsWith(QStringLiteral("Open it by hand in a browser:\n") + SupportPage().toString()))
+        << message.toStdString();
 }
 
 } // namespace

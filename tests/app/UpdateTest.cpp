@@ -18,12 +18,14 @@
 #include <QFileDialog>
 #include <QTest>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QKeyEvent>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <tuple>
@@ -190,6 +192,29 @@ TEST_F(UpdateDialogs, LogIsRepaintedWhileTheEventLoopWaits)
     // each percentage it showed once they had started: 1% to 99%, two package lines each.
     EXPECT_EQ(eventLoopRanDuringTransfer, false);
     EXPECT_EQ(counter.paints, 99);
+}
+
+// Beside the log's percentages, a bar shows the transfer as it goes, painted while the event loop
+// waits, and reaches 100 % when the update succeeds; the log's lines stay as they are.
+TEST_F(UpdateDialogs, ProgressBarFollowsTheTransferToTheEnd)
+{
+    TForm1& form = start(SimServo::family850());
+    QProgressBar* bar = form.updateProgress();
+    EXPECT_FALSE(bar->isVisible());
+    QList<int> shown;
+    QObject::connect(bar, &QProgressBar::valueChanged, bar, [&shown](int value) { shown << value; });
+    PaintCounter counter([] { return true; });
+    bar->installEventFilter(&counter);
+
+    clickUpf({chooseFile(pack(demoText()))});
+
+    EXPECT_TRUE(bar->isVisible());
+    ASSERT_GE(shown.size(), 3);
+    EXPECT_EQ(shown.constFirst(), 0);
+    EXPECT_EQ(shown.constLast(), 100);
+    EXPECT_EQ(sim.log(), (QStringList{kVersion, lines::Progress(shown[shown.size() - 2]), lines::kUpdateDone}));
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    EXPECT_GE(counter.paints, shown.size() - 1);
 }
 
 // Clicks made while the update kept the event loop waiting were made on a window that did not
