@@ -128,7 +128,7 @@ TEST(Batch, SettingsOfAnotherModelOnlyWithForce)
     }
 }
 
-// A family-760 servo is reported at once, nothing is written to it, and the next servo is programmed.
+// A family-760 servo is reported at once by its name, nothing is written to it, and the next servo is programmed.
 TEST(Batch, AServoWithoutAPageIsReportedAndTheBatchGoesOn)
 {
     QTemporaryDir dir;
@@ -137,7 +137,7 @@ TEST(Batch, AServoWithoutAPageIsReportedAndTheBatchGoesOn)
     adapter->servo = SimServo::family760();
     const CliRun run = bench.program({settingsFile(dir, 99), QStringLiteral("--count"), QStringLiteral("2")});
     EXPECT_EQ(run.exitCode, exitcode::kBadInput);
-    EXPECT_EQ(run.out, QStringLiteral("sim:1    2021-05-17  V010E00  failed: the servo is SP 760 of family 760 with "
+    EXPECT_EQ(run.out, QStringLiteral("sim:1  SP 760  2021-05-17  V010E00  failed: the servo is SP 760 of family 760 with "
                                       "firmware V010E00, whose settings cannot be edited here: nothing was written\n"
                                       "sim:1  SP 850  2021-05-17  V010E05  programmed\n"
                                       "programmed 1, failed 1\n"));
