@@ -35,3 +35,6 @@ function(servoprog_windows_resources target description)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/version.rc.in ${rc} @ONLY)
   target_sources(${target} PRIVATE ${rc})
 endfunction()
+
+# The installer's script, with the version, the publisher and the icon (scripts/windows/package).
+configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/servoprog.nsi.in ${PROJECT_BINARY_DIR}/windows/servoprog.nsi @ONLY)

@@ -7,7 +7,9 @@
 
 #include <csignal>
 #include <stdexcept>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 #include <sys/stat.h>
 
 namespace {
@@ -146,6 +148,8 @@ TEST_F(Files, UnreadableOrUnwritableFilesThrowTheUsersMessage)
     EXPECT_TRUE(storedFamilies.empty());
 }
 
+// A file size limit stands in for a full disk; Windows has none.
+#ifndef _WIN32
 TEST_F(Files, FailedSaveKeepsTheOldFile)
 {
     identifyServo();
@@ -172,5 +176,6 @@ TEST_F(Files, FailedSaveKeepsTheOldFile)
     EXPECT_EQ(fileBytes(file("old.svo")), old);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"old.svo"});
 }
+#endif
 
 } // namespace
