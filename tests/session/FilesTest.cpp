@@ -105,7 +105,12 @@ TEST_F(Files, OpenRefusesWhatIsNoConfigurationFile)
     writeFileBytes(file("empty.svo"), {});
     writeFileBytes(file("long.svo"), QByteArray(kParamBlockSize + 1, 'x'));
     QDir(dir.path()).mkdir(QStringLiteral("folder.svo"));
+#ifdef _WIN32
+    // Windows has no FIFO in its file system: a folder takes its place.
+    QDir(dir.path()).mkdir(QStringLiteral("fifo.svo"));
+#else
     ASSERT_EQ(::mkfifo(QFile::encodeName(file("fifo.svo")).constData(), 0600), 0);
+#endif
     const std::pair<const char*, const char*> rows[] = {
         {"empty.svo", "the file is empty."},
         {"long.svo", "it is longer than the 95 bytes of a configuration file."},
