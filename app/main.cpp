@@ -1,6 +1,7 @@
 #include "app/GuideTour.h"
 #include "app/SimulatorPanel.h"
 #include "app/Unit1.h"
+#include "common/StderrWarnings.h"
 #include "history/HistoryStore.h"
 #include "link/HidapiController.h"
 #include "sim/SimController.h"
@@ -76,6 +77,7 @@ void describeApplication()
 
 int main(int argc, char* argv[])
 {
+    SendWarningsToStderr();
     const Options options;
     if (answersOnTheTerminal(argc, argv, options)) {
         QCoreApplication core(argc, argv);

@@ -1,6 +1,7 @@
 #include "cipher/XAes.h"
 
 #include "common/HexDigit.h"
+#include "common/NativePath.h"
 
 #include <algorithm>
 #include <cstring>
@@ -343,10 +344,10 @@ bool TXAes::AESEncFile(const char* src, const char* dst, const unsigned char* ke
 {
     // "r+b" as the container writer has always opened its source: it is only read, but a
     // read-only source is refused.
-    FILE* in = std::fopen(src, "r+b");
+    FILE* in = OpenNativeFile(src, "r+b");
     if (in == nullptr)
         return false;
-    FILE* out = std::fopen(dst, "w+b");
+    FILE* out = OpenNativeFile(dst, "w+b");
     if (out == nullptr) {
         std::fclose(in);
         return false;
@@ -384,10 +385,10 @@ bool TXAes::AESEncFile(const char* src, const char* dst, const unsigned char* ke
 
 int TXAes::AESDecFile(const char* src, const char* dst, const unsigned char* key)
 {
-    FILE* in = std::fopen(src, "rb");
+    FILE* in = OpenNativeFile(src, "rb");
     if (in == nullptr)
         return 0;
-    FILE* out = std::fopen(dst, "w+b");
+    FILE* out = OpenNativeFile(dst, "w+b");
     if (out == nullptr) {
         std::fclose(in);
         return 0;

@@ -66,6 +66,7 @@ public:
     bool AESDecBuf(const unsigned char* in, std::uint32_t len, unsigned char* out, const unsigned char* key,
                    const unsigned char* iv);
 
+    // The file functions take paths as NativePath (common/NativePath.h) makes them.
     // Writes the container of src to dst. False when a file cannot be opened, the source's size
     // cannot be told in 32 bits, or a read or write fails.
     bool AESEncFile(const char* src, const char* dst, const unsigned char* key);

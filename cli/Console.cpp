@@ -1,12 +1,11 @@
 #include "cli/Console.h"
 
+#include "cli/Terminal.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <string>
-
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -23,6 +22,7 @@ bool write(std::FILE* stream, const QString& text)
 
 Console SystemConsole()
 {
+    terminal::prepareStreams();
     Console console;
     // The first failure is the one to report: later writes fail for the same reason.
     auto outError = std::make_shared<QString>();
@@ -41,12 +41,9 @@ Console SystemConsole()
             return std::nullopt;
         return QString::fromStdString(line);
     };
-    console.outIsTerminal = ::isatty(STDOUT_FILENO) == 1;
-    console.inIsTerminal = ::isatty(STDIN_FILENO) == 1;
+    console.outIsTerminal = terminal::outIsTerminal();
+    console.inIsTerminal = terminal::inIsTerminal();
     // Asked afresh each time: the window may be resized while a bar is drawn.
-    console.columns = [] {
-        winsize size{};
-        return ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 ? int{size.ws_col} : 0;
-    };
+    console.columns = terminal::columns;
     return console;
 }

@@ -6,8 +6,8 @@
 
 class QSocketNotifier;
 
-// While it lives, SIGINT, SIGTERM and SIGHUP no longer end the program: they are counted and wake
-// the event loop, so that a command can decide how to stop (a batch finishes the servos in hand,
+// While it lives, SIGINT, SIGTERM and SIGHUP (on Windows: Ctrl+C, Ctrl+Break and closing the
+// console, cli/InterruptWin.cpp) no longer end the program: they are counted and wake the event loop, so that a command can decide how to stop (a batch finishes the servos in hand,
 // a firmware update runs to its end). The previous handlers come back when it goes. One at a time.
 //
 // The signals are kept off the thread that makes the watch, and off the threads it starts while

@@ -2,6 +2,7 @@
 #include "cli/ExitCode.h"
 #include "cli/Output.h"
 #include "common/AppInfo.h"
+#include "common/StderrWarnings.h"
 #include "history/HistoryStore.h"
 #include "link/HidapiController.h"
 #include "sim/SimController.h"
@@ -21,6 +22,7 @@ constexpr char kServoFileVariable[] = "SERVOPROG_SIM_SERVO_FILE";
 
 int main(int argc, char* argv[])
 {
+    SendWarningsToStderr();
     QCoreApplication app(argc, argv);
     // The backups go to the data folder of the whole tool, shared with the window.
     QCoreApplication::setApplicationName(QStringLiteral("servoprog"));

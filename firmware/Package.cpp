@@ -1,6 +1,8 @@
 #include "firmware/Package.h"
 
 #include "common/HexDigit.h"
+#include "common/NativePath.h"
+#include "firmware/FileReplace.h"
 #include "link/Protocol.h"
 
 #include <QDir>
@@ -10,7 +12,6 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
-#include <cstdio>
 #include <random>
 #include <utility>
 
@@ -153,11 +154,6 @@ PackageKeyBytes builtInKey()
     return key;
 }
 
-QByteArray nativePath(const QString& path)
-{
-    return QFile::encodeName(path);
-}
-
 // The text for an AESDecFile result other than 1.
 QString decryptFailure(int result, const QString& package, const QString& destination)
 {
@@ -199,32 +195,42 @@ QStringList linesOfText(const QByteArray& text, const QString& package)
 }
 
 // A file beside the destination that replaces it only once it is complete, so that a failure
-// leaves neither a half-written file nor a damaged old one.
+// leaves neither a half-written file nor a damaged old one. Nothing holds it open between its
+// making and its commit, since Windows renames no file that is open.
 class PendingFile {
 public:
     explicit PendingFile(const QString& destination)
         : destination_(destination)
-        , file_(destination + QStringLiteral(".XXXXXX"))
     {
-        if (!file_.open())
-            throw PackageError(QStringLiteral("Cannot create a file beside \"%1\": %2").arg(destination, file_.errorString()));
-        file_.close();
+        QTemporaryFile file(destination + QStringLiteral(".XXXXXX"));
+        file.setAutoRemove(false);
+        if (!file.open())
+            throw PackageError(QStringLiteral("Cannot create a file beside \"%1\": %2").arg(destination, file.errorString()));
+        path_ = file.fileName();
     }
+    ~PendingFile()
+    {
+        if (!committed_)
+            QFile::remove(path_);
+    }
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
 
-    QString path() const { return file_.fileName(); }
+    QString path() const { return path_; }
 
     void commit()
     {
-        file_.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                             QFileDevice::ReadOther);
-        if (std::rename(nativePath(path()).constData(), nativePath(destination_).constData()) != 0)
+        QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                         QFileDevice::ReadOther);
+        if (!ReplaceWithFile(path_, destination_))
             throw PackageError(QStringLiteral("Cannot write \"%1\".").arg(destination_));
-        file_.setAutoRemove(false);
+        committed_ = true;
     }
 
 private:
     QString destination_;
-    QTemporaryFile file_;
+    QString path_;
+    bool committed_ = false;
 };
 
 } // namespace
@@ -309,7 +315,7 @@ std::optional<QStringList> LoadPackageLines(TXAes& xs1, const QString& chosenPat
 
     const PackageKeyBytes key = PackageKey();
     xs1.SetKeyLen(kPackageKeyLen);
-    checkDecrypted(xs1.AESDecFile(nativePath(chosenPath).constData(), nativePath(textPath).constData(), key.data()),
+    checkDecrypted(xs1.AESDecFile(NativePath(chosenPath).constData(), NativePath(textPath).constData(), key.data()),
                    chosenPath, textPath);
 
     QFile textFile(textPath);
@@ -443,7 +449,7 @@ void PackFile(TXAes& xs1, const QString& plainPath, const QString& packagePath)
         throw PackageError(QStringLiteral("\"%1\" must be readable and writable to be packed.").arg(plainPath));
     PendingFile out(packagePath);
     xs1.SetKeyLen(kPackageKeyLen);
-    if (!xs1.AESEncFile(nativePath(plainPath).constData(), nativePath(out.path()).constData(), key.data()))
+    if (!xs1.AESEncFile(NativePath(plainPath).constData(), NativePath(out.path()).constData(), key.data()))
         throw PackageError(QStringLiteral("Cannot pack \"%1\" into \"%2\".").arg(plainPath, packagePath));
     out.commit();
 }
@@ -453,7 +459,7 @@ void UnpackFile(TXAes& xs1, const QString& packagePath, const QString& plainPath
     const PackageKeyBytes key = PackageKey();
     PendingFile out(plainPath);
     xs1.SetKeyLen(kPackageKeyLen);
-    checkDecrypted(xs1.AESDecFile(nativePath(packagePath).constData(), nativePath(out.path()).constData(), key.data()),
+    checkDecrypted(xs1.AESDecFile(NativePath(packagePath).constData(), NativePath(out.path()).constData(), key.data()),
                    packagePath, plainPath);
     out.commit();
 }

@@ -106,6 +106,9 @@ bool ownerRuns(const QString& owner)
     return pid > 0 && processMark(pid) == owner;
 }
 
+// Qt SQL's driver for SQLite.
+constexpr char kDriver[] = "QSQLITE";
+
 // Connection names are unique in the process, for every thread and store.
 QString newConnectionName()
 {
@@ -139,7 +142,7 @@ bool damaged(const QSqlError& error)
 // write may wait.
 QSqlDatabase addConnection(const QString& name, const QString& path, int busyMs)
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QLatin1String(kDriver), name);
     db.setDatabaseName(path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyMs));
     return db;
@@ -498,6 +501,11 @@ HistoryStore::HistoryStore(QString path, int keep, QObject* parent)
     , path_(std::move(path))
     , keep_(keep)
 {
+    // Qt looks for its SQL drivers once per process, on the thread that first asks, and leaves that
+    // thread state of its own. In the Windows build that state can be freed wrongly when a short-lived
+    // thread ends (a batch's worker, the trim), which crashed the thread and hung the program's exit.
+    // So the thread that makes the store asks, and the threads that record never do.
+    QSqlDatabase::isDriverAvailable(QLatin1String(kDriver));
 }
 
 HistoryStore::~HistoryStore()

@@ -1,6 +1,6 @@
 #include "link/HidapiController.h"
 
-#include "link/HidrawAccess.h"
+#include "link/DeviceLock.h"
 #ifdef SERVOPROG_HAVE_LIBUDEV
 #include "link/UdevMonitor.h"
 #endif
@@ -13,12 +13,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <utility>
 
 namespace {
 
-// One present hidraw node as hid_enumerate describes it.
+// One present device node as hid_enumerate describes it.
 struct Entry {
     QByteArray path;
     std::uint16_t vendorId = 0;
@@ -49,7 +48,7 @@ QString hidapiErrorText(hid_device* device)
 
 } // namespace
 
-// One present hidraw node. Taken while it holds an open hidapi handle and the node lock.
+// One present device node. Taken while it holds an open hidapi handle and the device's lock.
 class HidapiDevice : public HidDevice {
 public:
     explicit HidapiDevice(Entry entry)
@@ -69,19 +68,16 @@ public:
 
     bool open(QString& error)
     {
-        int cause = 0;
-        const int fd = hidraw::openLocked(entry_.path, error, &cause);
-        heldElsewhere = fd < 0 && cause == EWOULDBLOCK;
-        if (fd < 0)
+        std::unique_ptr<DeviceLock> lock = DeviceLock::take(entry_.path, error, heldElsewhere);
+        if (!lock)
             return false;
         hid_device* handle = hid_open_path(entry_.path.constData());
         if (handle == nullptr) {
             error = QStringLiteral("Cannot open %1: %2.").arg(QString::fromLocal8Bit(entry_.path), hidapiErrorText(nullptr));
-            hidraw::closeDescriptor(fd);
             return false;
         }
         handle_ = handle;
-        lockFd_ = fd;
+        lock_ = std::move(lock);
         return true;
     }
 
@@ -90,9 +86,7 @@ public:
         if (handle_ != nullptr)
             hid_close(handle_);
         handle_ = nullptr;
-        if (lockFd_ >= 0)
-            hidraw::closeDescriptor(lockFd_);
-        lockFd_ = -1;
+        lock_.reset();
     }
 
     bool writeReport(const Report& report) override
@@ -138,7 +132,7 @@ public:
 private:
     Entry entry_;
     hid_device* handle_ = nullptr;
-    int lockFd_ = -1;
+    std::unique_ptr<DeviceLock> lock_;
 };
 
 HidapiController::HidapiController(QObject* parent, const QString& udevControl)
@@ -253,7 +247,7 @@ void HidapiController::watchReleases()
     for (const auto& d : devices_) {
         if (!d->heldElsewhere || d->gone || d->taken())
             continue;
-        if (hidraw::lockIsFree(d->path())) {
+        if (DeviceLock::isFree(d->path())) {
             d->heldElsewhere = false;
             d->announced = false;
         } else {

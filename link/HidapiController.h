@@ -11,8 +11,9 @@
 class HidapiDevice;
 class QTimer;
 
-// The real HID controller: hidapi over hidraw, with udev's monitor for hotplug where udevd runs
-// and devices enumerated on a timer always: udev's socket can outlive udevd, or come from a host
+// The real HID controller: hidapi (over hidraw on Linux, over Windows' HID driver on Windows), with
+// udev's monitor for hotplug where udevd runs and devices enumerated on a timer always (on Windows
+// the timer alone): udev's socket can outlive udevd, or come from a host
 // whose events never reach this namespace, so the monitor alone cannot be trusted. A device that
 // another program held when it was to be checked out is announced again by arrival once that
 // program has let it go.

@@ -1,5 +1,6 @@
 #include "link/HidrawAccess.h"
 
+#include "link/DeviceLock.h"
 #include "link/HidDevice.h"
 
 #include <QDir>
@@ -121,7 +122,7 @@ QString openErrorText(const QByteArray& node, int error)
     case EPERM:
         return permissionText(node, permissionFacts(node));
     case EWOULDBLOCK:
-        return QStringLiteral("The adapter at %1 is in use by another program.").arg(path);
+        return DeviceLock::inUseText(node);
     default:
         return QStringLiteral("Cannot open %1: %2.").arg(path, QString::fromStdString(std::generic_category().message(error)));
     }

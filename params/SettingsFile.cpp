@@ -1,14 +1,9 @@
 #include "params/SettingsFile.h"
 
-#include <QFile>
+#include "params/RegularFile.h"
+
 #include <QFileInfo>
 #include <QSaveFile>
-
-#include <cerrno>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 // Settings files on disk: which format a name asks for, reading only regular files, and replacing
 // a file only when its new content is complete.
@@ -29,55 +24,26 @@ bool hasSuffix(const QString& path, const char* suffix)
     return QFileInfo(path).suffix().compare(QLatin1String(suffix), Qt::CaseInsensitive) == 0;
 }
 
-// What a path is when it is not a regular file; reading a FIFO or a device could block or never end.
-QString kindOf(mode_t mode)
-{
-    if (S_ISDIR(mode))
-        return QStringLiteral("a folder");
-    if (S_ISFIFO(mode))
-        return QStringLiteral("a FIFO (named pipe)");
-    if (S_ISCHR(mode))
-        return QStringLiteral("a character device");
-    if (S_ISBLK(mode))
-        return QStringLiteral("a block device");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("a socket");
-    return QStringLiteral("not a regular file");
-}
-
-[[noreturn]] void refuseKind(const QString& path, mode_t mode)
-{
-    throw SettingsError(QStringLiteral("%1: %2, not a regular file").arg(path, kindOf(mode)));
-}
-
-// At most `limit` bytes of a regular file. The type is looked at before the file is opened, since
-// opening a FIFO waits for a writer, and again on the open file, which may have been swapped.
-QByteArray readRegularFile(const QString& path, qint64 limit)
-{
-    const QByteArray native = QFile::encodeName(path);
-    struct stat status {};
-    if (::stat(native.constData(), &status) == 0 && !S_ISREG(status.st_mode))
-        refuseKind(path, status.st_mode);
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        throw SettingsError(QStringLiteral("Cannot open file %1: %2").arg(path, qt_error_string(errno)));
-    QFile file;
-    file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
-    if (::fstat(fd, &status) != 0)
-        throw SettingsError(QStringLiteral("Cannot open file %1: %2").arg(path, qt_error_string(errno)));
-    if (!S_ISREG(status.st_mode))
-        refuseKind(path, status.st_mode);
-    const QByteArray bytes = file.read(limit);
-    if (file.error() != QFileDevice::NoError)
-        throw SettingsError(QStringLiteral("Cannot read file %1: %2").arg(path, file.errorString()));
-    return bytes;
-}
-
 } // namespace
 
 SettingsError::SettingsError(const QString& message)
     : std::runtime_error(message.toStdString())
 {
+}
+
+void RefuseKind(const QString& path, const QString& kind)
+{
+    throw SettingsError(QStringLiteral("%1: %2, not a regular file").arg(path, kind));
+}
+
+void RefuseOpen(const QString& path, const QString& reason)
+{
+    throw SettingsError(QStringLiteral("Cannot open file %1: %2").arg(path, reason));
+}
+
+void RefuseRead(const QString& path, const QString& reason)
+{
+    throw SettingsError(QStringLiteral("Cannot read file %1: %2").arg(path, reason));
 }
 
 QString IsoProductionDate(const ParamBlockBytes& block)
@@ -98,7 +64,7 @@ SettingsSource LoadSettingsFile(const QString& path, std::optional<Family> svoFa
         throw SettingsError(QStringLiteral("%1: unknown kind of file (use .svo or .json)").arg(path));
     // One byte more than a file may hold, so that an over-long file is told apart.
     constexpr qint64 kJsonLimit = 1 << 20;
-    const QByteArray bytes = readRegularFile(path, json ? kJsonLimit + 1 : kParamBlockSize + 1);
+    const QByteArray bytes = ReadRegularFile(path, json ? kJsonLimit + 1 : kParamBlockSize + 1);
     if (json) {
         if (bytes.size() > kJsonLimit)
             throw SettingsError(QStringLiteral("%1: too large for a settings document").arg(path));

@@ -1,9 +1,10 @@
 #include "widgets/Picture.h"
 
+#include "widgets/Artwork.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSvgRenderer>
 #include <QTimer>
 
 Picture::Picture(const QStringList& sources, Fit fit, QWidget* parent)
@@ -15,7 +16,7 @@ Picture::Picture(const QStringList& sources, Fit fit, QWidget* parent)
 
 QSize Picture::sizeHint() const
 {
-    return sources_.isEmpty() ? QSize() : QSvgRenderer(sources_.first()).defaultSize();
+    return sources_.isEmpty() ? QSize() : artwork::naturalSize(sources_.first());
 }
 
 void Picture::paintEvent(QPaintEvent*)
@@ -46,9 +47,9 @@ void Picture::render()
     cache_.fill(Qt::transparent);
     QPainter p(&cache_);
     for (const QString& source : sources_) {
-        QSvgRenderer svg(source);
-        const QRectF target = fit_ == Fit::Stretch ? QRectF(rect()) : QRectF(QPointF(0, 0), svg.defaultSize());
-        svg.render(&p, target);
+        const QRectF target =
+            fit_ == Fit::Stretch ? QRectF(rect()) : QRectF(QPointF(0, 0), artwork::naturalSize(source));
+        artwork::draw(p, source, target);
     }
 }
 

@@ -132,7 +132,12 @@ TEST_F(PackageFiles, PackagesThatCannotBeUsedRaiseClearErrorsAndLeaveNothingBehi
     const QString nul = pack(QByteArray("\0@8501SP850\r\n", 13), "nul.sfw");
     // Refused before a byte is read: a FIFO would block the read, a huge file fill the memory.
     const QString fifo = work.filePath("fifo.sfw");
+#ifdef _WIN32
+    // Windows has no FIFO in its file system: a folder takes its place.
+    QDir(work.path()).mkdir("fifo.sfw");
+#else
     EXPECT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+#endif
     const QString folder = work.filePath("folder.sfw");
     QDir(work.path()).mkdir("folder.sfw");
     const QString huge = writeFile("huge.sfw", {});

@@ -14,10 +14,12 @@
 #include <functional>
 #include <random>
 
+#ifndef _WIN32
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -304,6 +306,29 @@ TEST(SettingsFile, EveryBlockAPageStoresIsAccepted)
     }
 }
 
+#ifdef _WIN32
+// Reading the console or a device could block or never end: refused, as a folder is, before
+// anything is read, with what the path is.
+TEST(SettingsFile, OnlyRegularFilesAreRead)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.json")));
+    const std::pair<QString, const char*> cases[] = {
+        {dir.filePath(QStringLiteral("folder.json")), "folder.json: a folder, not a regular file"},
+        // NUL names the null device in every folder.
+        {dir.filePath(QStringLiteral("NUL.svo")), "NUL.svo: a character device, not a regular file"},
+        {dir.filePath(QStringLiteral("missing.json")), "missing.json: The system cannot find the file specified."},
+    };
+    for (const auto& [path, message] : cases) {
+        try {
+            LoadSettingsFile(path);
+            ADD_FAILURE() << path.toStdString() << ": read";
+        } catch (const SettingsError& e) {
+            EXPECT_TRUE(QString::fromStdString(e.what()).endsWith(QLatin1String(message))) << e.what();
+        }
+    }
+}
+#else
 // A FIFO would block the read until a writer comes, a device never ends it: both are refused
 // before anything is read, with what the path is.
 TEST(SettingsFile, OnlyRegularFilesAreRead)
@@ -341,5 +366,6 @@ TEST(SettingsFile, OnlyRegularFilesAreRead)
     }
     ::close(sock);
 }
+#endif
 
 } // namespace

@@ -7,7 +7,9 @@
 
 #include <csignal>
 #include <stdexcept>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 #include <sys/stat.h>
 
 namespace {
@@ -85,7 +87,12 @@ TEST_F(Files, OpenRefusesWhatIsNoConfigurationFile)
     writeFileBytes(file("name.svo"), QByteArray(reinterpret_cast<const char*>(badName.data()), kParamBlockSize));
     writeFileBytes(file("range.svo"), QByteArray(reinterpret_cast<const char*>(badDamping.data()), kParamBlockSize));
     QDir(dir.path()).mkdir(QStringLiteral("folder.svo"));
+#ifdef _WIN32
+    // Windows has no FIFO in its file system: a folder takes its place.
+    QDir(dir.path()).mkdir(QStringLiteral("fifo.svo"));
+#else
     ASSERT_EQ(::mkfifo(QFile::encodeName(file("fifo.svo")).constData(), 0600), 0);
+#endif
     const std::pair<const char*, const char*> rows[] = {
         {"empty.svo", "the file is empty."},
         {"short.svo", "it has 10 bytes, a configuration file has exactly 95."},
@@ -153,6 +160,8 @@ TEST_F(Files, UnreadableOrUnwritableFilesThrowTheUsersMessage)
     }
 }
 
+// A file size limit stands in for a full disk; Windows has none.
+#ifndef _WIN32
 TEST_F(Files, FailedSaveKeepsTheOldFile)
 {
     identifyServo();
@@ -179,5 +188,6 @@ TEST_F(Files, FailedSaveKeepsTheOldFile)
     EXPECT_EQ(fileBytes(file("old.svo")), old);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"old.svo"});
 }
+#endif
 
 } // namespace

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -56,6 +58,11 @@ TroubledHistory::TroubledHistory(HistoryTrouble trouble)
         break;
     }
     case HistoryTrouble::ReadOnlyFolder:
+#ifdef _WIN32
+        // Windows ignores a folder's read-only mode; a "folder" that is a file takes no file either.
+        EXPECT_TRUE(QFile(dir_.filePath(QStringLiteral("history"))).open(QIODevice::WriteOnly));
+        path_ = dir_.filePath(QStringLiteral("history/history.sqlite"));
+#else
         // The superuser writes into any folder whatever its mode; /proc takes no new file from
         // anyone.
         if (::geteuid() == 0) {
@@ -63,6 +70,7 @@ TroubledHistory::TroubledHistory(HistoryTrouble trouble)
         } else {
             QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::ExeOwner);
         }
+#endif
         break;
     case HistoryTrouble::Locked: {
         // A history in use, held by another program for longer than a write waits.

@@ -1,0 +1,33 @@
+#include "firmware/FileReplace.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <string>
+
+#include <windows.h>
+
+namespace firmware {
+
+namespace {
+
+std::wstring wide(const QString& path)
+{
+    return QDir::toNativeSeparators(path).toStdWString();
+}
+
+} // namespace
+
+// ReplaceFileW keeps what the old file carried (its security, its other streams) and needs it to be
+// there; MoveFileExW puts a file where there is none yet. Neither renames a file that is open.
+bool ReplaceWithFile(const QString& from, const QString& to)
+{
+    const std::wstring source = wide(from);
+    const std::wstring destination = wide(to);
+    if (QFileInfo::exists(to)
+        && ::ReplaceFileW(destination.c_str(), source.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+        return true;
+    return ::MoveFileExW(source.c_str(), destination.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+} // namespace firmware
