@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QRegularExpression>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -63,11 +65,11 @@ inline QString NoSettingsPage(const QString& model)
     return model + QStringLiteral(": this model's settings cannot be edited here.");
 }
 
-// OPEN of a file whose name field names another model than the servo attached.
-inline QString OtherModelQuestion(const QString& fileName, const QString& fileModel, const QString& servoModel)
+// OPEN of a file whose name field names another model than the servo attached: the command line's
+// refusal (settings::OtherModel), asked as a question.
+inline QString OtherModelQuestion(const QString& otherModel)
 {
-    return QStringLiteral("%1 was saved from an %2; the servo attached is an %3: show it anyway?")
-        .arg(fileName, fileModel, servoModel);
+    return otherModel + QStringLiteral(": show it anyway?");
 }
 
 // "Info:" and the adapter's product name, when it is plugged in.
@@ -92,6 +94,28 @@ inline QString FrameRefused(std::uint8_t reply, int line)
 inline QString Progress(int percent)
 {
     return QStringLiteral("%1%").arg(percent);
+}
+
+// Whether the status log may show `line`: one of the lines above, whatever they name. A transfer's
+// progress, which replaces the last line, is told apart by IsProgress.
+inline bool IsKnown(const QString& line)
+{
+    if (std::find(kFixed.begin(), kFixed.end(), line) != kFixed.end())
+        return true;
+    const QString info = AdapterInfo(QString());
+    const QString boot = BootVersion(QString());
+    const QString noPage = NoSettingsPage(QString());
+    if ((line.size() > info.size() && line.startsWith(info)) || (line.size() == boot.size() + 4 && line.startsWith(boot))
+        || (line.size() > noPage.size() && line.endsWith(noPage)))
+        return true;
+    static const QRegularExpression refused(QStringLiteral("\\A-->0x[0-9a-f]{2} at [0-9]+ line\\z"));
+    return refused.match(line).hasMatch();
+}
+
+inline bool IsProgress(const QString& line)
+{
+    static const QRegularExpression progress(QStringLiteral("\\A[0-9]{1,2}%\\z"));
+    return progress.match(line).hasMatch();
 }
 
 } // namespace lines

@@ -9,8 +9,6 @@
 #include "link/Protocol.h"
 
 #include <QLocale>
-#include <QRegularExpression>
-#include <QSet>
 
 #include <algorithm>
 #include <cstddef>
@@ -89,24 +87,6 @@ constexpr int budgetMs(Op op)
     case Op::Remove: return 0;
     }
     return 0;
-}
-
-// Every status-log line the session and the update can produce.
-bool knownLine(const QString& line)
-{
-    static const QSet<QString> fixed = [] {
-        QSet<QString> set(lines::kFixed.begin(), lines::kFixed.end());
-        set.insert(lines::AdapterInfo(QLatin1String(kProductName)));
-        return set;
-    }();
-    static const QRegularExpression formed(QStringLiteral("\\A(?:Boot Version:(?s:.{4})|-->0x[0-9a-f]{2} at [0-9]+ line)\\z"));
-    return fixed.contains(line) || formed.match(line).hasMatch();
-}
-
-bool progressLine(const QString& line)
-{
-    static const QRegularExpression progress(QStringLiteral("\\A[0-9]{1,2}%\\z"));
-    return progress.match(line).hasMatch();
 }
 
 // Follows the update as the bootloader sees it, to tell when programming frames are allowed.
@@ -192,8 +172,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ServoSession& session = run.session();
     checks.session = &session;
     session.setSleep([&checks](int ms) { checks.clockMs += ms; });
-    QObject::connect(&session, &ServoSession::lineAdded, [](const QString& line) { check(knownLine(line)); });
-    QObject::connect(&session, &ServoSession::lastLineReplaced, [](const QString& line) { check(progressLine(line)); });
+    QObject::connect(&session, &ServoSession::lineAdded, [](const QString& line) { check(lines::IsKnown(line)); });
+    QObject::connect(&session, &ServoSession::lastLineReplaced, [](const QString& line) { check(lines::IsProgress(line)); });
     run.run();
     return 0;
 }

@@ -528,17 +528,18 @@ bool ServoSession::openConfig(const QString& path, const OtherModelConfirm& conf
     const Family family = servoPageFamily_ != Family::None ? servoPageFamily_
                           : page_.editable()                ? page_.family()
                                                             : Family::Full850;
-    ParamBlockBytes block{};
-    ReadConfigFile(path, block);
-    settings::CheckConfigName(block, path);
-    settings::CheckConfigSettings(block, family, path);
+    ParamBlockBytes bytes{};
+    ReadConfigFile(path, bytes);
+    // The same check of a configuration file as the command line's.
+    const settings::SettingsSource source = settings::ConfigSource(
+        QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())), family, path);
     const QString fileName = QFileInfo(path).fileName();
-    const QString fileModel = ServoNameOf(block).trimmed();
-    const QString servoModel = info_.name.trimmed();
-    if (servo_.family != Family::None && !fileModel.isEmpty() && !servoModel.isEmpty() && fileModel != servoModel
-        && !confirm(lines::OtherModelQuestion(fileName, fileModel, servoModel)))
-        return false;
-    showPage({block, settings::Show(family, block), {PageOrigin::File, fileName, 0}, {}});
+    if (servo_.family != Family::None) {
+        const std::optional<QString> other = settings::OtherModel(source, fileName, info_.name);
+        if (other && !confirm(lines::OtherModelQuestion(*other)))
+            return false;
+    }
+    showPage({source.block, settings::Show(family, source.block), {PageOrigin::File, fileName, 0}, {}});
     return true;
 }
 

@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QRegularExpression>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -108,13 +107,7 @@ std::vector<QString> differingSettings(const settings::Settings& a, const settin
 // Every line the session and the update write to the status log, and the window's version line.
 bool isSystemLine(const QString& line)
 {
-    if (line == VersionLine() || std::find(lines::kFixed.begin(), lines::kFixed.end(), line) != lines::kFixed.end())
-        return true;
-    if (line.endsWith(lines::NoSettingsPage(QString())))
-        return true;
-    static const QRegularExpression pattern(QStringLiteral("^(Info:.+|Boot Version:.{4}|[0-9]{1,2}%|"
-                                                           "-->0x[0-9a-f]{2} at [0-9]+ line)$"));
-    return pattern.match(line).hasMatch();
+    return line == VersionLine() || lines::IsKnown(line) || lines::IsProgress(line);
 }
 
 // The offscreen platform warns on every dialog shown that it cannot pass size hints on; thousands

@@ -55,3 +55,30 @@ TEST(StatusLines, TextsAreExactlyTheLogsOwn)
     for (const auto& [line, text] : texts)
         EXPECT_EQ(fixed.count(line), 1u) << text;
 }
+
+// The fuzzers and the random users check every line the log shows against the table.
+TEST(StatusLines, KnownLinesAreTheTablesWhateverTheyName)
+{
+    const struct {
+        const char* line;
+        bool known;
+        bool progress;
+    } rows[] = {
+        {"Servo plug-in!", true, false},
+        {"Info:USB Servo Programmer 1.2", true, false},
+        {"Info:", false, false},
+        {"Boot Version:V1.3", true, false},
+        {"Boot Version:V1.", false, false},
+        {"-->0x0a at 17 line", true, false},
+        {"-->0xZZ at 17 line", false, false},
+        {"SP 760: this model's settings cannot be edited here.", true, false},
+        {": this model's settings cannot be edited here.", false, false},
+        {"7%", false, true},
+        {"100%", false, false},
+        {"Servo plug-in! ", false, false},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(lines::IsKnown(QLatin1String(row.line)), row.known) << row.line;
+        EXPECT_EQ(lines::IsProgress(QLatin1String(row.line)), row.progress) << row.line;
+    }
+}
