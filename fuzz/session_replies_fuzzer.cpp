@@ -81,7 +81,8 @@ constexpr int budgetMs(Op op)
     case Op::Read: return kReadMs;
     case Op::Write: // the block read, then its last chunk written unanswered, or another servo found and polled
         return std::max(4 * kPause + kQuick, 2 * kPause + budgetMs(Op::Poll));
-    case Op::Default: return kPause + kQuick;
+    case Op::Default: // the reset answered, then the block read back cut short, or another servo found and polled
+        return kPause + std::max(kReadMs - kPause, 2 * kPause + budgetMs(Op::Poll));
     case Op::Update:                                 // mode unanswered, READ, greeting, leave
         return kQuick + kReadMs + kGreetingPauseMs + 2 * kBoot;
     case Op::Remove: return 0;
