@@ -7,6 +7,7 @@
 #include "cipher/XAes.h"
 #include "firmware/Unit2.h"
 #include "history/HistoryStore.h"
+#include "session/PollTimer.h"
 #include "widgets/CornerButton.h"
 #include "widgets/FileDialog.h"
 #include "widgets/FocusMarker.h"
@@ -295,8 +296,8 @@ void TForm1::buildComponents()
 {
     ui_.tmr1 = new QTimer(this);
     ui_.tmr1->setObjectName(QStringLiteral("tmr1"));
-    ui_.tmr1->setInterval(ServoSession::kPollPeriodMs);
     connect(ui_.tmr1, &QTimer::timeout, this, &TForm1::tmr1Timer);
+    BindPollTimer(*ui_.tmr1, session_);
 
     // Qt's own dialogs behave the same on every platform and can be driven by tests. Neither has
     // a default suffix, so a typed name is used exactly as typed.
@@ -343,8 +344,6 @@ void TForm1::bindSession()
         updateProgress_->repaint();
     });
     connect(&session_, &ServoSession::linkChanged, this, &TForm1::ShowLinkState);
-    connect(&session_, &ServoSession::pollTimerWanted, this,
-            [this](bool running) { running ? ui_.tmr1->start() : ui_.tmr1->stop(); });
     connect(&session_, &ServoSession::identityShown, this,
             [this](IdentityPanel panel, const IdentityFields& fields) { pages_->showIdentity(panel, fields); });
     connect(&session_, &ServoSession::identityReset, this, [this] { pages_->resetIdentity(); });

@@ -208,14 +208,6 @@ const std::vector<std::vector<const char*>>& migrations()
     return steps;
 }
 
-Family familyOfNumber(int number)
-{
-    for (Family f : {Family::Full850, Family::Compact855, Family::Legacy760})
-        if (FamilyNumber(f) == number)
-            return f;
-    return Family::None;
-}
-
 QVariant blockValue(const std::optional<ParamBlockBytes>& block)
 {
     if (!block)
@@ -348,7 +340,7 @@ void readEntry(HistoryStatement& row, bool withBlocks, HistoryEntry& e)
     e.time = row.time(1);
     e.frontEnd = frontEndOfWord(row.text(2)).value_or(FrontEnd::Window);
     e.adapter = row.text(3);
-    e.servo.family = familyOfNumber(static_cast<int>(row.integer(4)));
+    e.servo.family = FamilyOfNumber(row.integer(4));
     e.servo.name = row.text(5);
     e.servo.productionDate = row.text(6);
     e.servo.firmwareVersion = row.text(7);

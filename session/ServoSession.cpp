@@ -12,17 +12,11 @@
 
 namespace {
 
-// Only these families have a page whose settings are shown and stored.
-bool hasSettingsPage(Family family)
-{
-    return family == Family::Full850 || family == Family::Compact855;
-}
-
 // The page READ shows a servo's settings on: READ takes an 855 of any firmware for family 855,
 // but the page knows only the firmware the poll accepts.
 Family PageFamilyOf(Family family, const IdentityReply& id)
 {
-    return hasSettingsPage(family) ? PollFamily(id) : Family::None;
+    return HasSettingsPage(family) ? PollFamily(id) : Family::None;
 }
 
 IdentityFields versionField(const QString& version)
@@ -182,8 +176,7 @@ void ServoSession::deviceArrived(HidDevice* device)
     }
     if (exchange_.adapter() != nullptr) {
         connectAdapter();
-        servo_.servoWasPresent = false;
-        servo_.servoPresent = false;
+        servo_.forgetPresence();
         return;
     }
     disconnectAdapter();
@@ -198,11 +191,10 @@ void ServoSession::deviceRemoved(HidDevice* device)
 {
     if (device == nullptr || device != exchange_.adapter())
         return;
-    exchange_.setReady(false);
+    exchange_.detach();
     emit pollTimerWanted(false);
     controller_.checkIn(device);
     disconnectAdapter();
-    exchange_.detach();
 }
 
 void ServoSession::connectAdapter()
@@ -235,26 +227,20 @@ bool ServoSession::prepareAdapter()
 
 void ServoSession::disconnectAdapter()
 {
-    exchange_.setReady(false);
     emit linkChanged(false);
     if (adapterPrepared_)
         emit lineAdded(lines::kAdapterRemove);
-    servo_.servoWasPresent = false;
-    servo_.servoPresent = false;
-    // The identity shown is emptied: whatever servo is behind the adapter when it comes back is
-    // unknown until a poll or READ names it, so WRITE has no model to write into.
-    servo_.family = Family::None;
-    servoPageFamily_ = Family::None;
-    resetIdentity();
+    // Whatever servo is behind the adapter when it comes back is unknown until a poll or READ
+    // names it.
+    forgetServo();
 }
 
-void ServoSession::resetIdentity()
+void ServoSession::forgetServo()
 {
+    servo_.forget();
     info_ = {};
-    // The servo is unknown until a poll or READ names it: its block no longer names the servo
-    // that WRITE may write into.
+    // Its block no longer names the servo that WRITE may write into.
     servoBlock_.reset();
-    servoWithoutPage_.clear();
     emit identityReset();
 }
 
@@ -273,8 +259,8 @@ void ServoSession::poll()
 
 void ServoSession::showPluggedInServo(const PollOutcome& outcome)
 {
-    servoPageFamily_ = servo_.family;
-    servoWithoutPage_.clear();
+    servo_.pageFamily = servo_.family;
+    servo_.withoutPage.clear();
     emit lineAdded(lines::kServoPlugIn);
     const IdentityPanel panel =
         servo_.family == Family::Compact855 ? IdentityPanel::Compact : IdentityPanel::Full;
@@ -343,23 +329,18 @@ CommandResult ServoSession::readServo()
     const bool identified = exchange_.readBlock(proto::kCmdIdentity, 0, id.data(), id.size());
     const Family family = identified ? ReadFamily(id) : Family::None;
     if (family == Family::None) {
-        servo_.family = Family::None;
-        servoPageFamily_ = Family::None;
-        // The identity is emptied, so a servo the poll finds next is shown as a plug-in shows it;
-        // until then WRITE has no model to write into.
-        servo_.servoWasPresent = false;
-        servo_.servoPresent = false;
-        resetIdentity();
+        // A servo the poll finds next is shown as a plug-in shows it.
+        forgetServo();
         // A servo that answered with a type of no family has no page here: the page says so.
         if (identified) {
-            servoWithoutPage_ = QStringLiteral("A servo of type %1 (version %2)").arg(id[0]).arg(VersionText(id));
-            showPage({{}, {}, {PageOrigin::Servo, {}, 0}, servoWithoutPage_});
+            servo_.withoutPage = QStringLiteral("A servo of type %1 (version %2)").arg(id[0]).arg(VersionText(id));
+            showPage({{}, {}, {PageOrigin::Servo, {}, 0}, servo_.withoutPage});
         }
         return report(CommandStatus::NoServo, lines::kReadNoServo);
     }
     servo_.family = family;
-    servoPageFamily_ = PageFamilyOf(family, id);
-    servoWithoutPage_.clear();
+    servo_.pageFamily = PageFamilyOf(family, id);
+    servo_.withoutPage.clear();
     // The page of the family READ found, as a poll shows it: WRITE stores from the page of the
     // servo's family, so the page shown must be that one.
     emit pageChosen(family);
@@ -375,17 +356,17 @@ CommandResult ServoSession::readServo()
     info_.productionDate = ProductionDateOf(block);
     info_.name = ServoNameOf(block);
     recordBlock(block);
-    if (servoPageFamily_ == Family::None) {
-        servoWithoutPage_ = modelName();
+    if (servo_.pageFamily == Family::None) {
+        servo_.withoutPage = modelName();
         showServoPage(Family::None, block);
-        return report(CommandStatus::Done, lines::NoSettingsPage(servoWithoutPage_));
+        return report(CommandStatus::Done, lines::NoSettingsPage(servo_.withoutPage));
     }
 
     info_.defaultRestoreAllowed = family == Family::Full850 && DefaultRestoreAllowed(block);
     if (family == Family::Full850)
         emit identityShown(IdentityPanel::Full, nameAndDateFields(info_.name, info_.productionDate));
     emit defaultRestoreAllowedChanged(info_.defaultRestoreAllowed);
-    showServoPage(servoPageFamily_, block);
+    showServoPage(servo_.pageFamily, block);
     return report(CommandStatus::Done, lines::kReadDone);
 }
 
@@ -408,13 +389,12 @@ CommandResult ServoSession::writeServo(const BlockStore& store)
     // The page shows one servo's settings; a servo plugged in since, while nothing watched, may be
     // of another model whose bytes mean other things. It is shown instead, and nothing is written.
     if (ServoNameOf(fresh) != shownServoName()) {
-        servo_.servoWasPresent = false;
-        servo_.servoPresent = false;
+        servo_.forgetPresence();
         poll();
         return report(CommandStatus::Failed, lines::kWriteOtherServo);
     }
     block_ = fresh;
-    if (hasSettingsPage(servo_.family))
+    if (HasSettingsPage(servo_.family))
         store(servo_.family, block_);
     if (recorder_)
         recorder_->changeStarting(block_);
@@ -437,14 +417,14 @@ CommandResult ServoSession::writePage()
 
 CommandResult ServoSession::writePageServo()
 {
-    if (!servoWithoutPage_.isEmpty() && exchange_.isReady())
-        return report(CommandStatus::NotReady, lines::NoSettingsPage(servoWithoutPage_));
+    if (!servo_.withoutPage.isEmpty() && exchange_.isReady())
+        return report(CommandStatus::NotReady, lines::NoSettingsPage(servo_.withoutPage));
     if (!exchange_.isReady() || servo_.family == Family::None || servo_.pollBusy)
         return report(CommandStatus::NotReady, lines::kWriteNoAdapter);
     if (!page_.editable())
         return report(CommandStatus::NotReady, lines::NoSettingsPage(page_.uneditableModel));
     // The page's values mean something else in another family's block.
-    if (page_.family() != servoPageFamily_)
+    if (page_.family() != servo_.pageFamily)
         return report(CommandStatus::NotReady, lines::kWriteOtherServo);
     const settings::Settings values = page_.values;
     const CommandResult result =
@@ -466,8 +446,8 @@ CommandResult ServoSession::restoreServoDefaults()
 {
     if (!exchange_.isReady() || servo_.pollBusy)
         return {CommandStatus::NotReady, {}};
-    if (!servoWithoutPage_.isEmpty())
-        return report(CommandStatus::NotReady, lines::NoSettingsPage(servoWithoutPage_));
+    if (!servo_.withoutPage.isEmpty())
+        return report(CommandStatus::NotReady, lines::NoSettingsPage(servo_.withoutPage));
     if (recorder_) {
         // The settings about to be replaced, for the record: without them the entry could not
         // undo the reset, so nothing is sent.
@@ -501,14 +481,13 @@ CommandResult ServoSession::restoreServoDefaults()
     }
     // A servo plugged in since the last poll is shown as a plug-in shows it, with its own family.
     if (ServoNameOf(*after) != shownServoName()) {
-        servo_.servoWasPresent = false;
-        servo_.servoPresent = false;
+        servo_.forgetPresence();
         poll();
         return result;
     }
     servoBlock_ = *after;
-    if (servoPageFamily_ != Family::None)
-        showServoPage(servoPageFamily_, *after);
+    if (servo_.pageFamily != Family::None)
+        showServoPage(servo_.pageFamily, *after);
     return result;
 }
 
@@ -522,10 +501,10 @@ void ServoSession::readBackForRecord()
 
 bool ServoSession::openConfig(const QString& path, const OtherModelConfirm& confirm)
 {
-    if (!servoWithoutPage_.isEmpty())
-        throw std::runtime_error(lines::NoSettingsPage(servoWithoutPage_).toStdString());
+    if (!servo_.withoutPage.isEmpty())
+        throw std::runtime_error(lines::NoSettingsPage(servo_.withoutPage).toStdString());
     // The file is read as settings of the page it will be shown on: the servo's, else the page's.
-    const Family family = servoPageFamily_ != Family::None ? servoPageFamily_
+    const Family family = servo_.pageFamily != Family::None ? servo_.pageFamily
                           : page_.editable()                ? page_.family()
                                                             : Family::Full850;
     ParamBlockBytes bytes{};
@@ -547,8 +526,7 @@ void ServoSession::saveConfig(const QString& path)
 {
     if (!page_.editable())
         throw std::runtime_error(lines::NoSettingsPage(page_.uneditableModel).toStdString());
-    ConfigFileWriter file(path);
-    file.write(page_.stored());
+    WriteConfigFile(path, page_.stored());
 }
 
 bool ServoSession::updateFirmware(TXAes& cipher, UpdatePrompts& prompts)
@@ -564,11 +542,7 @@ bool ServoSession::updateFirmware(TXAes& cipher, UpdatePrompts& prompts)
     if (outcome.servoReplaced) {
         // The servo runs new firmware: the poll finds it afresh.
         servo_.pollBusy = false;
-        servo_.servoPresent = false;
-        servo_.servoWasPresent = false;
-        servo_.family = Family::None;
-        servoPageFamily_ = Family::None;
-        servoWithoutPage_.clear();
+        servo_.forget();
     }
     if (outcome.restartPoll)
         emit pollTimerWanted(true);
@@ -591,7 +565,7 @@ bool ServoSession::updateFirmware(TXAes& cipher, UpdatePrompts& prompts)
 std::optional<QString> ServoSession::showRecordedBlock(const HistoryServo& servo, const ParamBlockBytes& block,
                                                       qint64 entryId)
 {
-    if (!hasSettingsPage(servo.family))
+    if (!HasSettingsPage(servo.family))
         return QStringLiteral("servos of family %1 have no settings page").arg(FamilyNumber(servo.family));
     const bool shown = servo_.family != Family::None;
     if (shown && (servo_.family != servo.family || info_.name.trimmed() != servo.name))

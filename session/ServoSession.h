@@ -207,7 +207,8 @@ private:
     void connectAdapter();
     bool prepareAdapter();
     void disconnectAdapter();
-    void resetIdentity();
+    // No servo is known, nor shown: every identity field is emptied.
+    void forgetServo();
     void showPluggedInServo(const PollOutcome& outcome);
     CommandResult report(CommandStatus status, const QString& line);
     CommandResult readServo();
@@ -234,12 +235,6 @@ private:
     ServoInfo info_; // family aside: the poll and READ keep that in servo_
     ParamBlockBytes block_{};
     std::optional<ParamBlockBytes> servoBlock_;
-    // The family of the page the servo's settings are shown on; None for a servo without a page
-    // here (family 760, an 855 of a firmware the page does not know, a type of no family) and
-    // while no servo is known.
-    Family servoPageFamily_ = Family::None;
-    // READ found a servo that has no page here, named so; empty when another servo is found.
-    QString servoWithoutPage_;
     Page page_{{}, {Family::Full850, {}, {}}, {}, {}};
     firmware::FirmwareUpdate update_;
     std::unique_ptr<HistoryRecorder> recorder_;
