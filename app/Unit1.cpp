@@ -451,12 +451,14 @@ void TForm1::imgOpenClick()
         const QString path = ChooseFile(*ui_.dlgOpen1);
         if (path.isEmpty())
             return;
-        session_.openConfig(path, [this](const QString& question) {
+        const CommandResult opened = session_.openConfig(path, [this](const QString& question) {
             QMessageBox box(QMessageBox::Question, QStringLiteral("OPEN"), question, QMessageBox::Yes | QMessageBox::No,
                             this);
             box.setDefaultButton(QMessageBox::No);
             return box.exec() == QMessageBox::Yes;
         });
+        if (!opened.reason.isEmpty())
+            showException(this, opened.reason);
     });
 }
 
@@ -466,7 +468,9 @@ void TForm1::imgSaveClick()
         const QString path = ChooseFile(*ui_.dlgSave1);
         if (path.isEmpty())
             return;
-        session_.saveConfig(path);
+        const CommandResult saved = session_.saveConfig(path);
+        if (!saved.reason.isEmpty())
+            showException(this, saved.reason);
     });
 }
 
@@ -475,10 +479,14 @@ void TForm1::imgUPFClick()
     guarded(this, [this] {
         WindowPrompts prompts(*this, *ui_.dlgOpen1, *form2_);
         updateProgress_->hide();
-        if (session_.updateFirmware(*xs1, prompts))
+        const CommandResult result = session_.updateFirmware(*xs1, prompts);
+        if (result.ok())
             updateProgress_->setValue(updateProgress_->maximum());
         // A package that cannot be used ends in a message box instead, whose modality drops them.
-        DiscardQueuedInput();
+        if (!result.reason.isEmpty())
+            showException(this, result.reason);
+        else
+            DiscardQueuedInput();
     });
 }
 

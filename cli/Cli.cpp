@@ -40,13 +40,6 @@ QString padded(const QString& key, const QString& value, int width)
 // The key column of the tables info and read print, at its narrowest.
 constexpr int kTableWidth = 16;
 
-// The update's lines for a package of another model than the servo's: the model id in the
-// package's header, or its module name, is not the servo's.
-bool packageOfAnotherModel(const QString& line)
-{
-    return line.startsWith(QLatin1String("Error 1030:")) || line.startsWith(QLatin1String("Error 1031:"));
-}
-
 // A servo's block as settings to compare or write.
 SettingsSource blockSource(Family family, const ParamBlockBytes& block)
 {
@@ -517,7 +510,7 @@ int Cli::flash()
     QString backup;
     if (!options_.noBackup) {
         if (servoFound != exitcode::kOk || !session.servoBlock()) {
-            // Part of the update, whose history entry keeps this block as the one before it.
+            // Within the update's entry, which keeps this block as the one before it.
             ServoSession::Operation partOfFlash(session, std::nullopt);
             session.read();
         }
@@ -566,14 +559,10 @@ int Cli::flash()
             console_.err(QStringLiteral("finishing the firmware update: stopping now would leave the servo without "
                                         "firmware\n"));
         });
-    bool updated = false;
-    try {
-        updated = session.updateFirmware(cipher, prompts);
-    } catch (const firmware::PackageError& e) {
-        progress.finish(false);
-        return fail(exitcode::kBadInput, QString::fromStdString(e.what()));
-    }
-    progress.finish(updated);
+    const CommandResult updated = session.updateFirmware(cipher, prompts);
+    progress.finish(updated.ok());
+    if (!updated.reason.isEmpty())
+        return fail(exitcode::kBadInput, updated.reason);
     const bool lost = entryLost(session);
     if (prompts.abandoned())
         return fail(exitcode::kInterrupted,
@@ -584,8 +573,8 @@ int Cli::flash()
                                    "firmware"));
     if (refused)
         return exitcode::kBadInput;
-    if (!updated)
-        return fail(packageOfAnotherModel(progress.lastLine()) ? exitcode::kBadInput : exitcode::kFailed,
+    if (!updated.ok())
+        return fail(updated.status == CommandStatus::Refused ? exitcode::kBadInput : exitcode::kFailed,
                     progress.lastLine());
     if (options_.json) {
         QJsonObject json{{QStringLiteral("result"), QStringLiteral("updated")}, {QStringLiteral("backup"), TextOrNull(backup)}};

@@ -19,6 +19,11 @@ Family PageFamilyOf(Family family, const IdentityReply& id)
     return HasSettingsPage(family) ? PollFamily(id) : Family::None;
 }
 
+CommandResult refused(const QString& reason)
+{
+    return {CommandStatus::Refused, {}, reason};
+}
+
 IdentityFields versionField(const QString& version)
 {
     IdentityFields fields;
@@ -131,7 +136,8 @@ std::optional<bool> ServoSession::lastRecorded() const
 CommandResult ServoSession::Operation::finish(const CommandResult& result)
 {
     if (session_.recorder_)
-        session_.recorder_->result(result.ok(), result.status != CommandStatus::NotReady, result.line);
+        session_.recorder_->result(result.ok(), result.status != CommandStatus::NotReady,
+                                   result.line.isEmpty() ? result.reason : result.line);
     return result;
 }
 
@@ -326,7 +332,7 @@ CommandResult ServoSession::readServo()
     if (!exchange_.isReady() || servo_.pollBusy)
         return report(CommandStatus::NotReady, lines::kReadNoAdapter);
     IdentityReply id{};
-    const bool identified = exchange_.readBlock(proto::kCmdIdentity, 0, id.data(), id.size());
+    const bool identified = exchange_.readBlock(proto::kCmdIdentity, 0, id);
     const Family family = identified ? ReadFamily(id) : Family::None;
     if (family == Family::None) {
         // A servo the poll finds next is shown as a plug-in shows it.
@@ -350,7 +356,7 @@ CommandResult ServoSession::readServo()
 
     exchange_.pause(proto::kBlockPauseMs);
     ParamBlockBytes block{};
-    if (!exchange_.readBlock(proto::kCmdReadBlock, 0, block.data(), kParamBlockSize))
+    if (!exchange_.readBlock(proto::kCmdReadBlock, 0, block))
         return report(CommandStatus::Failed, lines::kReadFailed);
     servoBlock_ = block;
     info_.productionDate = ProductionDateOf(block);
@@ -383,7 +389,7 @@ CommandResult ServoSession::writeServo(const BlockStore& store)
     // The block is read afresh so that every byte the editor does not own goes back as the servo
     // holds it.
     ParamBlockBytes fresh{};
-    if (!exchange_.readBlock(proto::kCmdReadBlock, 0, fresh.data(), kParamBlockSize))
+    if (!exchange_.readBlock(proto::kCmdReadBlock, 0, fresh))
         return report(CommandStatus::Failed, lines::kWriteReadFailed);
     recordBlock(fresh);
     // The page shows one servo's settings; a servo plugged in since, while nothing watched, may be
@@ -398,7 +404,7 @@ CommandResult ServoSession::writeServo(const BlockStore& store)
         store(servo_.family, block_);
     if (recorder_)
         recorder_->changeStarting(block_);
-    if (!exchange_.writeBlock(proto::kCmdWriteBlock, 0, block_.data(), kParamBlockSize)) {
+    if (!exchange_.writeBlock(proto::kCmdWriteBlock, 0, block_)) {
         // The servo may have stored part or all of the block: the history keeps what it holds.
         if (recorder_)
             readBackForRecord();
@@ -452,14 +458,14 @@ CommandResult ServoSession::restoreServoDefaults()
         // The settings about to be replaced, for the record: without them the entry could not
         // undo the reset, so nothing is sent.
         ParamBlockBytes before{};
-        if (!exchange_.readBlock(proto::kCmdReadBlock, 0, before.data(), kParamBlockSize))
+        if (!exchange_.readBlock(proto::kCmdReadBlock, 0, before))
             return report(CommandStatus::Failed, lines::kDefaultNotRecorded);
         recordBlock(before);
         exchange_.pause(proto::kBlockPauseMs);
         recorder_->changeStarting(std::nullopt);
     }
     std::uint8_t done = 0;
-    const bool answered = exchange_.readBlock(proto::kCmdRestoreDefaults, 0, &done, 1);
+    const bool answered = exchange_.readBlock(proto::kCmdRestoreDefaults, 0, std::span(&done, 1));
     // The block after the reset: read back for the record, and on success for the page too, so
     // that the next WRITE does not undo the reset.
     std::optional<ParamBlockBytes> after;
@@ -467,7 +473,7 @@ CommandResult ServoSession::restoreServoDefaults()
     if (recorder_ || reset) {
         exchange_.pause(proto::kBlockPauseMs);
         ParamBlockBytes held{};
-        if (exchange_.readBlock(proto::kCmdReadBlock, 0, held.data(), kParamBlockSize))
+        if (exchange_.readBlock(proto::kCmdReadBlock, 0, held))
             after = held;
         if (after && recorder_)
             recordBlock(*after);
@@ -495,86 +501,114 @@ void ServoSession::readBackForRecord()
 {
     exchange_.pause(proto::kBlockPauseMs);
     ParamBlockBytes held{};
-    if (exchange_.readBlock(proto::kCmdReadBlock, 0, held.data(), kParamBlockSize))
+    if (exchange_.readBlock(proto::kCmdReadBlock, 0, held))
         recordBlock(held);
 }
 
-bool ServoSession::openConfig(const QString& path, const OtherModelConfirm& confirm)
+CommandResult ServoSession::openConfig(const QString& path, const OtherModelConfirm& confirm)
 {
     if (!servo_.withoutPage.isEmpty())
-        throw std::runtime_error(lines::NoSettingsPage(servo_.withoutPage).toStdString());
+        return refused(lines::NoSettingsPage(servo_.withoutPage));
     // The file is read as settings of the page it will be shown on: the servo's, else the page's.
     const Family family = servo_.pageFamily != Family::None ? servo_.pageFamily
                           : page_.editable()                ? page_.family()
                                                             : Family::Full850;
-    ParamBlockBytes bytes{};
-    ReadConfigFile(path, bytes);
-    // The same check of a configuration file as the command line's.
-    const settings::SettingsSource source = settings::ConfigSource(
-        QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())), family, path);
+    settings::SettingsSource source;
+    try {
+        ParamBlockBytes bytes{};
+        ReadConfigFile(path, bytes);
+        // The same check of a configuration file as the command line's.
+        source = settings::ConfigSource(
+            QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())), family, path);
+    } catch (const std::runtime_error& e) {
+        return refused(QString::fromStdString(e.what()));
+    }
     const QString fileName = QFileInfo(path).fileName();
     if (servo_.family != Family::None) {
         const std::optional<QString> other = settings::OtherModel(source, fileName, info_.name);
         if (other && !confirm(lines::OtherModelQuestion(*other)))
-            return false;
+            return {CommandStatus::Declined, {}};
     }
     showPage({source.block, settings::Show(family, source.block), {PageOrigin::File, fileName, 0}, {}});
-    return true;
+    return {CommandStatus::Done, {}};
 }
 
-void ServoSession::saveConfig(const QString& path)
+CommandResult ServoSession::saveConfig(const QString& path)
 {
     if (!page_.editable())
-        throw std::runtime_error(lines::NoSettingsPage(page_.uneditableModel).toStdString());
-    WriteConfigFile(path, page_.stored());
+        return refused(lines::NoSettingsPage(page_.uneditableModel));
+    try {
+        WriteConfigFile(path, page_.stored());
+    } catch (const std::runtime_error& e) {
+        return refused(QString::fromStdString(e.what()));
+    }
+    return {CommandStatus::Done, {}};
 }
 
-bool ServoSession::updateFirmware(TXAes& cipher, UpdatePrompts& prompts)
+CommandResult ServoSession::updateFirmware(TXAes& cipher, UpdatePrompts& prompts)
 {
     Operation operation(*this, HistoryCommand::Flash);
-    const bool reachable = exchange_.isReady() && !servo_.pollBusy;
     // The block the servo held when last seen is what the update may replace.
     if (servoBlock_)
         recordBlock(*servoBlock_);
     UpdateHostAdapter host(*this, prompts);
     emit pollTimerWanted(false);
-    const firmware::UpdateOutcome outcome = update_.run(exchange_, cipher, host);
-    if (outcome.servoReplaced) {
+    const firmware::UpdateResult result = update_.run(exchange_, cipher, host);
+    return endUpdate(result, host.lastLine(), operation);
+}
+
+CommandResult ServoSession::endUpdate(const firmware::UpdateResult& result, const QString& lastLine,
+                                      Operation& operation)
+{
+    if (result.end == UpdateEnd::Updated) {
         // The servo runs new firmware: the poll finds it afresh.
         servo_.pollBusy = false;
         servo_.forget();
     }
-    if (outcome.restartPoll)
+    if (firmware::PollResumes(result.end))
         emit pollTimerWanted(true);
+    const QString closing = lines::UpdateClosing(result.end);
+    CommandResult command{CommandStatus::Failed, closing.isEmpty() ? lastLine : closing, {}};
+    switch (result.end) {
+    case UpdateEnd::Updated:
+        command.status = CommandStatus::Done;
+        break;
+    case UpdateEnd::NoAdapter:
+        command.status = CommandStatus::NotReady;
+        break;
+    case UpdateEnd::OtherModel:
+    case UpdateEnd::OtherModelName:
+        command.status = CommandStatus::Refused;
+        break;
+    case UpdateEnd::Declined:
+        command.status = CommandStatus::Declined;
+        break;
+    case UpdateEnd::Refused:
+        command = {CommandStatus::Refused, {}, result.refusal ? QString::fromStdString(result.refusal->what()) : QString()};
+        break;
+    default:
+        break;
+    }
     // The entry is complete before the closing line tells how the update ended.
-    if (outcome.refusal)
-        operation.finish({CommandStatus::Failed, QString::fromStdString(outcome.refusal->what())});
-    else
-        operation.finish({!reachable        ? CommandStatus::NotReady
-                          : outcome.updated ? CommandStatus::Done
-                                            : CommandStatus::Failed,
-                          outcome.closingLine.isEmpty() ? host.lastLine() : outcome.closingLine});
+    operation.finish(command);
     operation.close();
-    if (!outcome.closingLine.isEmpty())
-        host.addLine(outcome.closingLine);
-    if (outcome.refusal)
-        throw *outcome.refusal;
-    return outcome.updated;
+    if (!closing.isEmpty())
+        emit lineAdded(closing);
+    return command;
 }
 
-std::optional<QString> ServoSession::showRecordedBlock(const HistoryServo& servo, const ParamBlockBytes& block,
-                                                      qint64 entryId)
+CommandResult ServoSession::showRecordedBlock(const HistoryServo& servo, const ParamBlockBytes& block, qint64 entryId)
 {
     if (!HasSettingsPage(servo.family))
-        return QStringLiteral("servos of family %1 have no settings page").arg(FamilyNumber(servo.family));
+        return refused(QStringLiteral("servos of family %1 have no settings page").arg(FamilyNumber(servo.family)));
     const bool shown = servo_.family != Family::None;
     if (shown && (servo_.family != servo.family || info_.name.trimmed() != servo.name))
-        return QStringLiteral("the servo on the adapter is %1 (family %2), the entry is of %3 (family %4): READ that "
-                              "servo's own entries")
-            .arg(info_.name.trimmed())
-            .arg(FamilyNumber(servo_.family))
-            .arg(servo.name)
-            .arg(FamilyNumber(servo.family));
+        return refused(QStringLiteral("the servo on the adapter is %1 (family %2), the entry is of %3 (family %4): "
+                                      "READ that servo's own entries")
+                           .arg(info_.name.trimmed())
+                           .arg(FamilyNumber(servo_.family))
+                           .arg(servo.name)
+                           .arg(FamilyNumber(servo.family)));
     showPage({block, settings::Show(servo.family, block), {PageOrigin::History, {}, entryId}, {}});
-    return std::nullopt;
+    return {CommandStatus::Done, {}};
 }
