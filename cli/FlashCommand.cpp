@@ -118,9 +118,7 @@ int Cli::flash()
     // The whole package is read and checked before the adapter is even looked for; the update
     // checks it again, as it does for the window.
     try {
-        const std::optional<QStringList> lines = firmware::LoadPackageLines(cipher, package);
-        if (!firmware::ParsePackageHeader(*lines).hasMarker)
-            return fail(exitcode::kBadInput, QStringLiteral("%1: the header line has no \"@\"").arg(package));
+        firmware::LoadCheckedPackage(cipher, package);
     } catch (const firmware::PackageError& e) {
         return fail(exitcode::kBadInput, QString::fromStdString(e.what()));
     }
