@@ -47,17 +47,6 @@ std::vector<SettingChange> changesOf(Family family, const ParamBlockBytes& a, co
     return ByteDifferences(a, b);
 }
 
-// {"key", "a", "b"} for each change; null for a side where the setting is not in force.
-QJsonArray changesJson(const std::vector<SettingChange>& changes)
-{
-    QJsonArray list;
-    for (const SettingChange& change : changes)
-        list.append(QJsonObject{{QStringLiteral("key"), change.key},
-                                {QStringLiteral("a"), change.before ? change.before->value : QJsonValue()},
-                                {QStringLiteral("b"), change.after ? change.after->value : QJsonValue()}});
-    return list;
-}
-
 } // namespace
 
 Cli::Cli(Options options, HidDeviceController& controller, Console& console, ServoDone servoDone,
@@ -138,7 +127,7 @@ int Cli::connectServo(ServoLink& link, Naming naming, Purpose purpose)
 {
     const QDeadlineTimer deadline(static_cast<qint64>(options_.timeoutSeconds * 1000));
     if (const int code = link.connectAdapter(deadline, options_.timeoutSeconds))
-        return fail(code, link.error());
+        return fail(code, link.error(), link.errorDetails());
     if (naming == Naming::Line && !options_.json)
         print(QStringLiteral("adapter: ") + link.adapterPath());
     const int code = link.waitForServo(deadline, options_.timeoutSeconds);
@@ -191,7 +180,7 @@ int Cli::list()
     }
     std::vector<HidDevice*> adapters;
     for (HidDevice* d : present) {
-        if (IsAdapter(*d) && (options_.adapterPath.isEmpty() || d->devicePath() == options_.adapterPath))
+        if (IsAdapter(*d) && (options_.adapterPath.isEmpty() || AdapterNamed(*d, options_.adapterPath)))
             adapters.push_back(d);
     }
     if (adapters.empty())
@@ -205,6 +194,7 @@ int Cli::list()
         else
             why = controller_.lastError().isEmpty() ? QStringLiteral("in use") : controller_.lastError();
         list.append(QJsonObject{{QStringLiteral("adapter"), d->devicePath()},
+                                {QStringLiteral("name"), d->stableName()},
                                 {QStringLiteral("product"), d->productName()},
                                 {QStringLiteral("can_open"), why.isEmpty()},
                                 {QStringLiteral("error"), TextOrNull(why)}});
@@ -213,13 +203,18 @@ int Cli::list()
         printJson({{QStringLiteral("adapters"), list}});
         return exitcode::kOk;
     }
+    int nameWidth = 4;
     int width = 4;
-    for (const QJsonValue& a : list)
+    for (const QJsonValue& a : list) {
+        nameWidth = std::max<int>(nameWidth, static_cast<int>(a[QStringLiteral("name")].toString().size()));
         width = std::max<int>(width, static_cast<int>(a[QStringLiteral("adapter")].toString().size()));
+    }
     for (const QJsonValue& a : list) {
         const QString status = a[QStringLiteral("can_open")].toBool() ? QStringLiteral("can be opened")
                                                                       : a[QStringLiteral("error")].toString();
-        print(padded(a[QStringLiteral("adapter")].toString(), a[QStringLiteral("product")].toString(), width) +
+        print(padded(a[QStringLiteral("name")].toString(),
+                     padded(a[QStringLiteral("adapter")].toString(), a[QStringLiteral("product")].toString(), width),
+                     nameWidth) +
               QStringLiteral("  ") + status);
     }
     return exitcode::kOk;
@@ -297,22 +292,31 @@ int Cli::write()
     }
     if (!options_.json)
         NoticeRounded(console_, path, source.rounded);
+    const WriteSteps steps = writeSteps();
+    if (const std::optional<QString> refusal = BackupTargetError(steps.backup))
+        return fail(exitcode::kBadInput, *refusal);
     ServoLink link(controller_, options_.adapterPath, recording(), sleep_);
+    link.refuseSeveralAdapters();
     if (const int code = connectServo(link, Naming::Line, Purpose::Write))
         return code;
-    return writeRecorded(link, HistoryCommand::Write, {source, path, options_.force},
-                         {{QStringLiteral("rounded"), RoundedJson(source.rounded)}});
+    const WriteRequest request{source, path, options_.force, steps};
+    if (steps.dryRun)
+        return showDryRun(link, WriteVerified(link.session(), request));
+    return writeRecorded(link, HistoryCommand::Write, request, {{QStringLiteral("rounded"), RoundedJson(source.rounded)}});
 }
 
 int Cli::restoreDefaults()
 {
     ServoLink link(controller_, options_.adapterPath, recording(), sleep_);
+    link.refuseSeveralAdapters();
     if (const int code = connectServo(link))
         return code;
     ServoSession& session = link.session();
     if (!session.info().defaultRestoreAllowed)
         return fail(exitcode::kBadInput, QStringLiteral("this servo cannot restore its factory settings (only family-850 "
                                                       "servos made in May 2020 or later can)"));
+    if (options_.dryRun)
+        return showFactoryRestore(link);
     if (!confirm(QStringLiteral("Restore the factory settings of servo %1?").arg(session.info().name.trimmed()),
                  QStringLiteral("factory restore not done")))
         return exitcode::kBadInput;
@@ -377,20 +381,7 @@ int Cli::diff()
     const std::vector<SettingChange> changes =
         a != b ? std::vector<SettingChange>{{QStringLiteral("family"), familyItem(a), familyItem(b)}}
                : changesOf(a, sides[0].block, sides[1].block);
-    if (options_.json) {
-        QJsonObject result{{QStringLiteral("equal"), changes.empty()}, {QStringLiteral("differences"), changesJson(changes)}};
-        if (link) {
-            printResult(result, *link, {});
-        } else {
-            result.insert(QStringLiteral("adapter"), QJsonValue());
-            result.insert(QStringLiteral("servo"), QJsonValue());
-            printJson(result);
-        }
-    } else {
-        for (const SettingChange& change : changes)
-            print(ChangeLine(change));
-    }
-    return changes.empty() ? exitcode::kOk : exitcode::kDiffers;
+    return printChanges(changes, link ? &*link : nullptr);
 }
 
 int Cli::program()
@@ -404,7 +395,11 @@ int Cli::program()
     }
     if (!options_.json)
         NoticeRounded(console_, options_.operands.at(0), source.rounded);
-    Batch batch(*this, controller_, options_, {source, options_.operands.at(0), options_.force}, servoDone_, recording());
+    const WriteSteps steps = writeSteps();
+    if (const std::optional<QString> refusal = BackupTargetError(steps.backup))
+        return fail(exitcode::kBadInput, *refusal);
+    Batch batch(*this, controller_, options_, {source, options_.operands.at(0), options_.force, steps}, servoDone_,
+                recording());
     return batch.run();
 }
 
@@ -642,7 +637,7 @@ int Cli::showEntry(HistoryConnection& connection)
         o.insert(QStringLiteral("before"), TextOrNull(hexOf(e.before)));
         o.insert(QStringLiteral("after"), TextOrNull(hexOf(e.after)));
         o.insert(QStringLiteral("sent"), TextOrNull(hexOf(e.sent)));
-        o.insert(QStringLiteral("differences"), changesJson(changes));
+        o.insert(QStringLiteral("differences"), ChangesJson(changes));
         QJsonArray otherBytes;
         for (const int offset : others)
             otherBytes.append(offset);
@@ -761,7 +756,11 @@ int Cli::restore()
                                                         "to write")
                                              .arg(entry.id)
                                              .arg(FamilyNumber(entry.servo.family)));
+    const WriteSteps steps = writeSteps();
+    if (const std::optional<QString> refusal = BackupTargetError(steps.backup))
+        return fail(exitcode::kBadInput, *refusal);
     ServoLink link(controller_, options_.adapterPath, recording(), sleep_);
+    link.refuseSeveralAdapters();
     if (const int code = connectServo(link, Naming::Line, Purpose::Write))
         return code;
     ServoSession& session = link.session();
@@ -787,15 +786,18 @@ int Cli::restore()
                         .arg(servo.productionDate, servo.firmwareVersion)
                         .arg(entry.id)
                         .arg(entry.servo.productionDate, entry.servo.firmwareVersion));
+    const ParamBlockBytes recorded = *entry.before;
+    if (steps.dryRun)
+        return showDryRun(link, WriteBlockVerified(session, recorded, steps));
     if (!confirm(QStringLiteral("Write the block servo %1 had before history entry %2 (%3, %4) back to it?")
                      .arg(name)
                      .arg(entry.id)
                      .arg(CommandWord(entry.command), timeOf(entry)),
                  QStringLiteral("nothing was restored")))
         return exitcode::kBadInput;
-    const ParamBlockBytes recorded = *entry.before;
     return writeRecorded(
-        link, HistoryCommand::Restore, [&session, &recorded] { return WriteBlockVerified(session, recorded); }, {});
+        link, HistoryCommand::Restore, [&session, &recorded, &steps] { return WriteBlockVerified(session, recorded, steps); },
+        {});
 }
 
 int Cli::writeRecorded(ServoLink& link, HistoryCommand command, const WriteRequest& request, QJsonObject result)
@@ -814,9 +816,15 @@ int Cli::writeRecorded(ServoLink& link, HistoryCommand command, const std::funct
     // "verified" only once the entry says so.
     operation.close();
     const bool lost = entryLost(session);
+    if (!outcome.backup.isEmpty() && !options_.json)
+        print(QStringLiteral("backup: ") + outcome.backup);
     if (outcome.exitCode != exitcode::kOk)
-        return fail(outcome.exitCode, outcome.error, outcome.details);
+        return fail(outcome.exitCode, outcome.error,
+                    outcome.backup.isEmpty() || !options_.json
+                        ? outcome.details
+                        : outcome.details + QStringList{QStringLiteral("backup: ") + outcome.backup});
     result.insert(QStringLiteral("result"), QStringLiteral("verified"));
+    result.insert(QStringLiteral("backup"), TextOrNull(outcome.backup));
     if (lost)
         result.insert(QStringLiteral("recorded"), false);
     printResult(result, link, QStringLiteral("verified"));

@@ -1,21 +1,21 @@
 // servoprog-cli flash: the firmware update with its backup, its questions and its progress.
 #include "cli/Cli.h"
 
+#include "cli/Backup.h"
 #include "cli/ExitCode.h"
 #include "cli/FlashProgress.h"
 #include "cli/Interrupt.h"
 #include "cli/Output.h"
 #include "cli/ServoLink.h"
+#include "cli/WriteVerified.h"
 #include "cipher/XAes.h"
+#include "common/StatusLines.h"
 #include "firmware/Package.h"
+#include "firmware/Update.h"
 #include "params/SettingsFile.h"
 
-#include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QStandardPaths>
 
 #include <cerrno>
 
@@ -30,22 +30,6 @@ namespace {
 bool packageOfAnotherModel(const QString& line)
 {
     return line.startsWith(QLatin1String("Error 1030:")) || line.startsWith(QLatin1String("Error 1031:"));
-}
-
-// The backup's name: the servo's name and the time, in characters every file system takes.
-QString defaultBackupPath(const QString& servoName)
-{
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/backups");
-    QString name = servoName.trimmed();
-    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]+")), QStringLiteral("_"));
-    if (name.isEmpty())
-        name = QStringLiteral("servo");
-    const QString stem = dir + QLatin1Char('/') + name + QLatin1Char('-') +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString path = stem + QStringLiteral(".svo");
-    for (int n = 2; QFileInfo::exists(path); ++n)
-        path = stem + QStringLiteral("-%1.svo").arg(n);
-    return path;
 }
 
 // The firmware update's questions: the package named on the command line, the confirmation asked
@@ -100,9 +84,15 @@ private:
 int Cli::flash()
 {
     const QString package = options_.operands.at(0);
-    if (!options_.force && !options_.backup.isEmpty() && QFileInfo::exists(options_.backup))
-        return fail(exitcode::kBadInput,
-                    QStringLiteral("%1 exists: pass --force to replace it, or back up to another file").arg(options_.backup));
+    BackupTarget backupTarget = writeSteps().backup;
+    if (!backupTarget.wanted()) {
+        backupTarget.folder = DefaultBackupFolder();
+        backupTarget.makeFolder = true;
+    }
+    if (!options_.noBackup && !options_.dryRun) {
+        if (const std::optional<QString> refusal = BackupTargetError(backupTarget))
+            return fail(exitcode::kBadInput, *refusal);
+    }
     // From here on a signal is the user's to decide on: before the bootloader is entered it stops
     // at once; once a transfer is under way it runs to its end unless asked three times.
     InterruptWatch interrupt;
@@ -117,23 +107,30 @@ int Cli::flash()
     TXAes cipher;
     // The whole package is read and checked before the adapter is even looked for; the update
     // checks it again, as it does for the window.
+    firmware::CheckedPackage checked;
     try {
-        firmware::LoadCheckedPackage(cipher, package);
+        checked = firmware::LoadCheckedPackage(cipher, package);
     } catch (const firmware::PackageError& e) {
         return fail(exitcode::kBadInput, QString::fromStdString(e.what()));
     }
 
     ServoLink link(controller_, options_.adapterPath, recording(), sleep_);
     link.stopWaitingWhen(stopped);
+    link.refuseSeveralAdapters();
     ServoSession& session = link.session();
     const QDeadlineTimer deadline(static_cast<qint64>(options_.timeoutSeconds * 1000));
-    if (const int code = link.connectAdapter(deadline, options_.timeoutSeconds))
-        return code == exitcode::kInterrupted ? stoppedBeforeUpdate() : fail(code, link.error());
+    if (const int code = link.connectAdapter(deadline, options_.timeoutSeconds)) {
+        if (options_.dryRun && code == exitcode::kNoAdapter)
+            return showPackageCheck(package, checked, nullptr);
+        return code == exitcode::kInterrupted ? stoppedBeforeUpdate() : fail(code, link.error(), link.errorDetails());
+    }
     const int servoFound = link.waitForServo(deadline, options_.timeoutSeconds);
     if (servoFound == exitcode::kInterrupted)
         return stoppedBeforeUpdate();
     if (servoFound == exitcode::kNoAdapter)
         return fail(servoFound, link.error());
+    if (options_.dryRun)
+        return showPackageCheck(package, checked, servoFound == exitcode::kOk ? &link : nullptr);
 
     QString backup;
     if (!options_.noBackup) {
@@ -149,11 +146,9 @@ int Cli::flash()
                         QStringLiteral("the parameter block cannot be read for a backup (%1); pass --no-backup to "
                                        "flash without one")
                             .arg(servoFound != exitcode::kOk ? link.error() : QStringLiteral("no servo identified")));
-        backup = options_.backup.isEmpty() ? defaultBackupPath(session.info().name) : options_.backup;
         try {
-            QDir().mkpath(QFileInfo(backup).absolutePath());
             const ParamBlockBytes block = *session.servoBlock();
-            SaveSettingsFile(backup, session.family(), block, DescribeBlock(block, session.info().version));
+            backup = SaveBackup(backupTarget, session.family(), block, DescribeBlock(block, session.info().version));
         } catch (const SettingsError& e) {
             return fail(exitcode::kBadInput, QString::fromStdString(e.what()));
         }
@@ -214,5 +209,49 @@ int Cli::flash()
             json.insert(QStringLiteral("recorded"), false);
         printResult(json, link.adapterPath(), servo, {});
     }
+    return exitcode::kOk;
+}
+
+int Cli::showPackageCheck(const QString& package, const firmware::CheckedPackage& checked, ServoLink* link)
+{
+    const firmware::PackageHeader& header = checked.header;
+    const QString modelId = QStringLiteral("%1%2")
+                                .arg(header.modelId[0], 2, 16, QLatin1Char('0'))
+                                .arg(header.modelId[1], 2, 16, QLatin1Char('0'))
+                                .toUpper();
+    std::optional<firmware::ModelFit> fit;
+    if (link != nullptr) {
+        const ServoInfo info = link->session().info();
+        fit = firmware::PackageFitsServo(header, {link->session().family(), info.name, false});
+    }
+    if (fit == firmware::ModelFit::OtherModel)
+        return fail(exitcode::kBadInput, lines::kPackageOtherModelName);
+    if (options_.json) {
+        const QJsonObject result{{QStringLiteral("package"), package},
+                                 {QStringLiteral("module"), header.moduleName},
+                                 {QStringLiteral("model_id"), modelId},
+                                 {QStringLiteral("frames"), checked.frames},
+                                 {QStringLiteral("fits"), fit ? QJsonValue(*fit == firmware::ModelFit::Fits) : QJsonValue()}};
+        if (link != nullptr) {
+            printResult(result, *link, {});
+        } else {
+            QJsonObject alone = result;
+            alone.insert(QStringLiteral("adapter"), QJsonValue());
+            alone.insert(QStringLiteral("servo"), QJsonValue());
+            printJson(alone);
+        }
+        return exitcode::kOk;
+    }
+    if (link != nullptr)
+        print(QStringLiteral("adapter: ") + link->adapterPath());
+    print(QStringLiteral("package: %1: module %2, model id %3, %4 frames").arg(package, header.moduleName, modelId).arg(checked.frames));
+    if (!fit)
+        print(QStringLiteral("no servo: the package was checked without a servo's model"));
+    else if (*fit == firmware::ModelFit::Unknown)
+        print(QStringLiteral("the servo's model cannot be told: the update would ask before it begins"));
+    else
+        print(QStringLiteral("the package is made for the servo's model %1; the bootloader's model id is compared as the "
+                             "update begins")
+                  .arg(header.moduleName));
     return exitcode::kOk;
 }

@@ -56,6 +56,14 @@ QString confirmationText(const QString& moduleName)
 
 } // namespace
 
+ModelFit PackageFitsServo(const PackageHeader& header, const KnownServo& servo)
+{
+    const QString servoName = withoutSpaces(servo.name);
+    if (servoName.size() < 2 && servo.family == Family::None)
+        return ModelFit::Unknown;
+    return sameModuleName(header.moduleName, servoName) ? ModelFit::Fits : ModelFit::OtherModel;
+}
+
 UpdateOutcome FirmwareUpdate::run(ReportExchange& exchange, TXAes& xs1, UpdateHost& host)
 {
     const auto leave = [&exchange] { exchange.leaveBootloader(); };
@@ -141,14 +149,11 @@ UpdateOutcome FirmwareUpdate::run(ReportExchange& exchange, TXAes& xs1, UpdateHo
             return leaveAndPoll();
         if (header.modelId != bootModelId)
             return leaveAndPoll(lines::kPackageOtherModel);
-        const KnownServo servo = host.knownServo();
-        const QString servoName = withoutSpaces(servo.name);
-        if (servoName.size() >= 2 || servo.family != Family::None) {
-            if (!sameModuleName(header.moduleName, servoName))
-                return leaveAndPoll(lines::kPackageOtherModelName);
-        } else if (!host.confirm(confirmationText(header.moduleName))) {
+        const ModelFit fit = PackageFitsServo(header, host.knownServo());
+        if (fit == ModelFit::OtherModel)
+            return leaveAndPoll(lines::kPackageOtherModelName);
+        if (fit == ModelFit::Unknown && !host.confirm(confirmationText(header.moduleName)))
             return leaveAndPoll(lines::kUpdateDeclined);
-        }
     } catch (const PackageError& refusal) {
         UpdateOutcome outcome = endUntouched();
         outcome.refusal = refusal;
