@@ -10,6 +10,7 @@
 #include <QObject>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class ServoLink;
@@ -22,6 +23,7 @@ struct SettingChange;
 }
 namespace firmware {
 struct CheckedPackage;
+enum class ModelFit;
 }
 
 // servoprog-cli's subcommands on a HID controller, talking through a console. The adapters, the
@@ -105,9 +107,11 @@ private:
     int printChanges(const std::vector<settings::SettingChange>& changes, ServoLink* link);
     // default --dry-run: every setting in force, as the factory restore may change each.
     int showFactoryRestore(ServoLink& link);
-    // flash --dry-run's report: the package as checked, and whether it fits the servo on `link`
-    // (none: no servo to compare with); exit status 2 for a package of another model.
-    int showPackageCheck(const QString& package, const firmware::CheckedPackage& checked, ServoLink* link);
+    // flash --dry-run's report: the package as checked, on the adapter of `link` (none: no adapter),
+    // and whether it fits the servo there (nothing: no servo to compare with); exit status 2 for
+    // a package of another model.
+    int showPackageCheck(const QString& package, const firmware::CheckedPackage& checked, ServoLink* link,
+                         std::optional<firmware::ModelFit> fit);
 
     Options options_;
     HidDeviceController& controller_;

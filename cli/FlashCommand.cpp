@@ -121,7 +121,7 @@ int Cli::flash()
     const QDeadlineTimer deadline(static_cast<qint64>(options_.timeoutSeconds * 1000));
     if (const int code = link.connectAdapter(deadline, options_.timeoutSeconds)) {
         if (options_.dryRun && code == exitcode::kNoAdapter)
-            return showPackageCheck(package, checked, nullptr);
+            return showPackageCheck(package, checked, nullptr, std::nullopt);
         return code == exitcode::kInterrupted ? stoppedBeforeUpdate() : fail(code, link.error(), link.errorDetails());
     }
     const int servoFound = link.waitForServo(deadline, options_.timeoutSeconds);
@@ -129,8 +129,12 @@ int Cli::flash()
         return stoppedBeforeUpdate();
     if (servoFound == exitcode::kNoAdapter)
         return fail(servoFound, link.error());
-    if (options_.dryRun)
-        return showPackageCheck(package, checked, servoFound == exitcode::kOk ? &link : nullptr);
+    if (options_.dryRun) {
+        if (servoFound != exitcode::kOk)
+            return showPackageCheck(package, checked, &link, std::nullopt);
+        return showPackageCheck(package, checked, &link,
+                                firmware::PackageFitsServo(checked.header, {session.family(), session.info().name, false}));
+    }
 
     QString backup;
     if (!options_.noBackup) {
@@ -212,18 +216,14 @@ int Cli::flash()
     return exitcode::kOk;
 }
 
-int Cli::showPackageCheck(const QString& package, const firmware::CheckedPackage& checked, ServoLink* link)
+int Cli::showPackageCheck(const QString& package, const firmware::CheckedPackage& checked, ServoLink* link,
+                          std::optional<firmware::ModelFit> fit)
 {
     const firmware::PackageHeader& header = checked.header;
     const QString modelId = QStringLiteral("%1%2")
                                 .arg(header.modelId[0], 2, 16, QLatin1Char('0'))
                                 .arg(header.modelId[1], 2, 16, QLatin1Char('0'))
                                 .toUpper();
-    std::optional<firmware::ModelFit> fit;
-    if (link != nullptr) {
-        const ServoInfo info = link->session().info();
-        fit = firmware::PackageFitsServo(header, {link->session().family(), info.name, false});
-    }
     if (fit == firmware::ModelFit::OtherModel)
         return fail(exitcode::kBadInput, lines::kPackageOtherModelName);
     if (options_.json) {

@@ -302,7 +302,7 @@ TEST(Workshop, FlashDryRunChecksThePackageAgainstTheServoAndSendsItNothing)
     const QJsonObject o = QJsonDocument::fromJson(alone.out.toUtf8()).object();
     EXPECT_EQ(o[QStringLiteral("module")].toString(), QStringLiteral("SP850"));
     EXPECT_TRUE(o[QStringLiteral("fits")].isNull());
-    EXPECT_TRUE(o[QStringLiteral("servo")].isNull());
+    EXPECT_EQ(o[QStringLiteral("adapter")].toString(), QStringLiteral("sim:1"));
 }
 
 } // namespace
