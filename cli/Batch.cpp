@@ -12,6 +12,16 @@
 #include <QThread>
 #include <QTimer>
 
+namespace {
+
+// The start of a servo's line: its adapter and the servo.
+QString servoHead(const ServoResult& r)
+{
+    return QStringLiteral("%1  %2  %3  %4  ").arg(r.adapter, r.servo.name, r.servo.productionDate, r.servo.firmwareVersion);
+}
+
+} // namespace
+
 struct Batch::Lane {
     HidDevice* device = nullptr;
     QThread* thread = nullptr;
@@ -285,9 +295,7 @@ void Batch::done(const ServoResult& r)
             json.insert(QStringLiteral("backup"), r.backup);
         cli_.printJson(json);
     } else {
-        const QString head =
-            QStringLiteral("%1  %2  %3  %4  ").arg(r.adapter, r.servo.name, r.servo.productionDate, r.servo.firmwareVersion);
-        cli_.print(head + (programmed ? QStringLiteral("programmed") : QStringLiteral("failed: ") + r.error) +
+        cli_.print(servoHead(r) + (programmed ? QStringLiteral("programmed") : QStringLiteral("failed: ") + r.error) +
                    (r.recorded ? QString() : QStringLiteral(" (not recorded in the history)")));
         for (const QString& line : r.details)
             cli_.print(QStringLiteral("    ") + line);
@@ -308,8 +316,7 @@ void Batch::previewed(const ServoResult& r)
                         {QStringLiteral("result"), result},
                         {QStringLiteral("differences"), ChangesJson(r.changes)}});
     } else {
-        cli_.print(QStringLiteral("%1  %2  %3  %4  ").arg(r.adapter, r.servo.name, r.servo.productionDate, r.servo.firmwareVersion) +
-                   result);
+        cli_.print(servoHead(r) + result);
         for (const settings::SettingChange& change : r.changes)
             cli_.print(QStringLiteral("    ") + ChangeLine(change));
     }
