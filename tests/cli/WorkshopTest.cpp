@@ -1,6 +1,7 @@
 // A bench with several adapters: no command that changes a servo picks an adapter by itself,
 // backups never share a file, and dry runs send nothing that changes a servo.
 #include "cli/ExitCode.h"
+#include "cli/Options.h"
 #include "link/Protocol.h"
 #include "params/SettingsFile.h"
 #include "tests/cli/CliRun.h"
@@ -217,6 +218,26 @@ TEST(Workshop, BackupsGoWhereTheyAreAskedAndNoFolderIsMade)
     ASSERT_EQ(batch.exitCode, exitcode::kOk) << batch.err.toStdString();
     EXPECT_EQ(batch.out.count(QStringLiteral("    backup: ") + folder), 2);
     EXPECT_EQ(filesIn(folder).size(), 3);
+}
+
+TEST(Workshop, BackupAndDryRunOptionsGoTogetherOnlyWhereTheyMeanSomething)
+{
+    const struct {
+        QStringList arguments;
+        const char* error;
+    } cases[] = {
+        {{"write", "a.json", "--dry-run", "--backup", "b.svo"}, "--dry-run changes nothing and takes no backup"},
+        {{"flash", "p.sfw", "--dry-run", "--no-backup"}, "--dry-run changes nothing and takes no backup"},
+        {{"flash", "p.sfw", "--backup", "b.svo", "--backup-dir", "d"}, "--backup, --backup-dir and --no-backup exclude each other"},
+        {{"program", "a.json", "--backup", "b.svo"}, "--backup is not an option of program"},
+        {{"read", "--dry-run"}, "--dry-run is not an option of read"},
+    };
+    for (const auto& c : cases) {
+        const CommandLine parsed = ParseCommandLine(QStringList{QStringLiteral("servoprog-cli")} + c.arguments);
+        EXPECT_FALSE(parsed.options.has_value()) << c.error;
+        EXPECT_EQ(parsed.text, QLatin1String(c.error) + QStringLiteral(" (see servoprog-cli --help)"));
+        EXPECT_EQ(parsed.exitCode, exitcode::kBadInput);
+    }
 }
 
 TEST(Workshop, DryRunsShowTheDifferencesAndSendNothingThatChangesTheServo)
