@@ -9,6 +9,9 @@ namespace settings {
 
 namespace {
 
+// The translation context of the texts marked QT_TRANSLATE_NOOP("settings", ...) below.
+constexpr char kTextContext[] = "settings";
+
 // Three decimals hold every value a code stands for exactly; texts show fewer.
 constexpr int kHeldDecimals = 3;
 

@@ -87,9 +87,6 @@ private:
     QString translated(const QString& text) const;
 };
 
-// The translation context of the texts above that a window translates.
-inline constexpr char kTextContext[] = "settings";
-
 // The settings of a family's page in page order; none for a family without a page.
 const std::vector<SettingDescription>& Descriptions(Family family);
 // The setting of a family's page with this full key; throws std::out_of_range for none.
