@@ -94,6 +94,10 @@ TEST_F(German, EachWindowSpeaksGermanAndKeepsItsFixedTextsInEnglish)
         {"soft start", [&] { return ui.ckSoftStart->text(); }, "Soft Start"},
         {"lost PPM", [&] { return ui.cbbLostPPM->itemText(0); }, "Release"},
         {"group", [&] { return ui.cxgrpbx2->title(); }, "  Servo Information  "},
+        // The compact page.
+        {"protection time name", [&] { return ui.rztr2->accessibleName(); }, "Schutzzeit"},
+        {"protection time label", [&] { return ui.lbl12->text(); }, "ProPTL: 6,0 s"},
+        {"compact group", [&] { return ui.cxgrpbx4->title(); }, "Servo Information"},
         {"log", [&] { return ui.cxm1->toPlainText(); }, VersionLine()},
         {"open filters", [&] { return ui.dlgOpen1->nameFilters().join(QLatin1Char('|')); },
          "Servo config file(*.svo)|Servo firewire file(*.sfw)"},
