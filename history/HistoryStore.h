@@ -33,9 +33,9 @@ bool HistoryWantedByEnvironment(QString* error);
 // that records or reads. The store only knows where the file is and prepares it (creates it,
 // migrates an older schema, marks the entries of programs that ended while they were started as
 // interrupted) the first time a connection opens; the work is done through HistoryConnection, one
-// per thread. Trouble is told through troubleReported, as one line that says why and what to do:
-// once until an entry is written again, and once for each damaged file moved aside. Recording
-// never throws.
+// per thread. Trouble is told through troubleReported, as one line that says why and what to do
+// (and through troubleFound, as the same Phrase for a front end to translate): once until an entry
+// is written again, and once for each damaged file moved aside. Recording never throws.
 class QSqlDatabase;
 class QSqlError;
 class HistoryStatement;
