@@ -58,6 +58,66 @@ QTableWidgetItem* cell(const QString& text, bool changed)
 
 } // namespace
 
+QString HistoryWindow::commandText(HistoryCommand command)
+{
+    switch (command) {
+    case HistoryCommand::Read:
+        return tr("read");
+    case HistoryCommand::Write:
+        return tr("write");
+    case HistoryCommand::Default:
+        return tr("default");
+    case HistoryCommand::Flash:
+        return tr("flash");
+    case HistoryCommand::Program:
+        return tr("program");
+    case HistoryCommand::Restore:
+        return tr("restore");
+    }
+    return {};
+}
+
+QString HistoryWindow::frontEndText(FrontEnd frontEnd)
+{
+    switch (frontEnd) {
+    case FrontEnd::Window:
+        return tr("window");
+    case FrontEnd::Cli:
+        return tr("cli");
+    case FrontEnd::Batch:
+        return tr("batch");
+    }
+    return {};
+}
+
+QString HistoryWindow::interruptedText(HistoryCommand command)
+{
+    return command == HistoryCommand::Flash ? tr("interrupted: flash the servo again")
+                                            : tr("interrupted: the servo may hold either settings");
+}
+
+QString HistoryWindow::resultText(const HistoryEntry& entry)
+{
+    switch (entry.state) {
+    case EntryState::Started:
+        return tr("started");
+    case EntryState::Interrupted:
+        return interruptedText(entry.command);
+    case EntryState::Completed:
+        break;
+    }
+    // The line a failed command ended with is the status log's, which stays as the log has it.
+    return entry.ok ? tr("ok") : tr("failed: %1").arg(entry.line);
+}
+
+QString HistoryWindow::otherBytesText(const std::vector<int>& offsets)
+{
+    QStringList numbers;
+    for (const int offset : offsets)
+        numbers << QString::number(offset);
+    return tr("Bytes outside the settings that differ: %1.").arg(numbers.join(QStringLiteral(", ")));
+}
+
 HistoryWindow::HistoryWindow(HistoryStore& store, ServoSession& session, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , connection_(store)
@@ -173,15 +233,14 @@ void HistoryWindow::refresh()
     const QSignalBlocker quiet(entryList_);
     entryList_->clear();
     entries_ = entries.value_or(std::vector<HistoryEntry>());
-    message_->setText(entries ? QString() : connection_.error());
+    message_->setText(entries ? QString() : connection_.errorPhrase().translated());
     for (const HistoryEntry& e : entries_) {
         auto* item = new QTreeWidgetItem(entryList_);
         item->setText(Time, localTime(e.time));
-        item->setText(Command, CommandWord(e.command));
+        item->setText(Command, commandText(e.command));
         item->setText(Servo, e.servo.name);
-        item->setText(Result, e.state == EntryState::Completed && !e.ok ? ResultWord(e) + QStringLiteral(": ") + e.line
-                                                                        : ResultWord(e));
-        item->setText(From, FrontEndWord(e.frontEnd));
+        item->setText(Result, resultText(e));
+        item->setText(From, frontEndText(e.frontEnd));
         item->setData(Time, Qt::UserRole, e.id);
         if (e.id == current)
             entryList_->setCurrentItem(item);
@@ -210,8 +269,8 @@ void HistoryWindow::showSelected()
                                         ? BytesOutsideSettings(e->servo.family, *e->before, *e->after)
                                         : std::vector<int>();
     entryNotice_->setText(e != nullptr && e->state == EntryState::Interrupted
-                              ? tr("Entry %1: %2.").arg(e->id).arg(InterruptedLine(e->command))
-                          : !others.empty() ? OtherBytesLine(others) + QLatin1Char('.')
+                              ? tr("Entry %1: %2.").arg(e->id).arg(interruptedText(e->command))
+                          : !others.empty() ? otherBytesText(others)
                                             : QString());
     if (e == nullptr || !e->before)
         return;

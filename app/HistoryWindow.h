@@ -33,6 +33,14 @@ public:
     // How often the shown window looks for entries of other programs.
     static constexpr int kFollowPeriodMs = 1000;
 
+    // The history's words as the window shows them, in the user's language; the command line
+    // and the history's file keep the English words of history/HistoryEntry.h.
+    static QString commandText(HistoryCommand command);
+    static QString frontEndText(FrontEnd frontEnd);
+    static QString resultText(const HistoryEntry& entry);
+    static QString interruptedText(HistoryCommand command);
+    static QString otherBytesText(const std::vector<int>& offsets);
+
     // Reads the entries again; done whenever one is added while the window is shown.
     void refresh();
     // Reads the entries again if another program wrote to the history since the last look, or an

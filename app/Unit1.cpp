@@ -90,15 +90,13 @@ TForm1::TForm1(HidDeviceController& jv1, HistoryStore& history, QWidget* parent)
         notice->setAttribute(Qt::WA_DeleteOnClose);
         notice->show();
     };
-    connect(history_, &HistoryStore::troubleReported, this, [showNotice](const QString& line) {
-        showNotice(tr("This operation was done on the servo, but %1.").arg(line));
+    connect(history_, &HistoryStore::troubleFound, this, [showNotice](const Phrase& why) {
+        showNotice(tr("This operation was done on the servo, but %1.").arg(why.translated()));
     });
     // A change a killed program left half done is told once, at the next start of any front end.
     QStringList interrupted;
-    for (const HistoryEntry& e : HistoryConnection(history).takeInterrupted()) {
-        const QString notice = InterruptedNotice(e);
-        interrupted << notice.left(1).toUpper() + notice.mid(1) + QLatin1Char('.');
-    }
+    for (const HistoryEntry& e : HistoryConnection(history).takeInterrupted())
+        interrupted << tr("History entry %1 was %2.").arg(e.id).arg(HistoryWindow::interruptedText(e.command));
     if (!interrupted.isEmpty())
         showNotice(interrupted.join(QLatin1Char('\n')));
     connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_H), this), &QShortcut::activated, this, &TForm1::showHistory);
@@ -234,7 +232,9 @@ void TForm1::imgOpenClick()
         const QString path = ChooseFile(*ui_.dlgOpen1);
         if (path.isEmpty())
             return;
-        const CommandResult opened = session_.openConfig(path, [this](const QString& question) {
+        const CommandResult opened = session_.openConfig(path, [this](const settings::OtherModelFile& other) {
+            const QString question = tr("%1 was saved from an %2; the servo attached is an %3: show it anyway?")
+                                         .arg(other.fileName, other.saved, other.attached);
             QMessageBox box(QMessageBox::Question, QStringLiteral("OPEN"), question, QMessageBox::Yes | QMessageBox::No,
                             this);
             box.setDefaultButton(QMessageBox::No);

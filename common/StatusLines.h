@@ -98,13 +98,6 @@ inline QString NoSettingsPage(const QString& model)
     return model + QStringLiteral(": this model's settings cannot be edited here.");
 }
 
-// OPEN of a file whose name field names another model than the servo attached: the command line's
-// refusal (settings::OtherModel), asked as a question.
-inline QString OtherModelQuestion(const QString& otherModel)
-{
-    return otherModel + QStringLiteral(": show it anyway?");
-}
-
 // "Info:" and the adapter's product name, when it is plugged in.
 inline QString AdapterInfo(const QString& productName)
 {

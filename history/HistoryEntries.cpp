@@ -39,8 +39,7 @@ bool HistoryConnection::open()
     QSqlDatabase db = addConnection(name_, store_.path(), store_.busyMs());
     opened_ = true;
     if (!db.open()) {
-        error_ = QStringLiteral("the history %1 cannot be opened: %2; %3")
-                     .arg(store_.path(), db.lastError().text(), adviceFor(primaryCode(db.lastError())));
+        error_ = cannotOpen(store_.path(), db.lastError());
         return false;
     }
     fileId_ = fileIdOf(store_.path());
@@ -55,7 +54,7 @@ bool HistoryConnection::open()
     return true;
 }
 
-bool HistoryConnection::writeEntry(const std::function<bool(QSqlDatabase&, QSqlError&)>& statement, const QString& what)
+bool HistoryConnection::writeEntry(const std::function<bool(QSqlDatabase&, QSqlError&)>& statement, const Phrase& what)
 {
     for (bool retried = false;; retried = true) {
         if (!open()) {
@@ -76,10 +75,11 @@ bool HistoryConnection::writeEntry(const std::function<bool(QSqlDatabase&, QSqlE
             if (sqlite3* handle = handleOf(QSqlDatabase::database(name_, false)))
                 sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
             close();
-            error_ = QStringLiteral("the files %1-wal and %1-shm of the history were removed while servoprog wrote to "
-                                    "it: this operation and those recorded by this program since they were removed "
-                                    "are not kept; leave the history's files alone while servoprog runs or %2")
-                         .arg(store_.path(), QLatin1String(kWhatToDo));
+            error_ = Phrase(QT_TRANSLATE_NOOP("Phrase", "the files %1-wal and %1-shm of the history were removed while "
+                                                        "servoprog wrote to it: this operation and those recorded by "
+                                                        "this program since they were removed are not kept; leave the "
+                                                        "history's files alone while servoprog runs or %2"),
+                            {Phrase::plain(store_.path()), whatToDo()});
             store_.reportTrouble(error_);
             return false;
         }
@@ -95,8 +95,9 @@ bool HistoryConnection::writeEntry(const std::function<bool(QSqlDatabase&, QSqlE
             continue;
         }
         error_ = busy(error) ? lockedLine(store_.path(), store_.busyMs())
-                             : QStringLiteral("%1 could not be recorded in the history %2: %3; %4")
-                                   .arg(what, store_.path(), error.text(), adviceFor(primaryCode(error)));
+                             : Phrase(QT_TRANSLATE_NOOP("Phrase", "%1 could not be recorded in the history %2: %3; %4"),
+                                      {what, Phrase::plain(store_.path()), Phrase::plain(error.text()),
+                                       adviceFor(primaryCode(error))});
         store_.reportTrouble(error_);
         return false;
     }
@@ -127,7 +128,7 @@ bool HistoryConnection::add(HistoryEntry& entry)
             entry.id = q.lastInsertId().toLongLong();
             return true;
         },
-        QStringLiteral("this operation"));
+        Phrase(QT_TRANSLATE_NOOP("Phrase", "this operation")));
 }
 
 bool HistoryConnection::complete(HistoryEntry& entry)
@@ -150,7 +151,7 @@ bool HistoryConnection::complete(HistoryEntry& entry)
             lost = q.numRowsAffected() == 0;
             return true;
         },
-        QStringLiteral("the end of this operation"));
+        Phrase(QT_TRANSLATE_NOOP("Phrase", "the end of this operation")));
     return written && (!lost || add(entry));
 }
 
@@ -200,7 +201,7 @@ bool HistoryConnection::readRows(const QString& sql, const QVariantList& values,
             return false;
         sqlite3* db = handleOf(QSqlDatabase::database(name_, false));
         if (db == nullptr) {
-            error_ = QStringLiteral("the history %1 cannot be read: no SQLite connection").arg(store_.path());
+            error_ = cannotRead(store_.path(), Phrase(QT_TRANSLATE_NOOP("Phrase", "no SQLite connection")));
             return false;
         }
         QString failed;
@@ -223,14 +224,14 @@ bool HistoryConnection::readRows(const QString& sql, const QVariantList& values,
             store_.setAsideDamaged(opened);
             continue;
         }
-        error_ = QStringLiteral("the history %1 cannot be read: %2").arg(store_.path(), failed);
+        error_ = cannotRead(store_.path(), Phrase::plain(failed));
         return false;
     }
 }
 
 std::optional<HistoryEntry> HistoryConnection::find(qint64 id)
 {
-    error_.clear();
+    error_ = Phrase();
     std::optional<HistoryEntry> found;
     readRows(QStringLiteral("SELECT ") + QLatin1String(kEntryColumns) + QLatin1String(kBlockColumns) +
                  QStringLiteral(" FROM entries WHERE id = ?"),
@@ -248,7 +249,7 @@ std::optional<QStringList> HistoryConnection::servoNames()
         return std::nullopt;
     QSqlQuery q(QSqlDatabase::database(name_, false));
     if (!q.exec(QStringLiteral("SELECT DISTINCT servo_name FROM entries WHERE servo_name != '' ORDER BY servo_name"))) {
-        error_ = QStringLiteral("the history %1 cannot be read: %2").arg(store_.path(), q.lastError().text());
+        error_ = cannotRead(store_.path(), Phrase::plain(q.lastError().text()));
         return std::nullopt;
     }
     QStringList names;
@@ -295,7 +296,8 @@ bool HistoryConnection::forget()
         return false;
     QSqlQuery q(QSqlDatabase::database(name_, false));
     if (!q.exec(QStringLiteral("DELETE FROM entries"))) {
-        error_ = QStringLiteral("the history %1 cannot be emptied: %2").arg(store_.path(), q.lastError().text());
+        error_ = Phrase(QT_TRANSLATE_NOOP("Phrase", "the history %1 cannot be emptied: %2"),
+                        {Phrase::plain(store_.path()), Phrase::plain(q.lastError().text())});
         return false;
     }
     return true;

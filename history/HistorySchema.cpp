@@ -46,7 +46,7 @@ const std::vector<std::vector<const char*>>& migrations()
 
 } // namespace
 
-bool HistoryStore::safePlace(QString& why) const
+bool HistoryStore::safePlace(Phrase& why) const
 {
     const QString folder = QFileInfo(path_).absolutePath();
     const uid_t user = ::geteuid();
@@ -54,19 +54,19 @@ bool HistoryStore::safePlace(QString& why) const
         struct stat status {};
         if (::lstat(QFile::encodeName(place).constData(), &status) != 0)
             continue;
-        const char* what = S_ISLNK(status.st_mode) ? "is a symbolic link"
-                           : status.st_uid != user  ? "belongs to another user"
+        const char* what = S_ISLNK(status.st_mode) ? QT_TRANSLATE_NOOP("Phrase", "is a symbolic link")
+                           : status.st_uid != user  ? QT_TRANSLATE_NOOP("Phrase", "belongs to another user")
                                                     : nullptr;
         if (what != nullptr) {
-            why = QStringLiteral("the history is not kept: %1 %2; move it away or %3")
-                      .arg(place, QLatin1String(what), QLatin1String(kWhatToDo));
+            why = Phrase(QT_TRANSLATE_NOOP("Phrase", "the history is not kept: %1 %2; move it away or %3"),
+                         {Phrase::plain(place), Phrase(what), whatToDo()});
             return false;
         }
     }
     return true;
 }
 
-bool HistoryStore::moveAside(QString& why)
+bool HistoryStore::moveAside(Phrase& why)
 {
     const QString aside =
         path_ + QStringLiteral(".damaged-") + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
@@ -75,19 +75,23 @@ bool HistoryStore::moveAside(QString& why)
             QFile::rename(path_ + QLatin1String(suffix), aside + QLatin1String(suffix));
     }
     if (QFile::exists(path_)) {
-        why = QStringLiteral("the history %1 is damaged and cannot be moved aside; move it away by hand or %2")
-                  .arg(path_, QLatin1String(kWhatToDo));
+        why = Phrase(QT_TRANSLATE_NOOP("Phrase", "the history %1 is damaged and cannot be moved aside; move it away "
+                                                 "by hand or %2"),
+                     {Phrase::plain(path_), whatToDo()});
         return false;
     }
     ++generation_;
+    const Phrase moved(QT_TRANSLATE_NOOP("Phrase", "the history %1 was damaged: it was moved to %2 and a new history "
+                                                   "was begun"),
+                       {Phrase::plain(path_), Phrase::plain(aside)});
     // Told whatever was told before: each damaged file is news.
     {
         QMutexLocker lock(&troubleMutex_);
-        lastTrouble_ = QStringLiteral("the history %1 was damaged: it was moved to %2 and a new history was begun")
-                           .arg(path_, aside);
+        lastTrouble_ = moved;
     }
     told_ = true;
-    emit troubleReported(lastTrouble());
+    emit troubleReported(moved.english());
+    emit troubleFound(moved);
     return true;
 }
 
@@ -96,14 +100,14 @@ void HistoryStore::setAsideDamaged(const QString& opened)
     QMutexLocker lock(&prepareMutex_);
     if (fileIdOf(path_) != opened)
         return;
-    QString why;
+    Phrase why;
     if (moveAside(why))
         prepared_ = false;
     else
         unusable_ = why;
 }
 
-bool HistoryStore::ensurePrepared(QString& why)
+bool HistoryStore::ensurePrepared(Phrase& why)
 {
     QMutexLocker lock(&prepareMutex_);
     if (!unusable_.isEmpty()) {
@@ -115,7 +119,7 @@ bool HistoryStore::ensurePrepared(QString& why)
     return prepared_;
 }
 
-bool HistoryStore::prepare(QString& why)
+bool HistoryStore::prepare(Phrase& why)
 {
     const QFileInfo file(path_);
     if (!safePlace(why)) {
@@ -123,8 +127,9 @@ bool HistoryStore::prepare(QString& why)
         return false;
     }
     if (!QDir().mkpath(file.absolutePath())) {
-        unusable_ = why = QStringLiteral("the history cannot be kept: the folder %1 cannot be made; make it writable or %2")
-                              .arg(file.absolutePath(), QLatin1String(kWhatToDo));
+        unusable_ = why = Phrase(QT_TRANSLATE_NOOP("Phrase", "the history cannot be kept: the folder %1 cannot be "
+                                                             "made; make it writable or %2"),
+                                 {Phrase::plain(file.absolutePath()), whatToDo()});
         return false;
     }
     // The schema is read and brought up to date; a file SQLite does not take for a database is
@@ -157,8 +162,7 @@ bool HistoryStore::prepare(QString& why)
             return false;
         }
         if (error) {
-            unusable_ = why = QStringLiteral("the history %1 cannot be opened: %2; %3")
-                                  .arg(path_, error->text(), adviceFor(primaryCode(*error)));
+            unusable_ = why = cannotOpen(path_, *error);
             return false;
         }
         version.next();
@@ -167,11 +171,10 @@ bool HistoryStore::prepare(QString& why)
         version.finish();
         tables.finish();
         if (current > kHistorySchemaVersion) {
-            unusable_ = why = QStringLiteral("the history %1 was made by a newer servoprog (schema %2); it is left as it "
-                                             "is: use that version, move the file away or %3")
-                                  .arg(path_)
-                                  .arg(current)
-                                  .arg(QLatin1String(kWhatToDo));
+            unusable_ = why = Phrase(QT_TRANSLATE_NOOP("Phrase", "the history %1 was made by a newer servoprog (schema "
+                                                                 "%2); it is left as it is: use that version, move the "
+                                                                 "file away or %3"),
+                                     {Phrase::plain(path_), Phrase::plain(QString::number(current)), whatToDo()});
             return false;
         }
         // Readers and one writer at a time, without readers waiting for the writer.
@@ -198,14 +201,12 @@ bool HistoryStore::prepare(QString& why)
                     why = lockedLine(path_, busyMs_);
                     return false;
                 }
-                unusable_ = why = QStringLiteral("the history %1 cannot be set up: %2; %3")
-                                      .arg(path_, failed->text(), adviceFor(primaryCode(*failed)));
+                unusable_ = why = cannotSetUp(path_, *failed);
                 return false;
             }
             if (const std::optional<QSqlError> commit = execAll(db, {"COMMIT"})) {
                 execAll(db, {"ROLLBACK"});
-                why = QStringLiteral("the history %1 cannot be set up: %2; %3")
-                          .arg(path_, commit->text(), adviceFor(primaryCode(*commit)));
+                why = cannotSetUp(path_, *commit);
                 return false;
             }
             current = kHistorySchemaVersion;

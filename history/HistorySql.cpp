@@ -39,29 +39,50 @@ std::optional<FrontEnd> frontEndOfWord(const QString& word)
 
 } // namespace
 
-QString lockedLine(const QString& path, int busyMs)
+Phrase whatToDo()
 {
-    return QStringLiteral("the history %1 stayed locked by another program for over %2 s; this operation was not "
-                          "recorded: close that program or %3")
-        .arg(path)
-        .arg(busyMs / 1000.0)
-        .arg(QLatin1String(kWhatToDo));
+    return Phrase(QT_TRANSLATE_NOOP("Phrase", "set SERVOPROG_HISTORY=off to stop recording"));
 }
 
-QString adviceFor(int code)
+Phrase lockedLine(const QString& path, int busyMs)
+{
+    return Phrase(QT_TRANSLATE_NOOP("Phrase", "the history %1 stayed locked by another program for over %2 s; this "
+                                              "operation was not recorded: close that program or %3"),
+                  {Phrase::plain(path), Phrase::plain(QString::number(busyMs / 1000.0, 'g', QLocale::FloatingPointShortest)),
+                   whatToDo()});
+}
+
+Phrase cannotOpen(const QString& path, const QSqlError& error)
+{
+    return Phrase(QT_TRANSLATE_NOOP("Phrase", "the history %1 cannot be opened: %2; %3"),
+                  {Phrase::plain(path), Phrase::plain(error.text()), adviceFor(primaryCode(error))});
+}
+
+Phrase cannotSetUp(const QString& path, const QSqlError& error)
+{
+    return Phrase(QT_TRANSLATE_NOOP("Phrase", "the history %1 cannot be set up: %2; %3"),
+                  {Phrase::plain(path), Phrase::plain(error.text()), adviceFor(primaryCode(error))});
+}
+
+Phrase cannotRead(const QString& path, const Phrase& why)
+{
+    return Phrase(QT_TRANSLATE_NOOP("Phrase", "the history %1 cannot be read: %2"), {Phrase::plain(path), why});
+}
+
+Phrase adviceFor(int code)
 {
     switch (code) {
     case SQLITE_FULL:
-        return QStringLiteral("free some space on its disk or %1").arg(QLatin1String(kWhatToDo));
+        return Phrase(QT_TRANSLATE_NOOP("Phrase", "free some space on its disk or %1"), {whatToDo()});
     case SQLITE_READONLY:
     case SQLITE_PERM:
     case SQLITE_CANTOPEN:
     case SQLITE_AUTH:
-        return QStringLiteral("make the file and its folder writable or %1").arg(QLatin1String(kWhatToDo));
+        return Phrase(QT_TRANSLATE_NOOP("Phrase", "make the file and its folder writable or %1"), {whatToDo()});
     case SQLITE_IOERR:
-        return QStringLiteral("check its disk or %1").arg(QLatin1String(kWhatToDo));
+        return Phrase(QT_TRANSLATE_NOOP("Phrase", "check its disk or %1"), {whatToDo()});
     default:
-        return QLatin1String(kWhatToDo);
+        return whatToDo();
     }
 }
 

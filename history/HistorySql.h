@@ -29,12 +29,16 @@ inline constexpr char kEntryColumns[] =
 inline constexpr char kBlockColumns[] = ", block_before, block_after, block_sent";
 
 // What the user can always do about trouble with the history.
-inline constexpr char kWhatToDo[] = "set SERVOPROG_HISTORY=off to stop recording";
-
+Phrase whatToDo();
 // The trouble of a statement that waited `busyMs` for a file another program held.
-QString lockedLine(const QString& path, int busyMs);
+Phrase lockedLine(const QString& path, int busyMs);
 // What to do about a statement that failed with this SQLite result code.
-QString adviceFor(int code);
+Phrase adviceFor(int code);
+// A history that cannot be opened, or set up, for SQLite's `error`, with the advice that fits it.
+Phrase cannotOpen(const QString& path, const QSqlError& error);
+Phrase cannotSetUp(const QString& path, const QSqlError& error);
+// A history that cannot be read, and why.
+Phrase cannotRead(const QString& path, const Phrase& why);
 // The device and inode of the file at `path`, as its identity while it may be renamed; empty
 // when there is none.
 QString fileIdOf(const QString& path);

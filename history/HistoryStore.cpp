@@ -153,20 +153,22 @@ HistoryStore::~HistoryStore()
     waitForTrim();
 }
 
-void HistoryStore::reportTrouble(const QString& line)
+void HistoryStore::reportTrouble(const Phrase& why)
 {
     {
         QMutexLocker lock(&troubleMutex_);
-        lastTrouble_ = line;
+        lastTrouble_ = why;
     }
-    if (!told_.exchange(true))
-        emit troubleReported(line);
+    if (!told_.exchange(true)) {
+        emit troubleReported(why.english());
+        emit troubleFound(why);
+    }
 }
 
 QString HistoryStore::lastTrouble() const
 {
     QMutexLocker lock(&troubleMutex_);
-    return lastTrouble_;
+    return lastTrouble_.english();
 }
 
 void HistoryStore::entryWritten()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Phrase.h"
 #include "history/HistoryEntry.h"
 
 #include <QMutex>
@@ -32,9 +33,9 @@ bool HistoryWantedByEnvironment(QString* error);
 // that records or reads. The store only knows where the file is and prepares it (creates it,
 // migrates an older schema, marks the entries of programs that ended while they were started as
 // interrupted) the first time a connection opens; the work is done through HistoryConnection, one
-// per thread. Trouble is told through troubleReported, as one line that says why and what to do:
-// once until an entry is written again, and once for each damaged file moved aside. Recording
-// never throws.
+// per thread. Trouble is told through troubleReported, as one line that says why and what to do
+// (and through troubleFound, as the same Phrase for a front end to translate): once until an entry
+// is written again, and once for each damaged file moved aside. Recording never throws.
 class QSqlDatabase;
 class QSqlError;
 class HistoryStatement;
@@ -57,8 +58,9 @@ public:
     // Lets the file grow to `pages` database pages only, as a full disk would (for tests); applies
     // to the connections opened after.
     void setPageLimit(int pages) { pageLimit_ = pages; }
-    // Tells `line` through troubleReported, unless trouble was told since the last entry written.
-    void reportTrouble(const QString& line);
+    // Tells `why` through troubleReported and troubleFound, unless trouble was told since the last
+    // entry written.
+    void reportTrouble(const Phrase& why);
     // The last trouble met, told or not.
     QString lastTrouble() const;
     // Counts an added entry; now and then starts removing the entries beyond the newest `keep`.
@@ -68,23 +70,25 @@ public:
 
 signals:
     void troubleReported(const QString& line);
+    // The same trouble, for a front end that says it in the user's language.
+    void troubleFound(const Phrase& why);
     // An entry was added, from any thread.
     void entryRecorded();
 
 private:
     friend class HistoryConnection;
     // Prepares the file once; false with `why` when it cannot be used.
-    bool ensurePrepared(QString& why);
-    bool prepare(QString& why);
+    bool ensurePrepared(Phrase& why);
+    bool prepare(Phrase& why);
     // Moves the file SQLite found damaged aside, unless it was already (by another connection or
     // program): `opened` is the file the finding connection had open.
     void setAsideDamaged(const QString& opened);
     // Moves the file at path_ and its companions aside and tells so; false with `why` when that
     // failed.
-    bool moveAside(QString& why);
+    bool moveAside(Phrase& why);
     // Whether the file is one this user may have written: neither it, its companions nor its
     // folder a symbolic link or another user's; `why` says which is not.
-    bool safePlace(QString& why) const;
+    bool safePlace(Phrase& why) const;
     void entryWritten();
     int generation() const { return generation_.load(); }
     void startTrim();
@@ -96,10 +100,10 @@ private:
     std::atomic<int> pageLimit_{0}; // 0: as large as the disk allows
     QMutex prepareMutex_;
     bool prepared_ = false;
-    QString unusable_; // why the file cannot be used, once preparing failed for good
+    Phrase unusable_; // why the file cannot be used, once preparing failed for good
     std::atomic<bool> told_{false};
     mutable QMutex troubleMutex_;
-    QString lastTrouble_;
+    Phrase lastTrouble_;
     std::atomic<int> generation_{0}; // counts the damaged files moved aside
     std::atomic<int> added_{0};
     std::mutex trimMutex_;
@@ -140,14 +144,16 @@ public:
     // to the history since this one last asked; nothing when the history cannot be read.
     std::optional<qint64> dataVersion();
 
-    const QString& error() const { return error_; }
+    QString error() const { return error_.english(); }
+    // The same, for a front end that says it in the user's language.
+    const Phrase& errorPhrase() const { return error_; }
 
 private:
     bool open();
     void close();
     // Runs `statement` once more on a new file when the first run found the file damaged; the
     // error of a run that failed otherwise, with the advice that fits it.
-    bool writeEntry(const std::function<bool(QSqlDatabase&, QSqlError&)>& statement, const QString& what);
+    bool writeEntry(const std::function<bool(QSqlDatabase&, QSqlError&)>& statement, const Phrase& what);
     // Runs the query `sql` with `values` bound and gives its rows to `readAll`; on a damaged file,
     // once more on a new one. False with error() on an error.
     bool readRows(const QString& sql, const QVariantList& values, const std::function<void(HistoryStatement&)>& readAll);
@@ -158,5 +164,5 @@ private:
     int generation_ = 0;
     QString fileId_; // device and inode of the file opened
     QString companionsId_; // and of its -wal and -shm
-    QString error_;
+    Phrase error_;
 };

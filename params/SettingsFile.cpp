@@ -89,13 +89,22 @@ QString SavedFromModel(const SettingsSource& source)
     return named.isEmpty() ? ServoNameOf(source.block).trimmed() : named;
 }
 
+std::optional<OtherModelFile> FindOtherModel(const SettingsSource& source, const QString& fileName,
+                                             const QString& servoName)
+{
+    OtherModelFile other{fileName, SavedFromModel(source), servoName.trimmed()};
+    if (other.saved.isEmpty() || other.attached.isEmpty() || other.saved == other.attached)
+        return std::nullopt;
+    return other;
+}
+
 std::optional<QString> OtherModel(const SettingsSource& source, const QString& fileName, const QString& servoName)
 {
-    const QString saved = SavedFromModel(source);
-    const QString attached = servoName.trimmed();
-    if (saved.isEmpty() || attached.isEmpty() || saved == attached)
+    const std::optional<OtherModelFile> other = FindOtherModel(source, fileName, servoName);
+    if (!other)
         return std::nullopt;
-    return QStringLiteral("%1 was saved from an %2; the servo attached is an %3").arg(fileName, saved, attached);
+    return QStringLiteral("%1 was saved from an %2; the servo attached is an %3")
+        .arg(other->fileName, other->saved, other->attached);
 }
 
 void SaveSettingsFile(const QString& path, Family family, const ParamBlockBytes& block, const ServoDescription& servo)

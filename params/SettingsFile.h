@@ -80,9 +80,17 @@ SettingsSource ConfigSource(const QByteArray& bytes, std::optional<Family> famil
 // The model a settings file was saved from: the servo name its document or block carries,
 // trimmed; empty where it names none (an all-zero name field).
 QString SavedFromModel(const SettingsSource& source);
-// Why the settings of file `fileName` are another model's than those of the servo attached, called
-// `servoName` ("x.svo was saved from an SP 850; the servo attached is an SP 855"); nothing where
-// either names no model or both name the same.
+// A settings file saved from another model than the servo attached: the file's name and both models.
+struct OtherModelFile {
+    QString fileName;
+    QString saved;
+    QString attached;
+};
+// Whether the settings of file `fileName` are another model's than those of the servo attached,
+// called `servoName`; nothing where either names no model or both name the same.
+std::optional<OtherModelFile> FindOtherModel(const SettingsSource& source, const QString& fileName,
+                                             const QString& servoName);
+// The same, said: "x.svo was saved from an SP 850; the servo attached is an SP 855".
 std::optional<QString> OtherModel(const SettingsSource& source, const QString& fileName, const QString& servoName);
 // Writes a .svo or .json file, by its extension, replacing the old one only when complete.
 // Throws SettingsError with the system's reason.

@@ -525,8 +525,8 @@ CommandResult ServoSession::openConfig(const QString& path, const OtherModelConf
     }
     const QString fileName = QFileInfo(path).fileName();
     if (servo_.family != Family::None) {
-        const std::optional<QString> other = settings::OtherModel(source, fileName, info_.name);
-        if (other && !confirm(lines::OtherModelQuestion(*other)))
+        const std::optional<settings::OtherModelFile> other = settings::FindOtherModel(source, fileName, info_.name);
+        if (other && !confirm(*other))
             return {CommandStatus::Declined, {}};
     }
     showPage({source.block, settings::Show(family, source.block), {PageOrigin::File, fileName, 0}, {}});

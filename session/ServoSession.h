@@ -5,6 +5,7 @@
 #include "link/Protocol.h"
 #include "link/ReportExchange.h"
 #include "params/ParamBlock.h"
+#include "params/SettingsFile.h"
 #include "session/HistoryRecorder.h"
 #include "session/IdentityFields.h"
 #include "session/Page.h"
@@ -58,9 +59,9 @@ struct ServoInfo {
 // Puts settings into a block that is about to be written: those of family 850 or 855.
 using BlockStore = std::function<void(Family family, ParamBlockBytes& block)>;
 
-// Asked before a file is shown whose name field names another model than the servo attached;
-// true shows it.
-using OtherModelConfirm = std::function<bool(const QString& question)>;
+// Asked before a file is shown whose name field names another model than the servo attached, with
+// the file and both models for the front end to ask in its own words; true shows it.
+using OtherModelConfirm = std::function<bool(const settings::OtherModelFile& other)>;
 
 // The questions a firmware update asks the user.
 class UpdatePrompts {

@@ -122,6 +122,153 @@
         <source>The settings from before entry %1 are on the page: WRITE puts them on the servo.</source>
         <translation>Die Einstellungen von vor Eintrag %1 stehen auf der Seite: WRITE schreibt sie in den Servo.</translation>
     </message>
+    <message>
+        <source>read</source>
+        <translation>Lesen</translation>
+    </message>
+    <message>
+        <source>write</source>
+        <translation>Schreiben</translation>
+    </message>
+    <message>
+        <source>default</source>
+        <translation>Werkseinstellungen</translation>
+    </message>
+    <message>
+        <source>flash</source>
+        <translation>Flashen</translation>
+    </message>
+    <message>
+        <source>program</source>
+        <translation>Programmieren</translation>
+    </message>
+    <message>
+        <source>restore</source>
+        <translation>Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>window</source>
+        <translation>Fenster</translation>
+    </message>
+    <message>
+        <source>cli</source>
+        <translation>Kommandozeile</translation>
+    </message>
+    <message>
+        <source>batch</source>
+        <translation>Stapel</translation>
+    </message>
+    <message>
+        <source>interrupted: flash the servo again</source>
+        <translation>unterbrochen: Servo erneut flashen</translation>
+    </message>
+    <message>
+        <source>interrupted: the servo may hold either settings</source>
+        <translation>unterbrochen: der Servo kann die alten oder die neuen Einstellungen haben</translation>
+    </message>
+    <message>
+        <source>started</source>
+        <translation>gestartet</translation>
+    </message>
+    <message>
+        <source>ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>failed: %1</source>
+        <translation>fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>Bytes outside the settings that differ: %1.</source>
+        <translation>Abweichende Bytes außerhalb der Einstellungen: %1.</translation>
+    </message>
+</context>
+<context>
+    <name>Phrase</name>
+    <message>
+        <source>the files %1-wal and %1-shm of the history were removed while servoprog wrote to it: this operation and those recorded by this program since they were removed are not kept; leave the history&apos;s files alone while servoprog runs or %2</source>
+        <translation>die Dateien %1-wal und %1-shm des Verlaufs wurden entfernt, während servoprog in ihn schrieb: dieser Vorgang und die, die dieses Programm seitdem aufgezeichnet hat, bleiben nicht erhalten; lassen Sie die Dateien des Verlaufs unberührt, solange servoprog läuft, oder %2</translation>
+    </message>
+    <message>
+        <source>%1 could not be recorded in the history %2: %3; %4</source>
+        <translation>%1 konnte nicht im Verlauf %2 aufgezeichnet werden: %3; %4</translation>
+    </message>
+    <message>
+        <source>this operation</source>
+        <translation>dieser Vorgang</translation>
+    </message>
+    <message>
+        <source>the end of this operation</source>
+        <translation>das Ende dieses Vorgangs</translation>
+    </message>
+    <message>
+        <source>no SQLite connection</source>
+        <translation>keine SQLite-Verbindung</translation>
+    </message>
+    <message>
+        <source>the history %1 cannot be emptied: %2</source>
+        <translation>der Verlauf %1 kann nicht geleert werden: %2</translation>
+    </message>
+    <message>
+        <source>is a symbolic link</source>
+        <translation>ist ein symbolischer Link</translation>
+    </message>
+    <message>
+        <source>belongs to another user</source>
+        <translation>gehört einem anderen Benutzer</translation>
+    </message>
+    <message>
+        <source>the history is not kept: %1 %2; move it away or %3</source>
+        <translation>der Verlauf wird nicht geführt: %1 %2; verschieben Sie das oder %3</translation>
+    </message>
+    <message>
+        <source>the history %1 is damaged and cannot be moved aside; move it away by hand or %2</source>
+        <translation>der Verlauf %1 ist beschädigt und kann nicht beiseitegelegt werden; verschieben Sie ihn von Hand oder %2</translation>
+    </message>
+    <message>
+        <source>the history %1 was damaged: it was moved to %2 and a new history was begun</source>
+        <translation>der Verlauf %1 war beschädigt: er wurde nach %2 verschoben und ein neuer Verlauf begonnen</translation>
+    </message>
+    <message>
+        <source>the history cannot be kept: the folder %1 cannot be made; make it writable or %2</source>
+        <translation>der Verlauf kann nicht geführt werden: der Ordner %1 kann nicht angelegt werden; machen Sie ihn beschreibbar oder %2</translation>
+    </message>
+    <message>
+        <source>the history %1 was made by a newer servoprog (schema %2); it is left as it is: use that version, move the file away or %3</source>
+        <translation>der Verlauf %1 stammt von einem neueren servoprog (Schema %2); er bleibt, wie er ist: verwenden Sie diese Version, verschieben Sie die Datei oder %3</translation>
+    </message>
+    <message>
+        <source>set SERVOPROG_HISTORY=off to stop recording</source>
+        <translation>setzen Sie SERVOPROG_HISTORY=off, um die Aufzeichnung zu beenden</translation>
+    </message>
+    <message>
+        <source>the history %1 stayed locked by another program for over %2 s; this operation was not recorded: close that program or %3</source>
+        <translation>der Verlauf %1 war länger als %2 s von einem anderen Programm gesperrt; dieser Vorgang wurde nicht aufgezeichnet: schließen Sie dieses Programm oder %3</translation>
+    </message>
+    <message>
+        <source>the history %1 cannot be opened: %2; %3</source>
+        <translation>der Verlauf %1 kann nicht geöffnet werden: %2; %3</translation>
+    </message>
+    <message>
+        <source>the history %1 cannot be set up: %2; %3</source>
+        <translation>der Verlauf %1 kann nicht eingerichtet werden: %2; %3</translation>
+    </message>
+    <message>
+        <source>the history %1 cannot be read: %2</source>
+        <translation>der Verlauf %1 kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>free some space on its disk or %1</source>
+        <translation>geben Sie auf seinem Datenträger Platz frei oder %1</translation>
+    </message>
+    <message>
+        <source>make the file and its folder writable or %1</source>
+        <translation>machen Sie die Datei und ihren Ordner beschreibbar oder %1</translation>
+    </message>
+    <message>
+        <source>check its disk or %1</source>
+        <translation>prüfen Sie seinen Datenträger oder %1</translation>
+    </message>
 </context>
 <context>
     <name>SimulatorPanel</name>
@@ -337,6 +484,14 @@
 %1</source>
         <translation>Die Webseite konnte hier nicht geöffnet werden. Öffnen Sie sie von Hand in einem Browser:
 %1</translation>
+    </message>
+    <message>
+        <source>History entry %1 was %2.</source>
+        <translation>Verlaufseintrag %1 wurde %2.</translation>
+    </message>
+    <message>
+        <source>%1 was saved from an %2; the servo attached is an %3: show it anyway?</source>
+        <translation>%1 wurde von einem %2 gespeichert; angeschlossen ist ein %3: trotzdem anzeigen?</translation>
     </message>
 </context>
 <context>

@@ -122,6 +122,153 @@
         <source>The settings from before entry %1 are on the page: WRITE puts them on the servo.</source>
         <translation>条目 %1 之前的设置已显示在页面上：WRITE 将其写入舵机。</translation>
     </message>
+    <message>
+        <source>read</source>
+        <translation>读取</translation>
+    </message>
+    <message>
+        <source>write</source>
+        <translation>写入</translation>
+    </message>
+    <message>
+        <source>default</source>
+        <translation>恢复出厂设置</translation>
+    </message>
+    <message>
+        <source>flash</source>
+        <translation>刷写固件</translation>
+    </message>
+    <message>
+        <source>program</source>
+        <translation>编程</translation>
+    </message>
+    <message>
+        <source>restore</source>
+        <translation>还原</translation>
+    </message>
+    <message>
+        <source>window</source>
+        <translation>窗口</translation>
+    </message>
+    <message>
+        <source>cli</source>
+        <translation>命令行</translation>
+    </message>
+    <message>
+        <source>batch</source>
+        <translation>批处理</translation>
+    </message>
+    <message>
+        <source>interrupted: flash the servo again</source>
+        <translation>已中断：请重新刷写舵机固件</translation>
+    </message>
+    <message>
+        <source>interrupted: the servo may hold either settings</source>
+        <translation>已中断：舵机可能保存着旧设置或新设置</translation>
+    </message>
+    <message>
+        <source>started</source>
+        <translation>已开始</translation>
+    </message>
+    <message>
+        <source>ok</source>
+        <translation>成功</translation>
+    </message>
+    <message>
+        <source>failed: %1</source>
+        <translation>失败：%1</translation>
+    </message>
+    <message>
+        <source>Bytes outside the settings that differ: %1.</source>
+        <translation>设置之外不同的字节：%1。</translation>
+    </message>
+</context>
+<context>
+    <name>Phrase</name>
+    <message>
+        <source>the files %1-wal and %1-shm of the history were removed while servoprog wrote to it: this operation and those recorded by this program since they were removed are not kept; leave the history&apos;s files alone while servoprog runs or %2</source>
+        <translation>servoprog 写入历史记录时，其文件 %1-wal 和 %1-shm 被删除：此操作以及本程序此后记录的操作均未保存；servoprog 运行时请勿改动历史记录的文件，或%2</translation>
+    </message>
+    <message>
+        <source>%1 could not be recorded in the history %2: %3; %4</source>
+        <translation>%1无法记录到历史记录 %2 中：%3；%4</translation>
+    </message>
+    <message>
+        <source>this operation</source>
+        <translation>此操作</translation>
+    </message>
+    <message>
+        <source>the end of this operation</source>
+        <translation>此操作的结束</translation>
+    </message>
+    <message>
+        <source>no SQLite connection</source>
+        <translation>没有 SQLite 连接</translation>
+    </message>
+    <message>
+        <source>the history %1 cannot be emptied: %2</source>
+        <translation>无法清空历史记录 %1：%2</translation>
+    </message>
+    <message>
+        <source>is a symbolic link</source>
+        <translation>是符号链接</translation>
+    </message>
+    <message>
+        <source>belongs to another user</source>
+        <translation>属于其他用户</translation>
+    </message>
+    <message>
+        <source>the history is not kept: %1 %2; move it away or %3</source>
+        <translation>不保存历史记录：%1 %2；请将其移走或%3</translation>
+    </message>
+    <message>
+        <source>the history %1 is damaged and cannot be moved aside; move it away by hand or %2</source>
+        <translation>历史记录 %1 已损坏且无法移开；请手动将其移走或%2</translation>
+    </message>
+    <message>
+        <source>the history %1 was damaged: it was moved to %2 and a new history was begun</source>
+        <translation>历史记录 %1 已损坏：已将其移到 %2，并开始了新的历史记录</translation>
+    </message>
+    <message>
+        <source>the history cannot be kept: the folder %1 cannot be made; make it writable or %2</source>
+        <translation>无法保存历史记录：无法创建文件夹 %1；请使其可写或%2</translation>
+    </message>
+    <message>
+        <source>the history %1 was made by a newer servoprog (schema %2); it is left as it is: use that version, move the file away or %3</source>
+        <translation>历史记录 %1 由较新版本的 servoprog 创建（架构 %2）；它将保持原样：请使用该版本、移走该文件或%3</translation>
+    </message>
+    <message>
+        <source>set SERVOPROG_HISTORY=off to stop recording</source>
+        <translation>设置 SERVOPROG_HISTORY=off 以停止记录</translation>
+    </message>
+    <message>
+        <source>the history %1 stayed locked by another program for over %2 s; this operation was not recorded: close that program or %3</source>
+        <translation>历史记录 %1 被另一个程序锁定超过 %2 秒；此操作未被记录：请关闭该程序或%3</translation>
+    </message>
+    <message>
+        <source>the history %1 cannot be opened: %2; %3</source>
+        <translation>无法打开历史记录 %1：%2；%3</translation>
+    </message>
+    <message>
+        <source>the history %1 cannot be set up: %2; %3</source>
+        <translation>无法建立历史记录 %1：%2；%3</translation>
+    </message>
+    <message>
+        <source>the history %1 cannot be read: %2</source>
+        <translation>无法读取历史记录 %1：%2</translation>
+    </message>
+    <message>
+        <source>free some space on its disk or %1</source>
+        <translation>释放其磁盘空间或%1</translation>
+    </message>
+    <message>
+        <source>make the file and its folder writable or %1</source>
+        <translation>使该文件及其文件夹可写或%1</translation>
+    </message>
+    <message>
+        <source>check its disk or %1</source>
+        <translation>检查其磁盘或%1</translation>
+    </message>
 </context>
 <context>
     <name>SimulatorPanel</name>
@@ -337,6 +484,14 @@
 %1</source>
         <translation>无法在此打开网页。请在浏览器中手动打开：
 %1</translation>
+    </message>
+    <message>
+        <source>History entry %1 was %2.</source>
+        <translation>历史记录 %1 %2。</translation>
+    </message>
+    <message>
+        <source>%1 was saved from an %2; the servo attached is an %3: show it anyway?</source>
+        <translation>%1 保存自 %2；所连接的舵机是 %3：仍要显示吗？</translation>
     </message>
 </context>
 <context>

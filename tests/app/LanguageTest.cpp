@@ -9,7 +9,10 @@
 #include "editor/SpinEdit.h"
 #include "history/HistoryStore.h"
 #include "params/SettingDescriptions.h"
+#include "link/Protocol.h"
 #include "tests/app/SimWindow.h"
+#include "tests/support/Files.h"
+#include "tests/support/HistoryFiles.h"
 #include "tests/support/QtEnvironment.h"
 #include "widgets/CornerButton.h"
 #include "widgets/Guarded.h"
@@ -22,6 +25,7 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -128,6 +132,85 @@ TEST_F(German, EachWindowSpeaksGermanAndKeepsItsFixedTextsInEnglish)
         {"fault", [&] { return control<QAbstractButton>(panel, "noReplyButton")->text(); }, "Keine Antwort"},
         {"model", [&] { return control<QComboBox>(panel, "modelBox")->itemText(0); }, "SP 850 (Familie 850)"},
     });
+}
+
+// The window recording into `store`, on a family-850 servo it has found.
+TForm1& startOnServo(SimWindow& sim, HistoryStore& store, SimAdapter*& adapter)
+{
+    sim.history = &store;
+    adapter = sim.jv1.plugAdapter();
+    adapter->mode = proto::kModeServo;
+    adapter->servo = SimServo::family850();
+    TForm1& form = sim.start();
+    sim.holdPoll();
+    form.tmr1Timer();
+    return form;
+}
+
+// The history's words and the OPEN question are the window's own, made from what the history and
+// the session hand over; the line a failed command ended with is the status log's and stays English.
+TEST_F(German, HistoryWordsAndTheOpenQuestionSpeakGerman)
+{
+    QTemporaryDir dir;
+    HistoryStore store(dir.filePath(QStringLiteral("history.sqlite")));
+    HistoryEntry failed = SampleEntry(QStringLiteral("SP 850"), HistoryCommand::Write, QDateTime::currentDateTimeUtc());
+    failed.ok = false;
+    failed.line = QStringLiteral("Write Error!");
+    HistoryEntry interrupted = SampleEntry(QStringLiteral("SP 850"), HistoryCommand::Flash, failed.time);
+    interrupted.frontEnd = FrontEnd::Window;
+    interrupted.state = EntryState::Interrupted;
+    {
+        HistoryConnection connection(store);
+        ASSERT_TRUE(connection.add(failed) && connection.add(interrupted));
+    }
+    SimWindow sim;
+    SimAdapter* adapter = nullptr;
+    TForm1& form = startOnServo(sim, store, adapter);
+
+    ParamBlockBytes other = adapter->servo->memory;
+    std::copy_n("SP*855\0\0", 8, other.begin() + blk::kName);
+    writeFileBytes(dir.filePath(QStringLiteral("x.svo")),
+                   QByteArray(reinterpret_cast<const char*>(other.data()), kParamBlockSize));
+    QString question;
+    withModals([&form] { form.imgOpenClick(); },
+               {chooseFile(dir.filePath(QStringLiteral("x.svo"))), answerMessage(&question, QMessageBox::No)});
+
+    form.showHistory();
+    HistoryWindow& history = *form.historyWindow();
+    const auto* entries = control<QTreeWidget>(history, "entryList");
+    ASSERT_EQ(entries->topLevelItemCount(), 2);
+    const auto shown = [entries](int row, int column) { return entries->topLevelItem(row)->text(column); };
+    expectAll({
+        {"OPEN question", [&] { return question; },
+         "x.svo wurde von einem SP 855 gespeichert; angeschlossen ist ein SP 850: trotzdem anzeigen?"},
+        {"interrupted command", [&] { return shown(0, 1); }, "Flashen"},
+        {"interrupted result", [&] { return shown(0, 3); }, "unterbrochen: Servo erneut flashen"},
+        {"from the window", [&] { return shown(0, 4); }, "Fenster"},
+        {"interrupted notice", [&] { return control<QLabel>(history, "entryNotice")->text(); },
+         QStringLiteral("Eintrag %1: unterbrochen: Servo erneut flashen.").arg(interrupted.id)},
+        {"failed command", [&] { return shown(1, 1); }, "Schreiben"},
+        {"failed result", [&] { return shown(1, 3); }, "fehlgeschlagen: Write Error!"},
+        {"from the command line", [&] { return shown(1, 4); }, "Kommandozeile"},
+    });
+}
+
+// Trouble with the history is told in the window's language, the advice included; the system's own
+// reason and the paths stay as they are.
+TEST_F(German, HistoryTroubleIsToldInGerman)
+{
+    TroubledHistory place(HistoryTrouble::ReadOnlyFolder);
+    HistoryStore store(place.path());
+    SimWindow sim;
+    SimAdapter* adapter = nullptr;
+    startOnServo(sim, store, adapter).imgReadClick();
+    TForm1& form = sim.form();
+    const QList<QMessageBox*> notices = form.findChildren<QMessageBox*>(QStringLiteral("historyNotice"));
+    ASSERT_EQ(notices.size(), 1);
+    const QString text = notices[0]->text();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Dieser Vorgang wurde am Servo ausgeführt, aber der Verlauf ")))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("setzen Sie SERVOPROG_HISTORY=off, um die Aufzeichnung zu beenden.")))
+        << text.toStdString();
 }
 
 // What a translation may not hold: a text of the fixed look or of the status log.

@@ -22,6 +22,19 @@
 
 namespace {
 
+// A message's arguments go in as they are, nested ones said in the same language: a path may hold
+// "%1" or "%2" of its own.
+TEST(Phrase, FillsEachMarkerOnceWithItsArgument)
+{
+    const Phrase why("%1 could not be recorded in the history %2: %3; %4",
+                     {Phrase("this operation"), Phrase::plain(QStringLiteral("/tmp/%2 and %1")),
+                      Phrase::plain(QStringLiteral("disk full")), Phrase("free some space or %1", {Phrase("stop")})});
+    EXPECT_EQ(why.english(), QStringLiteral("this operation could not be recorded in the history /tmp/%2 and %1: "
+                                            "disk full; free some space or stop"));
+    EXPECT_EQ(Phrase("%1%% of %3", {Phrase::plain(QStringLiteral("5"))}).english(), QStringLiteral("5%% of %3"));
+    EXPECT_TRUE(Phrase().isEmpty());
+}
+
 const QDateTime kNoon = QDateTime(QDate(2026, 3, 1), QTime(12, 0), QTimeZone::utc());
 
 // One answer of an SQL statement on the file at `path`, read as another program would.
@@ -41,13 +54,15 @@ QString ask(const QString& path, const QString& sql)
     return answer;
 }
 
-// Every trouble line a store told.
+// Every trouble line a store told, and the same trouble as told to a front end that translates it.
 struct Told {
     explicit Told(HistoryStore& store)
     {
         QObject::connect(&store, &HistoryStore::troubleReported, [this](const QString& line) { lines << line; });
+        QObject::connect(&store, &HistoryStore::troubleFound, [this](const Phrase& why) { phrased << why.english(); });
     }
     QStringList lines;
+    QStringList phrased;
 };
 
 TEST(HistoryStore, NewAndFirstSchemaFilesEndAtTheCurrentSchema)
@@ -155,6 +170,7 @@ TEST(HistoryStore, TroubleIsToldOnceInOneLine)
             EXPECT_FALSE(connection.add(entry));
         }
         ASSERT_EQ(told.lines.size(), 1);
+        EXPECT_EQ(told.phrased, told.lines);
         EXPECT_TRUE(told.lines[0].contains(place.expectedWords())) << told.lines[0].toStdString();
         EXPECT_FALSE(told.lines[0].contains(QLatin1Char('\n')));
     }

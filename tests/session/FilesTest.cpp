@@ -34,8 +34,8 @@ protected:
     }
     CommandResult open(const QString& path)
     {
-        return session.openConfig(path, [this](const QString& question) {
-            questions << question;
+        return session.openConfig(path, [this](const settings::OtherModelFile& other) {
+            questions << QStringList{other.fileName, other.saved, other.attached}.join(QLatin1Char('|'));
             return answer;
         });
     }
@@ -122,7 +122,7 @@ TEST_F(Files, OpenAsksBeforeShowingAnotherModelsFile)
     std::copy_n("SP*855\0\0", 8, other.begin() + blk::kName);
     writeFileBytes(file("x.svo"), QByteArray(reinterpret_cast<const char*>(other.data()), kParamBlockSize));
     EXPECT_EQ(open(file("x.svo")).status, CommandStatus::Declined);
-    EXPECT_EQ(questions, QStringList{"x.svo was saved from an SP 855; the servo attached is an SP 850: show it anyway?"});
+    EXPECT_EQ(questions, QStringList{"x.svo|SP 855|SP 850"});
     EXPECT_TRUE(pagesShown.empty());
     answer = true;
     EXPECT_TRUE(open(file("x.svo")).ok());
