@@ -1,5 +1,7 @@
 #include "history/HistoryStore.h"
 
+#include "history/Ownership.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,8 +15,6 @@
 #include <utility>
 
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -59,41 +59,16 @@ QString adviceFor(int code)
     }
 }
 
-// The device and inode of the file at `path`, as its identity while it may be renamed; empty
-// when there is none.
-QString fileIdOf(const QString& path)
-{
-    struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return {};
-    return QStringLiteral("%1:%2").arg(status.st_dev).arg(status.st_ino);
-}
-
-// The device and inode of the history's -wal and -shm files at `path`.
+// The history's -wal and -shm files at `path`, as their identities.
 QString companionsIdOf(const QString& path)
 {
-    return fileIdOf(path + QStringLiteral("-wal")) + QLatin1Char('/') + fileIdOf(path + QStringLiteral("-shm"));
-}
-
-// A running process as its id and start time, so that a later process given the same id is not
-// taken for it; empty when no process of that id runs.
-QString processMark(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray text = stat.readAll();
-    // The fields after the command name, which may hold spaces and parentheses itself; the start
-    // time is the 22nd field of the line, the 20th after the name.
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 20)
-        return {};
-    return QStringLiteral("%1:%2").arg(pid).arg(QString::fromLatin1(fields.at(19)));
+    return ownership::FileId(path + QStringLiteral("-wal")) + QLatin1Char('/') +
+           ownership::FileId(path + QStringLiteral("-shm"));
 }
 
 const QString& ownMark()
 {
-    static const QString mark = processMark(::getpid());
+    static const QString mark = ownership::ProcessMark(ownership::CurrentProcessId());
     return mark;
 }
 
@@ -103,7 +78,7 @@ bool ownerRuns(const QString& owner)
     if (owner == ownMark())
         return true;
     const qint64 pid = owner.section(QLatin1Char(':'), 0, 0).toLongLong();
-    return pid > 0 && processMark(pid) == owner;
+    return pid > 0 && ownership::ProcessMark(pid) == owner;
 }
 
 // Qt SQL's driver for SQLite.
@@ -539,17 +514,10 @@ void HistoryStore::entryWritten()
 bool HistoryStore::safePlace(QString& why) const
 {
     const QString folder = QFileInfo(path_).absolutePath();
-    const uid_t user = ::geteuid();
     for (const QString& place : {folder, path_, path_ + QStringLiteral("-wal"), path_ + QStringLiteral("-shm")}) {
-        struct stat status {};
-        if (::lstat(QFile::encodeName(place).constData(), &status) != 0)
-            continue;
-        const char* what = S_ISLNK(status.st_mode) ? "is a symbolic link"
-                           : status.st_uid != user  ? "belongs to another user"
-                                                    : nullptr;
-        if (what != nullptr) {
+        if (const QString what = ownership::UnsafeReason(place); !what.isEmpty()) {
             why = QStringLiteral("the history is not kept: %1 %2; move it away or %3")
-                      .arg(place, QLatin1String(what), QLatin1String(kWhatToDo));
+                      .arg(place, what, QLatin1String(kWhatToDo));
             return false;
         }
     }
@@ -584,7 +552,7 @@ bool HistoryStore::moveAside(QString& why)
 void HistoryStore::setAsideDamaged(const QString& opened)
 {
     QMutexLocker lock(&prepareMutex_);
-    if (fileIdOf(path_) != opened)
+    if (ownership::FileId(path_) != opened)
         return;
     QString why;
     if (moveAside(why))
@@ -798,7 +766,7 @@ bool HistoryConnection::open()
                      .arg(store_.path(), db.lastError().text(), adviceFor(primaryCode(db.lastError())));
         return false;
     }
-    fileId_ = fileIdOf(store_.path());
+    fileId_ = ownership::FileId(store_.path());
     // A read opens the companions, which are then this connection's until it closes.
     QSqlQuery(db).exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     companionsId_ = companionsIdOf(store_.path());

@@ -15,8 +15,11 @@ void ReadConfigFile(const QString& path, ParamBlockBytes& block)
     if (info.exists() && !info.isFile())
         refuse(QStringLiteral("it is not a regular file."));
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        refuse(file.errorString() + QLatin1Char('.'));
+    if (!file.open(QIODevice::ReadOnly)) {
+        // Windows' texts end with their own full stop.
+        const QString why = file.errorString();
+        refuse(why.endsWith(QLatin1Char('.')) ? why : why + QLatin1Char('.'));
+    }
     // One byte more than a block, so that a longer file is told apart from a whole one.
     const QByteArray bytes = file.read(kParamBlockSize + 1);
     if (bytes.isEmpty())

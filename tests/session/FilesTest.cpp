@@ -7,7 +7,9 @@
 
 #include <csignal>
 #include <stdexcept>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #endif
 #include <sys/stat.h>
@@ -146,8 +148,14 @@ TEST_F(Files, UnreadableOrUnwritableFilesThrowTheUsersMessage)
         open(missing);
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& e) {
+#ifdef _WIN32
+        // The system's own text, which differs between Windows versions and Wine, with one full stop.
+        EXPECT_EQ(QString::fromStdString(e.what()),
+                  QStringLiteral("Cannot open file ") + missing + QStringLiteral(": ") + qt_error_string(ERROR_FILE_NOT_FOUND));
+#else
         EXPECT_EQ(QString::fromStdString(e.what()), QStringLiteral("Cannot open file ") + missing +
                                                         QStringLiteral(": No such file or directory."));
+#endif
     }
     EXPECT_TRUE(pagesShown.empty());
 
