@@ -554,6 +554,8 @@ void HistoryStore::setAsideDamaged(const QString& opened)
     QMutexLocker lock(&prepareMutex_);
     if (ownership::FileId(path_) != opened)
         return;
+    // A removal of old entries under way holds the file open, and Windows renames no open file.
+    waitForTrim();
     QString why;
     if (moveAside(why))
         prepared_ = false;
