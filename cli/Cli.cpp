@@ -8,6 +8,8 @@
 #include "cli/ServoLink.h"
 #include "cli/WriteVerified.h"
 #include "cipher/XAes.h"
+#include "common/Files.h"
+#include "common/Hex.h"
 #include "firmware/Package.h"
 #include "params/SettingsFile.h"
 
@@ -19,7 +21,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -39,13 +40,6 @@ QString padded(const QString& key, const QString& value, int width)
 // The key column of the tables info and read print, at its narrowest.
 constexpr int kTableWidth = 16;
 
-// The update's lines for a package of another model than the servo's: the model id in the
-// package's header, or its module name, is not the servo's.
-bool packageOfAnotherModel(const QString& line)
-{
-    return line.startsWith(QLatin1String("Error 1030:")) || line.startsWith(QLatin1String("Error 1031:"));
-}
-
 // A servo's block as settings to compare or write.
 SettingsSource blockSource(Family family, const ParamBlockBytes& block)
 {
@@ -59,7 +53,7 @@ SettingsSource blockSource(Family family, const ParamBlockBytes& block)
 // page, else the bytes.
 std::vector<SettingChange> changesOf(Family family, const ParamBlockBytes& a, const ParamBlockBytes& b)
 {
-    if (Show(family, a).hasPage())
+    if (HasSettingsPage(family))
         return Differences(Show(family, a), Show(family, b));
     return ByteDifferences(a, b);
 }
@@ -360,7 +354,7 @@ int Cli::read()
         print(padded(it.key, it.shown, width));
     if (items.empty())
         print(padded(QStringLiteral("raw"),
-                     QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(block.data()), kParamBlockSize).toHex()),
+                     HexOf(block),
                      width));
     return exitcode::kOk;
 }
@@ -516,7 +510,7 @@ int Cli::flash()
     QString backup;
     if (!options_.noBackup) {
         if (servoFound != exitcode::kOk || !session.servoBlock()) {
-            // Part of the update, whose history entry keeps this block as the one before it.
+            // Within the update's entry, which keeps this block as the one before it.
             ServoSession::Operation partOfFlash(session, std::nullopt);
             session.read();
         }
@@ -565,14 +559,10 @@ int Cli::flash()
             console_.err(QStringLiteral("finishing the firmware update: stopping now would leave the servo without "
                                         "firmware\n"));
         });
-    bool updated = false;
-    try {
-        updated = session.updateFirmware(cipher, prompts);
-    } catch (const firmware::PackageError& e) {
-        progress.finish(false);
-        return fail(exitcode::kBadInput, QString::fromStdString(e.what()));
-    }
-    progress.finish(updated);
+    const CommandResult updated = session.updateFirmware(cipher, prompts);
+    progress.finish(updated.ok());
+    if (!updated.reason.isEmpty())
+        return fail(exitcode::kBadInput, updated.reason);
     const bool lost = entryLost(session);
     if (prompts.abandoned())
         return fail(exitcode::kInterrupted,
@@ -583,8 +573,8 @@ int Cli::flash()
                                    "firmware"));
     if (refused)
         return exitcode::kBadInput;
-    if (!updated)
-        return fail(packageOfAnotherModel(progress.lastLine()) ? exitcode::kBadInput : exitcode::kFailed,
+    if (!updated.ok())
+        return fail(updated.status == CommandStatus::Refused ? exitcode::kBadInput : exitcode::kFailed,
                     progress.lastLine());
     if (options_.json) {
         QJsonObject json{{QStringLiteral("result"), QStringLiteral("updated")}, {QStringLiteral("backup"), TextOrNull(backup)}};
@@ -636,9 +626,7 @@ namespace {
 
 QString hexOf(const std::optional<ParamBlockBytes>& block)
 {
-    if (!block)
-        return {};
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(block->data()), kParamBlockSize).toHex());
+    return block ? HexOf(*block) : QString();
 }
 
 QString timeOf(const HistoryEntry& e)
@@ -898,10 +886,6 @@ int Cli::exportEntries(HistoryConnection& connection)
     const std::optional<std::vector<HistoryEntry>> entries = connection.list({}, true);
     if (!entries)
         return fail(exitcode::kBadInput, connection.error());
-    // The file is replaced only once it is complete.
-    QSaveFile file(options_.csv);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return fail(exitcode::kBadInput, QStringLiteral("%1 cannot be written: %2").arg(options_.csv, file.errorString()));
     QString text = QStringLiteral("id,time_utc,front_end,adapter,family,servo_name,production_date,firmware_version,"
                                   "command,result,status_line,package_name,package_sha256,block_before,block_after,"
                                   "state,block_sent\n");
@@ -930,9 +914,12 @@ int Cli::exportEntries(HistoryConnection& connection)
             quoted << csvField(f);
         text += quoted.join(QLatin1Char(',')) + QLatin1Char('\n');
     }
-    file.write(text.toUtf8());
-    if (!file.commit())
-        return fail(exitcode::kBadInput, QStringLiteral("%1 cannot be written: %2").arg(options_.csv, file.errorString()));
+    // The file is replaced only once it is complete.
+    try {
+        files::ReplaceFile(options_.csv, text.toUtf8());
+    } catch (const files::FileError& e) {
+        return fail(exitcode::kBadInput, QStringLiteral("%1 cannot be written: %2").arg(options_.csv, e.reason()));
+    }
     if (options_.json)
         printJson({{QStringLiteral("written"), options_.csv}, {QStringLiteral("entries"), static_cast<qint64>(entries->size())}});
     else
@@ -958,7 +945,7 @@ int Cli::restore()
         return fail(exitcode::kBadInput, QStringLiteral("history entry %1 recorded no block before its %2")
                                              .arg(entry.id)
                                              .arg(CommandWord(entry.command)));
-    if (!Show(entry.servo.family, *entry.before).hasPage())
+    if (!HasSettingsPage(entry.servo.family))
         return fail(exitcode::kBadInput, QStringLiteral("history entry %1 is of a family-%2 servo, which has no settings "
                                                         "to write")
                                              .arg(entry.id)

@@ -1,9 +1,8 @@
 #include "params/SettingsFile.h"
 
-#include "params/RegularFile.h"
+#include "common/Files.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 // Settings files on disk: which format a name asks for, reading only regular files, and replacing
 // a file only when its new content is complete.
@@ -13,10 +12,20 @@ namespace {
 
 void writeAtomically(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    // The flush is judged on its own: commit() alone can take a short write for a whole one.
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() || !file.commit())
-        throw SettingsError(QStringLiteral("Cannot create file %1: %2").arg(path, file.errorString()));
+    try {
+        files::ReplaceFile(path, bytes);
+    } catch (const files::FileError& e) {
+        throw SettingsError(e.message());
+    }
+}
+
+QByteArray readRegular(const QString& path, qint64 limit)
+{
+    try {
+        return files::ReadRegularFile(path, limit);
+    } catch (const files::FileError& e) {
+        throw SettingsError(e.message());
+    }
 }
 
 bool hasSuffix(const QString& path, const char* suffix)
@@ -29,21 +38,6 @@ bool hasSuffix(const QString& path, const char* suffix)
 SettingsError::SettingsError(const QString& message)
     : std::runtime_error(message.toStdString())
 {
-}
-
-void RefuseKind(const QString& path, const QString& kind)
-{
-    throw SettingsError(QStringLiteral("%1: %2, not a regular file").arg(path, kind));
-}
-
-void RefuseOpen(const QString& path, const QString& reason)
-{
-    throw SettingsError(QStringLiteral("Cannot open file %1: %2").arg(path, reason));
-}
-
-void RefuseRead(const QString& path, const QString& reason)
-{
-    throw SettingsError(QStringLiteral("Cannot read file %1: %2").arg(path, reason));
 }
 
 QString IsoProductionDate(const ParamBlockBytes& block)
@@ -64,7 +58,7 @@ SettingsSource LoadSettingsFile(const QString& path, std::optional<Family> svoFa
         throw SettingsError(QStringLiteral("%1: unknown kind of file (use .svo or .json)").arg(path));
     // One byte more than a file may hold, so that an over-long file is told apart.
     constexpr qint64 kJsonLimit = 1 << 20;
-    const QByteArray bytes = ReadRegularFile(path, json ? kJsonLimit + 1 : kParamBlockSize + 1);
+    const QByteArray bytes = readRegular(path, json ? kJsonLimit + 1 : kParamBlockSize + 1);
     if (json) {
         if (bytes.size() > kJsonLimit)
             throw SettingsError(QStringLiteral("%1: too large for a settings document").arg(path));

@@ -284,7 +284,7 @@ TEST_F(Scripting, FileErrorsGiveTheSystemsReason)
         {{kSimulate, QStringLiteral("read"), QStringLiteral("-o"), file("none/s.json")},
          QStringLiteral("Cannot create file %1: No such file or directory").arg(file("none/s.json"))},
         {{kSimulate, QStringLiteral("read"), QStringLiteral("-o"), file("folder.json")},
-         QStringLiteral(": Filename refers to a directory")},
+         QStringLiteral(": Is a directory")},
         {{QStringLiteral("convert"), file("s.json"), file("plain/s.svo")}, QStringLiteral(": Not a directory")},
         {{kSimulate, QStringLiteral("flash"), file("missing.sfw")},
          QStringLiteral("%1 cannot be read: No such file or directory").arg(file("missing.sfw"))},
