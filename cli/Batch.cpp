@@ -13,6 +13,16 @@
 #include <QThread>
 #include <QTimer>
 
+namespace {
+
+// The start of a servo's line: its adapter and the servo.
+QString servoHead(const ServoResult& r)
+{
+    return QStringLiteral("%1  %2  %3  %4  ").arg(r.adapter, r.servo.name, r.servo.productionDate, r.servo.firmwareVersion);
+}
+
+} // namespace
+
 struct Batch::Lane {
     HidDevice* device = nullptr;
     QThread* thread = nullptr;
@@ -101,6 +111,13 @@ ServoResult BatchWorker::programServo()
     ServoResult result;
     result.adapter = device_->devicePath();
     result.servo = session_->historyServo();
+    if (request_.steps.dryRun) {
+        const WriteOutcome preview = WriteVerified(*session_, request_);
+        result.exitCode = preview.exitCode;
+        result.error = preview.error;
+        result.changes = preview.changes;
+        return result;
+    }
     ServoSession::Operation operation(*session_, HistoryCommand::Program);
     const WriteOutcome outcome = WriteVerified(*session_, request_);
     operation.finish(outcome.commandResult());
@@ -110,6 +127,7 @@ ServoResult BatchWorker::programServo()
     result.exitCode = outcome.exitCode;
     result.error = outcome.error;
     result.details = outcome.details;
+    result.backup = outcome.backup;
     return result;
 }
 
@@ -167,6 +185,17 @@ int Batch::run()
         return cli_.fail(exitcode::kNoAdapter,
                          QStringLiteral("no adapter found within %1 s").arg(options_.timeoutSeconds));
 
+    if (options_.dryRun) {
+        if (options_.json)
+            cli_.printJson({{QStringLiteral("summary"), QJsonObject{{QStringLiteral("would_change"), wouldChange_},
+                                                                    {QStringLiteral("unchanged"), unchanged_},
+                                                                    {QStringLiteral("failed"), failed_}}}});
+        else
+            cli_.print(QStringLiteral("would change %1, unchanged %2, failed %3").arg(wouldChange_).arg(unchanged_).arg(failed_));
+        return interrupted_ ? exitcode::kInterrupted
+               : worst_ > 0 ? worst_
+                            : (wouldChange_ > 0 ? exitcode::kDiffers : exitcode::kOk);
+    }
     if (options_.json)
         cli_.printJson({{QStringLiteral("summary"), QJsonObject{{QStringLiteral("programmed"), programmed_},
                                                                 {QStringLiteral("failed"), failed_},
@@ -233,6 +262,10 @@ void Batch::stopLane(Lane& lane)
 
 void Batch::done(const ServoResult& r)
 {
+    if (options_.dryRun && (r.exitCode == exitcode::kOk || r.exitCode == exitcode::kDiffers)) {
+        previewed(r);
+        return;
+    }
     const bool programmed = r.exitCode == exitcode::kOk;
     if (programmed) {
         ++programmed_;
@@ -252,18 +285,43 @@ void Batch::done(const ServoResult& r)
                          {QStringLiteral("error"), programmed ? QJsonValue() : ErrorJson(r.exitCode, r.error, r.details)}};
         if (!r.recorded)
             json.insert(QStringLiteral("recorded"), false);
+        if (!r.backup.isEmpty())
+            json.insert(QStringLiteral("backup"), r.backup);
         cli_.printJson(json);
     } else {
-        const QString head =
-            QStringLiteral("%1  %2  %3  %4  ").arg(r.adapter, r.servo.name, r.servo.productionDate, r.servo.firmwareVersion);
-        cli_.print(head + (programmed ? QStringLiteral("programmed") : QStringLiteral("failed: ") + r.error) +
+        cli_.print(servoHead(r) + (programmed ? QStringLiteral("programmed") : QStringLiteral("failed: ") + r.error) +
                    (r.recorded ? QString() : QStringLiteral(" (not recorded in the history)")));
         for (const QString& line : r.details)
             cli_.print(QStringLiteral("    ") + line);
+        if (!r.backup.isEmpty())
+            cli_.print(QStringLiteral("    backup: ") + r.backup);
     }
+    servoFinished(r);
+}
+
+void Batch::previewed(const ServoResult& r)
+{
+    const bool changes = !r.changes.empty();
+    ++(changes ? wouldChange_ : unchanged_);
+    const QString result = changes ? QStringLiteral("would change") : QStringLiteral("unchanged");
+    if (options_.json) {
+        cli_.printJson({{QStringLiteral("adapter"), r.adapter},
+                        {QStringLiteral("servo"), ServoJson(r.servo)},
+                        {QStringLiteral("result"), result},
+                        {QStringLiteral("differences"), ChangesJson(r.changes)}});
+    } else {
+        cli_.print(servoHead(r) + result);
+        for (const settings::SettingChange& change : r.changes)
+            cli_.print(QStringLiteral("    ") + ChangeLine(change));
+    }
+    servoFinished(r);
+}
+
+void Batch::servoFinished(const ServoResult& r)
+{
     if (servoDone_ && !finished_)
         servoDone_(r.adapter);
-    if (options_.count > 0 && programmed_ + failed_ >= options_.count) {
+    if (options_.count > 0 && programmed_ + failed_ + wouldChange_ + unchanged_ >= options_.count) {
         finished_ = true;
         loop_.quit();
     }

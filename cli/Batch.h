@@ -25,6 +25,8 @@ struct ServoResult {
     QString error;
     QStringList details;
     bool recorded = true; // false when the history lost the servo's entry
+    QString backup;       // where its block was backed up before the write; empty for none
+    std::vector<settings::SettingChange> changes; // a dry run: what the write would change
 };
 Q_DECLARE_METATYPE(ServoResult)
 
@@ -86,6 +88,10 @@ private:
     void arrived(HidDevice* device);
     void removed(HidDevice* device);
     void done(const ServoResult& result);
+    // A dry run's servo: what the write would change on it.
+    void previewed(const ServoResult& result);
+    // Hands the servo back to the operator and ends the batch once it is full.
+    void servoFinished(const ServoResult& result);
     void stopLane(Lane& lane);
 
     Cli& cli_;
@@ -100,6 +106,8 @@ private:
     int programmed_ = 0;
     int failed_ = 0;
     int notRecorded_ = 0;
+    int wouldChange_ = 0; // a dry run's servos with differences
+    int unchanged_ = 0;
     int worst_ = 0;
     bool finished_ = false;
     bool interrupted_ = false;

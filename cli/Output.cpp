@@ -17,6 +17,16 @@ QJsonObject ServoJson(const HistoryServo& servo)
             {QStringLiteral("firmware_version"), TextOrNull(servo.firmwareVersion)}};
 }
 
+QJsonArray ChangesJson(const std::vector<settings::SettingChange>& changes)
+{
+    QJsonArray list;
+    for (const settings::SettingChange& change : changes)
+        list.append(QJsonObject{{QStringLiteral("key"), change.key},
+                                {QStringLiteral("a"), change.before ? change.before->value : QJsonValue()},
+                                {QStringLiteral("b"), change.after ? change.after->value : QJsonValue()}});
+    return list;
+}
+
 QString JsonLine(const QJsonObject& object)
 {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)) + QLatin1Char('\n');

@@ -2,6 +2,7 @@
 
 #include "cli/Console.h"
 #include "history/HistoryEntry.h"
+#include "params/SettingItems.h"
 #include "params/SettingsFile.h"
 
 #include <QJsonArray>
@@ -18,6 +19,9 @@ QJsonValue TextOrNull(const QString& text);
 // {"family", "name", "production_date", "firmware_version"}, the date as YYYY-MM-DD; null for
 // what is not known.
 QJsonObject ServoJson(const HistoryServo& servo);
+// {"key", "a", "b"} for each change, as diff gives them; null for a side where the setting is not
+// in force.
+QJsonArray ChangesJson(const std::vector<settings::SettingChange>& changes);
 // One JSON object as one line.
 QString JsonLine(const QJsonObject& object);
 
