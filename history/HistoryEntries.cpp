@@ -1,5 +1,7 @@
 #include "history/HistorySql.h"
 
+#include "history/Ownership.h"
+
 #include <QSqlQuery>
 
 // A connection's entries: added as started or completed, completed, listed, found, taken as
@@ -42,7 +44,7 @@ bool HistoryConnection::open()
         error_ = cannotOpen(store_.path(), db.lastError());
         return false;
     }
-    fileId_ = fileIdOf(store_.path());
+    fileId_ = ownership::FileId(store_.path());
     // A read opens the companions, which are then this connection's until it closes.
     QSqlQuery(db).exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     companionsId_ = companionsIdOf(store_.path());

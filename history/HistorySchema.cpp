@@ -1,12 +1,11 @@
 #include "history/HistorySql.h"
 
+#include "history/Ownership.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 // The history's file: where it may be kept, its schema with a version and the migrations from every
 // earlier one, and a damaged file moved aside.
@@ -49,15 +48,8 @@ const std::vector<std::vector<const char*>>& migrations()
 bool HistoryStore::safePlace(Phrase& why) const
 {
     const QString folder = QFileInfo(path_).absolutePath();
-    const uid_t user = ::geteuid();
     for (const QString& place : {folder, path_, path_ + QStringLiteral("-wal"), path_ + QStringLiteral("-shm")}) {
-        struct stat status {};
-        if (::lstat(QFile::encodeName(place).constData(), &status) != 0)
-            continue;
-        const char* what = S_ISLNK(status.st_mode) ? QT_TRANSLATE_NOOP("Phrase", "is a symbolic link")
-                           : status.st_uid != user  ? QT_TRANSLATE_NOOP("Phrase", "belongs to another user")
-                                                    : nullptr;
-        if (what != nullptr) {
+        if (const char* what = ownership::UnsafeReason(place)) {
             why = Phrase(QT_TRANSLATE_NOOP("Phrase", "the history is not kept: %1 %2; move it away or %3"),
                          {Phrase::plain(place), Phrase(what), whatToDo()});
             return false;
@@ -98,8 +90,10 @@ bool HistoryStore::moveAside(Phrase& why)
 void HistoryStore::setAsideDamaged(const QString& opened)
 {
     QMutexLocker lock(&prepareMutex_);
-    if (fileIdOf(path_) != opened)
+    if (ownership::FileId(path_) != opened)
         return;
+    // A removal of old entries under way holds the file open, and Windows renames no open file.
+    waitForTrim();
     Phrase why;
     if (moveAside(why))
         prepared_ = false;

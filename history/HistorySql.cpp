@@ -1,33 +1,16 @@
 #include "history/HistorySql.h"
 
+#include "history/Ownership.h"
+
 #include <QFile>
 #include <QSqlDriver>
 #include <QSqlQuery>
 
 #include <atomic>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace history_sql {
 
 namespace {
-
-// A running process as its id and start time, so that a later process given the same id is not
-// taken for it; empty when no process of that id runs.
-QString processMark(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray text = stat.readAll();
-    // The fields after the command name, which may hold spaces and parentheses itself; the start
-    // time is the 22nd field of the line, the 20th after the name.
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 20)
-        return {};
-    return QStringLiteral("%1:%2").arg(pid).arg(QString::fromLatin1(fields.at(19)));
-}
 
 std::optional<FrontEnd> frontEndOfWord(const QString& word)
 {
@@ -86,22 +69,15 @@ Phrase adviceFor(int code)
     }
 }
 
-QString fileIdOf(const QString& path)
-{
-    struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return {};
-    return QStringLiteral("%1:%2").arg(status.st_dev).arg(status.st_ino);
-}
-
 QString companionsIdOf(const QString& path)
 {
-    return fileIdOf(path + QStringLiteral("-wal")) + QLatin1Char('/') + fileIdOf(path + QStringLiteral("-shm"));
+    return ownership::FileId(path + QStringLiteral("-wal")) + QLatin1Char('/') +
+           ownership::FileId(path + QStringLiteral("-shm"));
 }
 
 const QString& ownMark()
 {
-    static const QString mark = processMark(::getpid());
+    static const QString mark = ownership::ProcessMark(ownership::CurrentProcessId());
     return mark;
 }
 
@@ -110,7 +86,7 @@ bool ownerRuns(const QString& owner)
     if (owner == ownMark())
         return true;
     const qint64 pid = owner.section(QLatin1Char(':'), 0, 0).toLongLong();
-    return pid > 0 && processMark(pid) == owner;
+    return pid > 0 && ownership::ProcessMark(pid) == owner;
 }
 
 QString newConnectionName()

@@ -39,10 +39,7 @@ Phrase cannotOpen(const QString& path, const QSqlError& error);
 Phrase cannotSetUp(const QString& path, const QSqlError& error);
 // A history that cannot be read, and why.
 Phrase cannotRead(const QString& path, const Phrase& why);
-// The device and inode of the file at `path`, as its identity while it may be renamed; empty
-// when there is none.
-QString fileIdOf(const QString& path);
-// The device and inode of the history's -wal and -shm files at `path`.
+// The history's -wal and -shm files at `path`, as their identities (ownership::FileId).
 QString companionsIdOf(const QString& path);
 // This process as a started entry's owner: its id and start time.
 const QString& ownMark();

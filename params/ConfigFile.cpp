@@ -14,8 +14,9 @@ void ReadConfigFile(const QString& path, ParamBlockBytes& block)
         // One byte more than a block, so that a longer file is told apart from a whole one.
         bytes = files::ReadRegularFile(path, kParamBlockSize + 1);
     } catch (const files::FileError& e) {
-        refuse(e.step() == files::FileError::Step::NotRegular ? QStringLiteral("it is not a regular file.")
-                                                              : e.reason() + QLatin1Char('.'));
+        // Windows' texts end with their own full stop.
+        const QString reason = e.reason().endsWith(QLatin1Char('.')) ? e.reason() : e.reason() + QLatin1Char('.');
+        refuse(e.step() == files::FileError::Step::NotRegular ? QStringLiteral("it is not a regular file.") : reason);
     }
     if (bytes.isEmpty())
         refuse(QStringLiteral("the file is empty."));

@@ -2,6 +2,7 @@
 #include "tests/support/QtEnvironment.h"
 #include "tests/app/SimWindow.h"
 #include "tests/support/Files.h"
+#include "tests/support/Wine.h"
 
 #include <QDir>
 #include <QCheckBox>
@@ -22,6 +23,11 @@ protected:
         adapter->mode = proto::kModeServo;
         sim.start();
         sim.holdPoll();
+    }
+    void SetUp() override
+    {
+        if (RunningUnderWine())
+            GTEST_SKIP() << kWineModalHangs;
     }
 
     void identifyServo()

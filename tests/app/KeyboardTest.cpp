@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 #include "sim/SimController.h"
 #include "tests/support/QtEnvironment.h"
+#include "tests/support/Wine.h"
 #include "widgets/CornerButton.h"
 #include "widgets/FocusMarker.h"
 #include "widgets/Picture.h"
@@ -22,8 +23,16 @@ protected:
     Keyboard()
     {
         form.show();
+        if (RunningUnderWine())
+            return;
         QApplication::setActiveWindow(&form);
         EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+    }
+    // The keys go to the active window.
+    void SetUp() override
+    {
+        if (RunningUnderWine())
+            GTEST_SKIP() << kWineNoActivation;
     }
 
     QString focusName() const

@@ -4,6 +4,7 @@
 #include "link/Protocol.h"
 #include "tests/app/SimWindow.h"
 #include "tests/support/QtEnvironment.h"
+#include "tests/support/Wine.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -114,6 +115,8 @@ TEST_F(PageView, CompactLabelsShowTheirValues)
 // nothing.
 TEST_F(PageView, ServosWithoutAPageShowNoSettings)
 {
+    if (RunningUnderWine())
+        GTEST_SKIP() << kWineModalHangs;
     SimServo otherFirmware = SimServo::family855();
     otherFirmware.version = {0x02, 0x09, 0x01};
     const std::pair<SimServo, const char*> servos[] = {

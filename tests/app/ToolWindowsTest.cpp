@@ -9,6 +9,7 @@
 #include "link/Protocol.h"
 #include "tests/app/SimWindow.h"
 #include "tests/support/QtEnvironment.h"
+#include "tests/support/Wine.h"
 #include "widgets/Placement.h"
 
 #include <QAbstractButton>
@@ -111,6 +112,8 @@ protected:
 
 TEST_F(ToolWindowScene, ToolWindowsLieBesideTheWindowClearOfItsCommandsOnEveryScreen)
 {
+    if (RunningUnderWine())
+        GTEST_SKIP() << kWineNoPlacement;
     struct Screen {
         const char* name;
         QRect room;
@@ -148,6 +151,8 @@ TEST_F(ToolWindowScene, ToolWindowsLieBesideTheWindowClearOfItsCommandsOnEverySc
 
 TEST_F(ToolWindowScene, ToolWindowsFollowTheWindowWhenMinimisedRestoredAndClosed)
 {
+    if (RunningUnderWine())
+        GTEST_SKIP() << kWineNoMinimise;
     openAll();
     form().guideWindow()->close();
     form().showMinimized();
@@ -183,6 +188,8 @@ QStringList walk(QWidget& window, const char* first, Qt::Key key)
 
 TEST_F(ToolWindowScene, EachToolWindowIsWalkedLeftAndClosedByKeyboard)
 {
+    if (RunningUnderWine())
+        GTEST_SKIP() << kWineNoActivation;
     form().show();
     // A READ gives the History window an entry, so that its table has cells to trap the Tab.
     control<QAbstractButton>(form(), "vgcrnrbtnCornerButton1")->click();

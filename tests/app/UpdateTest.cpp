@@ -8,6 +8,7 @@
 #include "tests/app/SimWindow.h"
 #include "tests/support/Files.h"
 #include "tests/support/QtEnvironment.h"
+#include "tests/support/Wine.h"
 #include "widgets/CornerButton.h"
 
 #include <QAbstractButton>
@@ -65,6 +66,13 @@ private:
 
 class UpdateDialogs : public ::testing::Test {
 protected:
+    // Each test answers the update's dialogs.
+    void SetUp() override
+    {
+        if (RunningUnderWine())
+            GTEST_SKIP() << kWineModalHangs;
+    }
+
     // Starts the shown window on an adapter named `product` in servo mode with `servo` behind it,
     // which the first poll identifies; the log holds the version line only.
     TForm1& start(const SimServo& servo, const QString& product = QStringLiteral("USB Servo Programmer 1.2"))

@@ -1,4 +1,5 @@
 #include "editor/SpinEdit.h"
+#include "tests/support/Wine.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -37,6 +38,8 @@ TEST(SpinEdit, KeepsTheExactValueTheProgramSets)
 // and loses the focus, or Return is pressed without typing.
 TEST(SpinEdit, FocusAloneChangesNothing)
 {
+    if (RunningUnderWine())
+        GTEST_SKIP() << kWineNoActivation;
     QWidget window;
     PercentEdit e;
     e.edit.setParent(&window);

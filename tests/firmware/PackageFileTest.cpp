@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -17,21 +18,28 @@ using namespace firmware;
 
 namespace {
 
-// Redirects the temporary-files folder (TMPDIR) to a folder of the test's own, so that what the
-// loader leaves there can be seen, and clears the key setting; both are restored afterwards.
+// The variable that names the temporary-files folder, the first one Windows looks at there.
+#ifdef _WIN32
+constexpr char kTempVariable[] = "TMP";
+#else
+constexpr char kTempVariable[] = "TMPDIR";
+#endif
+
+// Redirects the temporary-files folder to a folder of the test's own, so that what the loader
+// leaves there can be seen, and clears the key setting; both are restored afterwards.
 class PackageFiles : public ::testing::Test {
 protected:
     PackageFiles()
-        : savedTmp_(saved("TMPDIR"))
+        : savedTmp_(saved(kTempVariable))
         , savedKey_(saved(kKeySetting))
     {
-        qputenv("TMPDIR", QFile::encodeName(tempRoot.path()));
+        qputenv(kTempVariable, QFile::encodeName(tempRoot.path()));
         qunsetenv(kKeySetting);
     }
 
     ~PackageFiles() override
     {
-        restore("TMPDIR", savedTmp_);
+        restore(kTempVariable, savedTmp_);
         restore(kKeySetting, savedKey_);
     }
 
@@ -107,9 +115,15 @@ TEST_F(PackageFiles, LoadsTheLinesWithKeyLengthSixteenAndLeavesNothingBehind)
     EXPECT_EQ(leftovers(), QStringList());
 
     // The private folder is made in the temporary-files folder that TMPDIR names, never
-    // elsewhere when that folder is missing.
-    qputenv("TMPDIR", QFile::encodeName(tempRoot.filePath(QStringLiteral("absent"))));
+    // elsewhere when that folder is missing. Windows names the missing folder as it is.
+    const QString absent = tempRoot.filePath(QStringLiteral("absent"));
+    qputenv(kTempVariable, QFile::encodeName(absent));
+#ifdef _WIN32
+    EXPECT_TRUE(QString::fromStdString(loadError(package)).startsWith(QStringLiteral("Cannot create a private folder in \"%1\"").arg(absent)))
+        << loadError(package);
+#else
     EXPECT_EQ(loadError(package), "The folder for temporary files does not exist; check TMPDIR.");
+#endif
 }
 
 TEST_F(PackageFiles, ACancelledChoiceTouchesNoFile)
@@ -131,7 +145,8 @@ TEST_F(PackageFiles, PackagesThatCannotBeUsedRaiseClearErrorsAndLeaveNothingBehi
     const QString cut = writeFile("cut.sfw", whole.left(whole.size() - 16));
     const QString damaged = writeFile("damaged.sfw", whole.left(whole.size() - 3));
     const QString empty = pack("", "empty.sfw");
-    const QString nul = pack(QByteArray("\0@8501SP850\r\n", 13), "nul.sfw");
+    // Not "nul.sfw": Windows keeps that name for its null device.
+    const QString nul = pack(QByteArray("\0@8501SP850\r\n", 13), "zero-first.sfw");
     // Refused before a byte is read: a FIFO would block the read, a huge file fill the memory.
     const QString fifo = work.filePath("fifo.sfw");
 #ifdef _WIN32
@@ -205,8 +220,13 @@ TEST_F(PackageFiles, TheKeySettingOverridesTheBuiltInKeyAndMustBeWellFormed)
     qunsetenv(kKeySetting);
     EXPECT_EQ(loadError(package), "\"" + package.toStdString() + "\" is not a firmware package, or it was packed with another key.");
 
-    for (const char* bad : {"", "0011", "00112233445566778899aabbccddeefg", "00112233445566778899aabbccddeeff00",
-                            " 00112233445566778899aabbccddeef"}) {
+    std::vector<const char*> badKeys = {"0011", "00112233445566778899aabbccddeefg", "00112233445566778899aabbccddeeff00",
+                                        " 00112233445566778899aabbccddeef"};
+#ifndef _WIN32
+    // Windows has no empty variable: setting one to nothing removes it.
+    badKeys.push_back("");
+#endif
+    for (const char* bad : badKeys) {
         SCOPED_TRACE(bad);
         qputenv(kKeySetting, bad);
         EXPECT_EQ(loadError(package), "The setting SERVOPROG_PACKAGE_KEY must hold exactly 32 hexadecimal digits.");

@@ -12,7 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <functional>
 #include <memory>
@@ -222,6 +226,9 @@ TEST(HistoryStore, SixteenThreadsLoseAndDoubleNothing)
 {
     QTemporaryDir dir;
     HistoryStore store(dir.filePath(QStringLiteral("history.sqlite")));
+    // Sixteen writers take turns: on a busy machine, or with Wine's slower file locks, a writer may
+    // wait longer than a user would, which is not what this test counts.
+    store.setBusyTimeout(60000);
     Told told(store);
     constexpr int kThreads = 16;
     constexpr int kEach = 40;
@@ -441,6 +448,35 @@ TEST(HistoryStore, ConcurrentTrimsKeepTheNewest)
     EXPECT_EQ(ask(path, QStringLiteral("SELECT min(id) FROM entries")), QString::number(kFilled - kKeep + 1));
 }
 
+// A symbolic link at `link` to `target`, a file or a folder; false where the system makes none.
+bool MakeSymbolicLink(const QString& target, const QString& link)
+{
+#ifdef _WIN32
+    // QFile::link makes a shortcut, which is a file of its own. A link is made without privilege in
+    // developer mode only, and Wine 8 makes none while it says it did.
+    const QString native = QDir::toNativeSeparators(target);
+    const DWORD flags = (QFileInfo(target).isDir() ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0) |
+                        SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
+    return ::CreateSymbolicLinkW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(link).utf16()),
+                                 reinterpret_cast<const wchar_t*>(native.utf16()), flags) != 0 &&
+           QFileInfo(link).isSymLink();
+#else
+    return QFile::link(target, link);
+#endif
+}
+
+// Makes the file at `path` another user's; false where this program may not.
+bool GiveToAnotherUser(const QString& path)
+{
+#ifdef _WIN32
+    // Taking ownership away from oneself takes a privilege no test has.
+    Q_UNUSED(path);
+    return false;
+#else
+    return ::chown(QFile::encodeName(path).constData(), 4242, 4242) == 0;
+#endif
+}
+
 // A history file, a companion or its folder that is a symbolic link is not written through, and
 // neither is one of another user; the trouble names it.
 TEST(HistoryStore, LinksAndOtherUsersFilesAreRefused)
@@ -452,33 +488,37 @@ TEST(HistoryStore, LinksAndOtherUsersFilesAreRefused)
     const Row rows[] = {
         {"a linked file",
          [](const QTemporaryDir& dir) {
-             QFile::link(dir.filePath(QStringLiteral("other")), dir.filePath(QStringLiteral("history.sqlite")));
-             return dir.filePath(QStringLiteral("history.sqlite"));
+             const QString path = dir.filePath(QStringLiteral("history.sqlite"));
+             return MakeSymbolicLink(dir.filePath(QStringLiteral("other")), path) ? path : QString();
          }},
         {"a linked -wal",
          [](const QTemporaryDir& dir) {
-             QFile::link(dir.filePath(QStringLiteral("other")), dir.filePath(QStringLiteral("history.sqlite-wal")));
-             return dir.filePath(QStringLiteral("history.sqlite"));
+             return MakeSymbolicLink(dir.filePath(QStringLiteral("other")), dir.filePath(QStringLiteral("history.sqlite-wal")))
+                        ? dir.filePath(QStringLiteral("history.sqlite"))
+                        : QString();
          }},
         {"a linked folder",
          [](const QTemporaryDir& dir) {
              QDir().mkpath(dir.filePath(QStringLiteral("real")));
-             QFile::link(dir.filePath(QStringLiteral("real")), dir.filePath(QStringLiteral("data")));
-             return dir.filePath(QStringLiteral("data/history.sqlite"));
+             return MakeSymbolicLink(dir.filePath(QStringLiteral("real")), dir.filePath(QStringLiteral("data")))
+                        ? dir.filePath(QStringLiteral("data/history.sqlite"))
+                        : QString();
          }},
         {"another user's file",
          [](const QTemporaryDir& dir) {
              const QString path = dir.filePath(QStringLiteral("history.sqlite"));
              QFile(path).open(QIODevice::WriteOnly);
-             return ::chown(QFile::encodeName(path).constData(), 4242, 4242) == 0 ? path : QString();
+             return GiveToAnotherUser(path) ? path : QString();
          }},
     };
+    int made = 0;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         QTemporaryDir dir;
         const QString path = row.make(dir);
         if (path.isEmpty())
-            continue; // only the superuser gives files away
+            continue; // only the superuser gives files away, and links may need a privilege
+        ++made;
         HistoryStore store(path);
         Told told(store);
         HistoryConnection connection(store);
@@ -491,6 +531,8 @@ TEST(HistoryStore, LinksAndOtherUsersFilesAreRefused)
         EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("other"))));
         EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("real/history.sqlite"))));
     }
+    if (made == 0)
+        GTEST_SKIP() << "this system made no symbolic link and gave no file away";
 }
 
 // Trouble is told again once the history worked in between: each spell of trouble is news.

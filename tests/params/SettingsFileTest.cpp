@@ -14,7 +14,9 @@
 #include <functional>
 #include <random>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -336,18 +338,19 @@ TEST(SettingsFile, OnlyRegularFilesAreRead)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.json")));
-    const std::pair<QString, const char*> cases[] = {
+    const std::pair<QString, QString> cases[] = {
         {dir.filePath(QStringLiteral("folder.json")), "folder.json: a folder, not a regular file"},
         // NUL names the null device in every folder.
         {dir.filePath(QStringLiteral("NUL.svo")), "NUL.svo: a character device, not a regular file"},
-        {dir.filePath(QStringLiteral("missing.json")), "missing.json: The system cannot find the file specified."},
+        // The system's own text, which differs between Windows versions and Wine.
+        {dir.filePath(QStringLiteral("missing.json")), "missing.json: " + qt_error_string(ERROR_FILE_NOT_FOUND)},
     };
     for (const auto& [path, message] : cases) {
         try {
             LoadSettingsFile(path);
             ADD_FAILURE() << path.toStdString() << ": read";
         } catch (const SettingsError& e) {
-            EXPECT_TRUE(QString::fromStdString(e.what()).endsWith(QLatin1String(message))) << e.what();
+            EXPECT_TRUE(QString::fromStdString(e.what()).endsWith(message)) << e.what();
         }
     }
 }

@@ -7,7 +7,9 @@
 
 #include <csignal>
 #include <stdexcept>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #endif
 #include <sys/stat.h>
@@ -139,8 +141,14 @@ TEST_F(Files, OpenAsksBeforeShowingAnotherModelsFile)
 TEST_F(Files, UnreadableOrUnwritableFilesAreRefusedWithTheUsersMessage)
 {
     const QString missing = file("missing.svo");
+#ifdef _WIN32
+    // The system's own text, which differs between Windows versions and Wine, with one full stop.
+    EXPECT_EQ(open(missing).reason,
+              QStringLiteral("Cannot open file ") + missing + QStringLiteral(": ") + qt_error_string(ERROR_FILE_NOT_FOUND));
+#else
     EXPECT_EQ(open(missing).reason,
               QStringLiteral("Cannot open file ") + missing + QStringLiteral(": No such file or directory."));
+#endif
     EXPECT_TRUE(pagesShown.empty());
 
     const QString nowhere = file("no/such/folder/x.svo");
