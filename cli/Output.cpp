@@ -17,6 +17,28 @@ QJsonObject ServoJson(const HistoryServo& servo)
             {QStringLiteral("firmware_version"), TextOrNull(servo.firmwareVersion)}};
 }
 
+QString Padded(const QString& key, const QString& value, int width)
+{
+    return key.leftJustified(width) + QLatin1String("  ") + value;
+}
+
+std::vector<settings::SettingChange> ChangesOf(Family family, const ParamBlockBytes& a, const ParamBlockBytes& b)
+{
+    if (settings::Show(family, a).hasPage())
+        return settings::Differences(settings::Show(family, a), settings::Show(family, b));
+    return settings::ByteDifferences(a, b);
+}
+
+QJsonArray ChangesJson(const std::vector<settings::SettingChange>& changes)
+{
+    QJsonArray list;
+    for (const settings::SettingChange& change : changes)
+        list.append(QJsonObject{{QStringLiteral("key"), change.key},
+                                {QStringLiteral("a"), change.before ? change.before->value : QJsonValue()},
+                                {QStringLiteral("b"), change.after ? change.after->value : QJsonValue()}});
+    return list;
+}
+
 QString JsonLine(const QJsonObject& object)
 {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)) + QLatin1Char('\n');

@@ -2,6 +2,7 @@
 
 #include "cli/Console.h"
 #include "history/HistoryEntry.h"
+#include "params/SettingItems.h"
 #include "params/SettingsFile.h"
 
 #include <QJsonArray>
@@ -18,6 +19,15 @@ QJsonValue TextOrNull(const QString& text);
 // {"family", "name", "production_date", "firmware_version"}, the date as YYYY-MM-DD; null for
 // what is not known.
 QJsonObject ServoJson(const HistoryServo& servo);
+// A row of a key-value table: the key padded to `width`, two spaces, the value.
+QString Padded(const QString& key, const QString& value, int width);
+
+// What differs between two blocks of one family: the settings in force where the family has a
+// page, else the bytes.
+std::vector<settings::SettingChange> ChangesOf(Family family, const ParamBlockBytes& a, const ParamBlockBytes& b);
+// {"key", "a", "b"} for each change; null for a side where the setting is not in force.
+QJsonArray ChangesJson(const std::vector<settings::SettingChange>& changes);
+
 // One JSON object as one line.
 QString JsonLine(const QJsonObject& object);
 

@@ -1,0 +1,326 @@
+// The history's subcommands: the listing, one entry shown, the export and forgetting.
+
+#include "cli/Cli.h"
+
+#include "cli/ExitCode.h"
+#include "cli/Output.h"
+#include "params/SettingsFile.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+using namespace settings;
+
+namespace {
+
+QString hexOf(const std::optional<ParamBlockBytes>& block)
+{
+    if (!block)
+        return {};
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(block->data()), kParamBlockSize).toHex());
+}
+
+QString timeOf(const HistoryEntry& e)
+{
+    return TimeWord(e.time);
+}
+
+QString resultOf(const HistoryEntry& e)
+{
+    return ResultWord(e);
+}
+
+// The result as one word, for JSON.
+QString resultWordOf(const HistoryEntry& e)
+{
+    return e.state == EntryState::Completed ? ResultWord(e) : StateWord(e.state);
+}
+
+QJsonObject entryJson(const HistoryEntry& e)
+{
+    return {{QStringLiteral("id"), e.id},
+            {QStringLiteral("time"), timeOf(e)},
+            {QStringLiteral("front_end"), FrontEndWord(e.frontEnd)},
+            {QStringLiteral("adapter"), TextOrNull(e.adapter)},
+            {QStringLiteral("servo"), ServoJson(e.servo)},
+            {QStringLiteral("command"), CommandWord(e.command)},
+            {QStringLiteral("result"), resultWordOf(e)},
+            {QStringLiteral("state"), StateWord(e.state)},
+            {QStringLiteral("line"), e.state == EntryState::Interrupted ? InterruptedLine(e.command) : e.line},
+            {QStringLiteral("package"), TextOrNull(e.packageName)},
+            {QStringLiteral("package_sha256"), TextOrNull(QString::fromLatin1(e.packageSha256))}};
+}
+
+// One CSV field, quoted where its text needs it. A field a spreadsheet would take for a formula
+// gets a leading apostrophe, so that it is shown as text.
+QString csvField(const QString& field)
+{
+    static const QString kFormulaStarts = QStringLiteral("=+-@\t\r");
+    const QString text = !field.isEmpty() && kFormulaStarts.contains(field.front()) ? QLatin1Char('\'') + field : field;
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')) &&
+        !text.contains(QLatin1Char('\r')))
+        return text;
+    return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+// A field of the text list, one line whatever it holds: backslash, TAB, newline and carriage
+// return written as \\, \t, \n and \r.
+QString listField(const QString& text)
+{
+    const auto special = [](QChar c) {
+        return c == QLatin1Char('\\') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r');
+    };
+    if (std::none_of(text.begin(), text.end(), special))
+        return text;
+    QString escaped;
+    escaped.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        if (!special(c)) {
+            escaped += c;
+            continue;
+        }
+        escaped += QLatin1Char('\\');
+        escaped += c == QLatin1Char('\t')   ? QLatin1Char('t')
+                   : c == QLatin1Char('\n') ? QLatin1Char('n')
+                   : c == QLatin1Char('\r') ? QLatin1Char('r')
+                                            : QLatin1Char('\\');
+    }
+    return escaped;
+}
+
+// Whether two paths name one file: the same path, or the same file behind links.
+bool sameFile(const QString& a, const QString& b)
+{
+    const QFileInfo first(a);
+    const QFileInfo second(b);
+    if (first.absoluteFilePath() == second.absoluteFilePath())
+        return true;
+    return first.exists() && second.exists() && first.canonicalFilePath() == second.canonicalFilePath();
+}
+
+} // namespace
+
+int Cli::history()
+{
+    if (history_ == nullptr)
+        return fail(exitcode::kBadInput, QStringLiteral("no history is kept"));
+    HistoryConnection connection(*history_);
+    const QString action = options_.operands.value(0);
+    if (action == QLatin1String("show"))
+        return showEntry(connection);
+    if (action == QLatin1String("export"))
+        return exportEntries(connection);
+    if (options_.forget) {
+        if (!confirm(QStringLiteral("Forget every operation in the history %1?").arg(history_->path()),
+                     QStringLiteral("the history was not emptied")))
+            return exitcode::kBadInput;
+        if (!connection.forget())
+            return fail(exitcode::kBadInput, connection.error());
+        if (options_.json)
+            printJson({{QStringLiteral("result"), QStringLiteral("forgotten")}});
+        else
+            print(QStringLiteral("the history is empty"));
+        return exitcode::kOk;
+    }
+
+    const std::optional<std::vector<HistoryEntry>> entries =
+        connection.list({options_.servo, options_.since, options_.historyCommand, options_.limit}, false);
+    if (!entries)
+        return fail(exitcode::kBadInput, connection.error());
+    if (options_.json) {
+        QJsonArray list;
+        for (const HistoryEntry& e : *entries)
+            list.append(entryJson(e));
+        printJson({{QStringLiteral("entries"), list}});
+        return exitcode::kOk;
+    }
+    // The fields of each row are made as they are written: a listing may hold 100,000 entries.
+    const auto fieldsOf = [](const HistoryEntry& e) {
+        return std::array<QString, 8>{QString::number(e.id),  timeOf(e),   CommandWord(e.command),
+                                      listField(e.servo.name), resultOf(e), FrontEndWord(e.frontEnd),
+                                      listField(e.adapter),    listField(e.line)};
+    };
+    const std::array<QString, 8> heading{QStringLiteral("ID"),     QStringLiteral("TIME (UTC)"),
+                                         QStringLiteral("COMMAND"), QStringLiteral("SERVO"),
+                                         QStringLiteral("RESULT"), QStringLiteral("FROM"),
+                                         QStringLiteral("ADAPTER"), QStringLiteral("MESSAGE")};
+    std::array<qsizetype, 8> widths{};
+    qsizetype length = 0;
+    const auto measure = [&widths, &length](const std::array<QString, 8>& fields) {
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            widths[i] = std::max(widths[i], fields[i].size());
+            length += fields[i].size() + 1;
+        }
+    };
+    measure(heading);
+    // Measured without making the fields: every time has the same length, and a number's is its
+    // count of digits.
+    const qsizetype timeLength = entries->empty() ? 0 : timeOf(entries->front()).size();
+    const auto digits = [](qint64 n) {
+        qsizetype count = 1;
+        for (; n >= 10; n /= 10)
+            ++count;
+        return count;
+    };
+    for (const HistoryEntry& e : *entries) {
+        const std::array<qsizetype, 8> sizes{digits(e.id),                   timeLength,
+                                             CommandWord(e.command).size(),   listField(e.servo.name).size(),
+                                             resultOf(e).size(),             FrontEndWord(e.frontEnd).size(),
+                                             listField(e.adapter).size(),     listField(e.line).size()};
+        for (std::size_t i = 0; i < sizes.size(); ++i) {
+            widths[i] = std::max(widths[i], sizes[i]);
+            length += sizes[i] + 1;
+        }
+    }
+    QString text;
+    if (!console_.outIsTerminal) {
+        // For scripts: tab-separated, no heading.
+        text.reserve(length);
+        for (const HistoryEntry& e : *entries) {
+            for (const QString& field : fieldsOf(e)) {
+                text += field;
+                text += QLatin1Char('\t');
+            }
+            text.back() = QLatin1Char('\n');
+        }
+        console_.out(text);
+        return exitcode::kOk;
+    }
+    qsizetype rowWidth = 0;
+    for (const qsizetype w : widths)
+        rowWidth += w + 2;
+    text.reserve((static_cast<qsizetype>(entries->size()) + 1) * rowWidth + length);
+    const auto write = [&text, &widths](const std::array<QString, 8>& fields) {
+        for (std::size_t i = 0; i + 1 < fields.size(); ++i) {
+            text += fields[i];
+            text.resize(text.size() + widths[i] - fields[i].size() + 2, QLatin1Char(' '));
+        }
+        text += fields.back();
+        text += QLatin1Char('\n');
+    };
+    write(heading);
+    for (const HistoryEntry& e : *entries)
+        write(fieldsOf(e));
+    console_.out(text);
+    return exitcode::kOk;
+}
+
+int Cli::showEntry(HistoryConnection& connection)
+{
+    const std::optional<HistoryEntry> found = connection.find(options_.entryId);
+    if (!found)
+        return fail(exitcode::kBadInput, connection.error().isEmpty()
+                                             ? QStringLiteral("there is no history entry %1").arg(options_.entryId)
+                                             : connection.error());
+    const HistoryEntry& e = *found;
+    const Family family = e.servo.family;
+    const std::vector<SettingChange> changes =
+        e.before && e.after ? ChangesOf(family, *e.before, *e.after) : std::vector<SettingChange>();
+    const std::vector<int> others =
+        e.before && e.after ? BytesOutsideSettings(family, *e.before, *e.after) : std::vector<int>();
+    if (options_.json) {
+        QJsonObject o = entryJson(e);
+        o.insert(QStringLiteral("before"), TextOrNull(hexOf(e.before)));
+        o.insert(QStringLiteral("after"), TextOrNull(hexOf(e.after)));
+        o.insert(QStringLiteral("sent"), TextOrNull(hexOf(e.sent)));
+        o.insert(QStringLiteral("differences"), ChangesJson(changes));
+        QJsonArray otherBytes;
+        for (const int offset : others)
+            otherBytes.append(offset);
+        o.insert(QStringLiteral("other_bytes"), otherBytes);
+        printJson(o);
+        return exitcode::kOk;
+    }
+    const int width = 16;
+    print(Padded(QStringLiteral("entry"), QString::number(e.id), width));
+    print(Padded(QStringLiteral("time"), timeOf(e), width));
+    print(Padded(QStringLiteral("from"), FrontEndWord(e.frontEnd) + QStringLiteral(", adapter ") + e.adapter, width));
+    print(Padded(QStringLiteral("family"), QString::number(FamilyNumber(family)), width));
+    print(Padded(QStringLiteral("name"), e.servo.name, width));
+    print(Padded(QStringLiteral("production date"), e.servo.productionDate, width));
+    print(Padded(QStringLiteral("firmware version"), e.servo.firmwareVersion, width));
+    print(Padded(QStringLiteral("command"), CommandWord(e.command), width));
+    print(Padded(QStringLiteral("result"),
+                 e.state == EntryState::Completed ? resultOf(e) + QStringLiteral(": ") + e.line : resultOf(e), width));
+    if (!e.packageName.isEmpty())
+        print(Padded(QStringLiteral("package"),
+                     e.packageName + QStringLiteral(" (SHA-256 ") + QString::fromLatin1(e.packageSha256) + QLatin1Char(')'),
+                     width));
+    if (e.before && e.after) {
+        print(QStringLiteral("settings before -> after:"));
+        if (changes.empty())
+            print(QStringLiteral("    (no setting changed)"));
+        for (const SettingChange& change : changes)
+            print(QStringLiteral("    ") + ChangeLine(change));
+        if (!others.empty())
+            print(OtherBytesLine(others));
+    } else if (e.before) {
+        print(e.command == HistoryCommand::Read ? QStringLiteral("settings read:") : QStringLiteral("settings before:"));
+        const std::vector<SettingItem> items = Items(Show(family, *e.before));
+        for (const SettingItem& it : items)
+            print(QStringLiteral("    ") + Padded(it.key, it.shown, width));
+        if (items.empty())
+            print(QStringLiteral("    ") + Padded(QStringLiteral("raw"), hexOf(e.before), width));
+    } else {
+        print(QStringLiteral("no block was recorded"));
+    }
+    return exitcode::kOk;
+}
+
+int Cli::exportEntries(HistoryConnection& connection)
+{
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        if (sameFile(options_.csv, history_->path() + QLatin1String(suffix)))
+            return fail(exitcode::kBadInput,
+                        QStringLiteral("%1 is a file of the history itself: export to another file").arg(options_.csv));
+    }
+    const std::optional<std::vector<HistoryEntry>> entries = connection.list({}, true);
+    if (!entries)
+        return fail(exitcode::kBadInput, connection.error());
+    // The file is replaced only once it is complete.
+    QSaveFile file(options_.csv);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return fail(exitcode::kBadInput, QStringLiteral("%1 cannot be written: %2").arg(options_.csv, file.errorString()));
+    QString text = QStringLiteral("id,time_utc,front_end,adapter,family,servo_name,production_date,firmware_version,"
+                                  "command,result,status_line,package_name,package_sha256,block_before,block_after,"
+                                  "state,block_sent\n");
+    // Oldest first, as a log is read.
+    for (auto it = entries->rbegin(); it != entries->rend(); ++it) {
+        const HistoryEntry& e = *it;
+        const QStringList fields{QString::number(e.id),
+                                 timeOf(e),
+                                 FrontEndWord(e.frontEnd),
+                                 e.adapter,
+                                 QString::number(FamilyNumber(e.servo.family)),
+                                 e.servo.name,
+                                 e.servo.productionDate,
+                                 e.servo.firmwareVersion,
+                                 CommandWord(e.command),
+                                 resultOf(e),
+                                 e.line,
+                                 e.packageName,
+                                 QString::fromLatin1(e.packageSha256),
+                                 hexOf(e.before),
+                                 hexOf(e.after),
+                                 StateWord(e.state),
+                                 hexOf(e.sent)};
+        QStringList quoted;
+        for (const QString& f : fields)
+            quoted << csvField(f);
+        text += quoted.join(QLatin1Char(',')) + QLatin1Char('\n');
+    }
+    file.write(text.toUtf8());
+    if (!file.commit())
+        return fail(exitcode::kBadInput, QStringLiteral("%1 cannot be written: %2").arg(options_.csv, file.errorString()));
+    if (options_.json)
+        printJson({{QStringLiteral("written"), options_.csv}, {QStringLiteral("entries"), static_cast<qint64>(entries->size())}});
+    else
+        print(QStringLiteral("%1 entries written to %2").arg(entries->size()).arg(options_.csv));
+    return exitcode::kOk;
+}
+
