@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <vector>
 
 using namespace settings;
@@ -93,6 +94,45 @@ QString listField(const QString& text)
     return escaped;
 }
 
+// Text written in pieces of about 64 KiB: a write for each entry would cost a system call each,
+// the whole listing at once the memory of all of it.
+class Pieces {
+public:
+    explicit Pieces(std::function<void(const QString&)> write)
+        : write_(std::move(write))
+    {
+        text_.reserve(kSize + kSize / 4);
+    }
+    Pieces(const Pieces&) = delete;
+    Pieces& operator=(const Pieces&) = delete;
+
+    void add(const QString& text)
+    {
+        text_ += text;
+        added();
+    }
+    // The text to append to in place; added() after it.
+    QString& text() { return text_; }
+    void added()
+    {
+        if (text_.size() >= kSize)
+            flush();
+    }
+    void flush()
+    {
+        if (text_.isEmpty())
+            return;
+        write_(text_);
+        // Keeps the room reserved.
+        text_.resize(0);
+    }
+
+private:
+    static constexpr qsizetype kSize = 32 * 1024; // characters
+    std::function<void(const QString&)> write_;
+    QString text_;
+};
+
 // Whether two paths name one file: the same path, or the same file behind links.
 bool sameFile(const QString& a, const QString& b)
 {
@@ -128,23 +168,37 @@ int Cli::history()
         return exitcode::kOk;
     }
 
-    const std::optional<std::vector<HistoryEntry>> entries =
-        connection.list({options_.servo, options_.since, options_.historyCommand, options_.limit}, false);
-    if (!entries)
-        return fail(exitcode::kBadInput, connection.error());
-    if (options_.json) {
-        QJsonArray list;
-        for (const HistoryEntry& e : *entries)
-            list.append(entryJson(e));
-        printJson({{QStringLiteral("entries"), list}});
-        return exitcode::kOk;
-    }
+    const HistoryFilter filter{options_.servo, options_.since, options_.historyCommand, options_.limit};
     // The fields of each row are made as they are written: a listing may hold 100,000 entries.
     const auto fieldsOf = [](const HistoryEntry& e) {
         return std::array<QString, 8>{QString::number(e.id),  timeOf(e),   CommandWord(e.command),
                                       listField(e.servo.name), resultOf(e), FrontEndWord(e.frontEnd),
                                       listField(e.adapter),    listField(e.line)};
     };
+    // For scripts, entry by entry as they are read: one JSON object a line, or tab-separated
+    // fields without a heading.
+    if (options_.json || !console_.outIsTerminal) {
+        Pieces out(console_.out);
+        const bool read = connection.visit(filter, false, HistoryConnection::Order::NewestFirst,
+                                           [this, &out, &fieldsOf](const HistoryEntry& e) {
+                                               if (options_.json) {
+                                                   out.add(JsonLine(entryJson(e)));
+                                                   return;
+                                               }
+                                               QString& line = out.text();
+                                               for (const QString& field : fieldsOf(e)) {
+                                                   line += field;
+                                                   line += QLatin1Char('\t');
+                                               }
+                                               line.back() = QLatin1Char('\n');
+                                               out.added();
+                                           });
+        out.flush();
+        return read ? exitcode::kOk : fail(exitcode::kBadInput, connection.error());
+    }
+    const std::optional<std::vector<HistoryEntry>> entries = connection.list(filter, false);
+    if (!entries)
+        return fail(exitcode::kBadInput, connection.error());
     const std::array<QString, 8> heading{QStringLiteral("ID"),     QStringLiteral("TIME (UTC)"),
                                          QStringLiteral("COMMAND"), QStringLiteral("SERVO"),
                                          QStringLiteral("RESULT"), QStringLiteral("FROM"),
@@ -178,19 +232,6 @@ int Cli::history()
         }
     }
     QString text;
-    if (!console_.outIsTerminal) {
-        // For scripts: tab-separated, no heading.
-        text.reserve(length);
-        for (const HistoryEntry& e : *entries) {
-            for (const QString& field : fieldsOf(e)) {
-                text += field;
-                text += QLatin1Char('\t');
-            }
-            text.back() = QLatin1Char('\n');
-        }
-        console_.out(text);
-        return exitcode::kOk;
-    }
     qsizetype rowWidth = 0;
     for (const qsizetype w : widths)
         rowWidth += w + 2;
@@ -279,48 +320,57 @@ int Cli::exportEntries(HistoryConnection& connection)
             return fail(exitcode::kBadInput,
                         QStringLiteral("%1 is a file of the history itself: export to another file").arg(options_.csv));
     }
-    const std::optional<std::vector<HistoryEntry>> entries = connection.list({}, true);
-    if (!entries)
-        return fail(exitcode::kBadInput, connection.error());
-    // The file is replaced only once it is complete.
+    const bool toOutput = options_.csv == QLatin1String("-");
+    // A file is replaced only once it is complete.
     QSaveFile file(options_.csv);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+    if (!toOutput && !file.open(QIODevice::WriteOnly | QIODevice::Text))
         return fail(exitcode::kBadInput, QStringLiteral("%1 cannot be written: %2").arg(options_.csv, file.errorString()));
-    QString text = QStringLiteral("id,time_utc,front_end,adapter,family,servo_name,production_date,firmware_version,"
-                                  "command,result,status_line,package_name,package_sha256,block_before,block_after,"
-                                  "state,block_sent\n");
+    Pieces out(toOutput ? console_.out : std::function<void(const QString&)>([&file](const QString& text) {
+        file.write(text.toUtf8());
+    }));
+    out.add(QStringLiteral("id,time_utc,front_end,adapter,family,servo_name,production_date,firmware_version,"
+                           "command,result,status_line,package_name,package_sha256,block_before,block_after,"
+                           "state,block_sent\n"));
+    qint64 count = 0;
     // Oldest first, as a log is read.
-    for (auto it = entries->rbegin(); it != entries->rend(); ++it) {
-        const HistoryEntry& e = *it;
-        const QStringList fields{QString::number(e.id),
-                                 timeOf(e),
-                                 FrontEndWord(e.frontEnd),
-                                 e.adapter,
-                                 QString::number(FamilyNumber(e.servo.family)),
-                                 e.servo.name,
-                                 e.servo.productionDate,
-                                 e.servo.firmwareVersion,
-                                 CommandWord(e.command),
-                                 resultOf(e),
-                                 e.line,
-                                 e.packageName,
-                                 QString::fromLatin1(e.packageSha256),
-                                 hexOf(e.before),
-                                 hexOf(e.after),
-                                 StateWord(e.state),
-                                 hexOf(e.sent)};
-        QStringList quoted;
-        for (const QString& f : fields)
-            quoted << csvField(f);
-        text += quoted.join(QLatin1Char(',')) + QLatin1Char('\n');
-    }
-    file.write(text.toUtf8());
+    const bool read =
+        connection.visit({}, true, HistoryConnection::Order::OldestFirst, [&out, &count](const HistoryEntry& e) {
+            const std::array<QString, 17> fields{QString::number(e.id),
+                                                 timeOf(e),
+                                                 FrontEndWord(e.frontEnd),
+                                                 e.adapter,
+                                                 QString::number(FamilyNumber(e.servo.family)),
+                                                 e.servo.name,
+                                                 e.servo.productionDate,
+                                                 e.servo.firmwareVersion,
+                                                 CommandWord(e.command),
+                                                 resultOf(e),
+                                                 e.line,
+                                                 e.packageName,
+                                                 QString::fromLatin1(e.packageSha256),
+                                                 hexOf(e.before),
+                                                 hexOf(e.after),
+                                                 StateWord(e.state),
+                                                 hexOf(e.sent)};
+            QString& line = out.text();
+            for (const QString& field : fields) {
+                line += csvField(field);
+                line += QLatin1Char(',');
+            }
+            line.back() = QLatin1Char('\n');
+            out.added();
+            ++count;
+        });
+    out.flush();
+    if (!read)
+        return fail(exitcode::kBadInput, connection.error());
+    if (toOutput)
+        return exitcode::kOk;
     if (!file.commit())
         return fail(exitcode::kBadInput, QStringLiteral("%1 cannot be written: %2").arg(options_.csv, file.errorString()));
     if (options_.json)
-        printJson({{QStringLiteral("written"), options_.csv}, {QStringLiteral("entries"), static_cast<qint64>(entries->size())}});
+        printJson({{QStringLiteral("written"), options_.csv}, {QStringLiteral("entries"), count}});
     else
-        print(QStringLiteral("%1 entries written to %2").arg(entries->size()).arg(options_.csv));
+        print(QStringLiteral("%1 entries written to %2").arg(count).arg(options_.csv));
     return exitcode::kOk;
 }
-

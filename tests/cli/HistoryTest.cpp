@@ -219,8 +219,9 @@ TEST_F(CliHistory, ListShowExportAndForget)
         const CliRun listed = run(QStringList{QStringLiteral("history"), QStringLiteral("--json")} + arguments);
         EXPECT_EQ(listed.exitCode, exitcode::kOk) << listed.err.toStdString();
         std::vector<int> found;
-        for (const QJsonValue& e : QJsonDocument::fromJson(listed.out.toUtf8())[QStringLiteral("entries")].toArray())
-            found.push_back(e[QStringLiteral("id")].toInt());
+        // One object a line.
+        for (const QString& line : listed.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            found.push_back(QJsonDocument::fromJson(line.toUtf8())[QStringLiteral("id")].toInt());
         return found;
     };
     EXPECT_EQ(ids({}), (std::vector<int>{3, 2, 1}));
@@ -259,6 +260,11 @@ TEST_F(CliHistory, ListShowExportAndForget)
     EXPECT_TRUE(lines[0].startsWith("id,time_utc,"));
     EXPECT_TRUE(lines[2].startsWith("2,"));
     EXPECT_TRUE(lines[2].contains(",write,ok,verified,"));
+    const CliRun toOutput = run({QStringLiteral("history"), QStringLiteral("export"), QStringLiteral("--csv"),
+                                 QStringLiteral("-")});
+    EXPECT_EQ(toOutput.exitCode, exitcode::kOk);
+    EXPECT_EQ(toOutput.out.toUtf8(), lines.join('\n'));
+    EXPECT_FALSE(QFile::exists(QStringLiteral("-")));
     const QString nowhere = dir.filePath(QStringLiteral("no/such/folder/history.csv"));
     EXPECT_EQ(run({QStringLiteral("history"), QStringLiteral("export"), QStringLiteral("--csv"), nowhere}).exitCode,
               exitcode::kBadInput);

@@ -152,8 +152,9 @@ TEST_F(Scripting, CommandsShareTheAdapterAndServoKeys)
 
     // The history keeps each operation with the same servo object; the write above is there.
     const Finished history = run({kJson, QStringLiteral("history"), QStringLiteral("--command"), QStringLiteral("write")});
-    const QJsonArray entries = jsonLines(history).front()[QStringLiteral("entries")].toArray();
-    ASSERT_EQ(entries.size(), 1);
+    // One entry a line.
+    const std::vector<QJsonObject> entries = jsonLines(history);
+    ASSERT_EQ(entries.size(), 1U);
     EXPECT_EQ(entries[0][QStringLiteral("servo")].toObject(), kSimulatedServo);
     EXPECT_EQ(entries[0][QStringLiteral("adapter")].toString(), QStringLiteral("sim:1"));
     EXPECT_TRUE(entries[0][QStringLiteral("package")].isNull());
