@@ -9,6 +9,7 @@
 #include "session/ServoSession.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QThread>
 #include <QTimer>
 
@@ -147,6 +148,13 @@ int Batch::run()
     // A device object lives only until the handlers of its removal have returned.
     connect(&controller_, &HidDeviceController::arrival, this, &Batch::arrived, Qt::DirectConnection);
     connect(&controller_, &HidDeviceController::deviceUnplug, this, &Batch::removed, Qt::DirectConnection);
+    // The log is opened before any servo is touched, so that a name it cannot take costs none.
+    if (!options_.log.isEmpty()) {
+        log_.setFileName(options_.log);
+        if (!log_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+            return cli_.fail(exitcode::kBadInput,
+                             QStringLiteral("%1 cannot be written: %2").arg(options_.log, log_.errorString()));
+    }
     // An adapter asked for by a path that names none is no reason to wait.
     if (!options_.adapterPath.isEmpty()) {
         const QString missing = AdapterPathError(options_.adapterPath, PresentDevices(controller_));
@@ -209,6 +217,35 @@ void Batch::arrived(HidDevice* device)
     lane->thread->start();
     QMetaObject::invokeMethod(lane->worker, &BatchWorker::start, Qt::QueuedConnection);
     lanes_.push_back(std::move(lane));
+    prompt(taken->devicePath());
+}
+
+QString Batch::counter() const
+{
+    const int n = programmed_ + failed_;
+    return options_.count > 0 ? QStringLiteral("[%1/%2]").arg(n).arg(options_.count) : QStringLiteral("[%1]").arg(n);
+}
+
+void Batch::prompt(const QString& adapter)
+{
+    // A batch whose last servos are all in hand wants none.
+    if (options_.json || finished_ || (options_.count > 0 && claims_ >= options_.count))
+        return;
+    cli_.tellOperator(QStringLiteral("%1 next servo into %2").arg(counter(), adapter));
+}
+
+QJsonObject Batch::resultJson(const ServoResult& r) const
+{
+    const bool programmed = r.exitCode == exitcode::kOk;
+    QJsonObject json{{QStringLiteral("number"), programmed_ + failed_},
+                     {QStringLiteral("count"), options_.count > 0 ? QJsonValue(options_.count) : QJsonValue()},
+                     {QStringLiteral("adapter"), r.adapter},
+                     {QStringLiteral("servo"), ServoJson(r.servo)},
+                     {QStringLiteral("result"), programmed ? QStringLiteral("programmed") : QStringLiteral("failed")},
+                     {QStringLiteral("error"), programmed ? QJsonValue() : ErrorJson(r.exitCode, r.error, r.details)}};
+    if (!r.recorded)
+        json.insert(QStringLiteral("recorded"), false);
+    return json;
 }
 
 void Batch::removed(HidDevice* device)
@@ -251,26 +288,35 @@ void Batch::done(const ServoResult& r)
         // Each servo lost to the history is told, not only the first trouble that cost it.
         cli_.tellAboutHistory(QStringLiteral("servo %1 on %2 was not recorded in the history").arg(r.servo.name, r.adapter));
     }
+    const QJsonObject json = resultJson(r);
+    if (log_.isOpen()) {
+        QJsonObject logged = json;
+        logged.insert(QStringLiteral("time"), TimeWord(QDateTime::currentDateTimeUtc()));
+        // Unbuffered: each line is in the file once written, whatever ends the batch later.
+        const QByteArray line = JsonLine(logged).toUtf8();
+        if (log_.write(line) != line.size() && !std::exchange(logFailed_, true))
+            cli_.warn(QStringLiteral("%1 cannot be written: %2").arg(options_.log, log_.errorString()));
+    }
     if (options_.json) {
-        QJsonObject json{{QStringLiteral("adapter"), r.adapter},
-                         {QStringLiteral("servo"), ServoJson(r.servo)},
-                         {QStringLiteral("result"), programmed ? QStringLiteral("programmed") : QStringLiteral("failed")},
-                         {QStringLiteral("error"), programmed ? QJsonValue() : ErrorJson(r.exitCode, r.error, r.details)}};
-        if (!r.recorded)
-            json.insert(QStringLiteral("recorded"), false);
         cli_.printJson(json);
     } else {
-        const QString head =
-            QStringLiteral("%1  %2  %3  %4  ").arg(r.adapter, r.servo.name, r.servo.productionDate, r.servo.firmwareVersion);
+        const QString head = QStringLiteral("%1 %2  %3  %4  %5  ")
+                                 .arg(counter(), r.adapter, r.servo.name, r.servo.productionDate, r.servo.firmwareVersion);
         cli_.print(head + (programmed ? QStringLiteral("programmed") : QStringLiteral("failed: ") + r.error) +
                    (r.recorded ? QString() : QStringLiteral(" (not recorded in the history)")));
         for (const QString& line : r.details)
-            cli_.print(QStringLiteral("    ") + line);
+            cli_.print(counter() + QStringLiteral("     ") + line);
     }
+    if (!programmed && options_.bell)
+        cli_.ring();
     if (servoDone_ && !finished_)
         servoDone_(r.adapter);
-    if (options_.count > 0 && programmed_ + failed_ >= options_.count) {
+    if ((options_.count > 0 && programmed_ + failed_ >= options_.count) || (!programmed && options_.stopOnFailure)) {
+        // Servos already being written on other adapters are finished and reported all the same.
         finished_ = true;
+        closed_ = true;
         loop_.quit();
+        return;
     }
+    prompt(r.adapter);
 }

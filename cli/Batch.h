@@ -4,6 +4,8 @@
 #include "cli/WriteVerified.h"
 
 #include <QEventLoop>
+#include <QFile>
+#include <QJsonObject>
 #include <QMetaType>
 #include <QObject>
 #include <QStringList>
@@ -87,6 +89,12 @@ private:
     void removed(HidDevice* device);
     void done(const ServoResult& result);
     void stopLane(Lane& lane);
+    // "[n/N]" with the servos done so far and --count, "[n]" without it.
+    QString counter() const;
+    // On stderr, for the operator: the adapter that wants the next servo.
+    void prompt(const QString& adapter);
+    // One servo's result as the --json line and the log have it.
+    QJsonObject resultJson(const ServoResult& result) const;
 
     Cli& cli_;
     HidDeviceController& controller_;
@@ -104,4 +112,7 @@ private:
     bool finished_ = false;
     bool interrupted_ = false;
     QEventLoop loop_;
+    // --log, open for appending from before the first servo on.
+    QFile log_;
+    bool logFailed_ = false;
 };

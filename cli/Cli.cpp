@@ -156,9 +156,20 @@ void Cli::print(const QString& line)
     console_.out(line + QLatin1Char('\n'));
 }
 
-void Cli::tellAboutHistory(const QString& line)
+void Cli::warn(const QString& line)
 {
     console_.err(QStringLiteral("servoprog-cli: ") + line + QLatin1Char('\n'));
+}
+
+void Cli::tellOperator(const QString& line)
+{
+    if (console_.inIsTerminal)
+        console_.err(line + QLatin1Char('\n'));
+}
+
+void Cli::ring()
+{
+    console_.err(QStringLiteral("\a"));
 }
 
 void Cli::printJson(const QJsonObject& object)

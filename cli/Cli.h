@@ -42,8 +42,15 @@ public:
     void print(const QString& line);
     void printJson(const QJsonObject& object);
     int fail(int exitCode, const QString& message, const QStringList& details = {});
-    // A line on stderr about the history, after the program's name.
-    void tellAboutHistory(const QString& line);
+    // A line on stderr after the program's name: trouble that does not end the command.
+    void warn(const QString& line);
+    // A line on stderr about the history.
+    void tellAboutHistory(const QString& line) { warn(line); }
+    // A line on stderr for the person at the bench, as it is; nothing when no one types at a
+    // terminal, as in a script.
+    void tellOperator(const QString& line);
+    // The terminal's bell, on stderr.
+    void ring();
 
 private:
     int list();

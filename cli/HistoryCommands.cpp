@@ -42,20 +42,37 @@ QString resultWordOf(const HistoryEntry& e)
     return e.state == EntryState::Completed ? ResultWord(e) : StateWord(e.state);
 }
 
-QJsonObject entryJson(const HistoryEntry& e)
-{
-    return {{QStringLiteral("id"), e.id},
-            {QStringLiteral("time"), timeOf(e)},
-            {QStringLiteral("front_end"), FrontEndWord(e.frontEnd)},
-            {QStringLiteral("adapter"), TextOrNull(e.adapter)},
-            {QStringLiteral("servo"), ServoJson(e.servo)},
-            {QStringLiteral("command"), CommandWord(e.command)},
-            {QStringLiteral("result"), resultWordOf(e)},
-            {QStringLiteral("state"), StateWord(e.state)},
-            {QStringLiteral("line"), e.state == EntryState::Interrupted ? InterruptedLine(e.command) : e.line},
-            {QStringLiteral("package"), TextOrNull(e.packageName)},
-            {QStringLiteral("package_sha256"), TextOrNull(QString::fromLatin1(e.packageSha256))}};
-}
+// An entry's members as --json writes them. The servo's object is made once for each run of
+// entries of one servo, as a batch's history mostly is.
+class EntryJson {
+public:
+    void members(JsonMembers& out, const HistoryEntry& e)
+    {
+        const HistoryServo& s = e.servo;
+        if (!made_ || s.family != servo_.family || s.name != servo_.name || s.productionDate != servo_.productionDate ||
+            s.firmwareVersion != servo_.firmwareVersion) {
+            servo_ = s;
+            servoJson_ = CompactJson(ServoJson(s));
+            made_ = true;
+        }
+        out.number(QLatin1StringView("id"), e.id);
+        out.text(QLatin1StringView("time"), timeOf(e));
+        out.text(QLatin1StringView("front_end"), FrontEndWord(e.frontEnd));
+        out.textOrNull(QLatin1StringView("adapter"), e.adapter);
+        out.json(QLatin1StringView("servo"), servoJson_);
+        out.text(QLatin1StringView("command"), CommandWord(e.command));
+        out.text(QLatin1StringView("result"), resultWordOf(e));
+        out.text(QLatin1StringView("state"), StateWord(e.state));
+        out.text(QLatin1StringView("line"), e.state == EntryState::Interrupted ? InterruptedLine(e.command) : e.line);
+        out.textOrNull(QLatin1StringView("package"), e.packageName);
+        out.textOrNull(QLatin1StringView("package_sha256"), QString::fromLatin1(e.packageSha256));
+    }
+
+private:
+    bool made_ = false;
+    HistoryServo servo_;
+    QString servoJson_;
+};
 
 // One CSV field, quoted where its text needs it. A field a spreadsheet would take for a formula
 // gets a leading apostrophe, so that it is shown as text.
@@ -179,10 +196,14 @@ int Cli::history()
     // fields without a heading.
     if (options_.json || !console_.outIsTerminal) {
         Pieces out(console_.out);
+        EntryJson json;
+        JsonMembers members;
         const bool read = connection.visit(filter, false, HistoryConnection::Order::NewestFirst,
-                                           [this, &out, &fieldsOf](const HistoryEntry& e) {
+                                           [this, &out, &fieldsOf, &json, &members](const HistoryEntry& e) {
                                                if (options_.json) {
-                                                   out.add(JsonLine(entryJson(e)));
+                                                   json.members(members, e);
+                                                   members.appendLine(out.text());
+                                                   out.added();
                                                    return;
                                                }
                                                QString& line = out.text();
@@ -265,16 +286,19 @@ int Cli::showEntry(HistoryConnection& connection)
     const std::vector<int> others =
         e.before && e.after ? BytesOutsideSettings(family, *e.before, *e.after) : std::vector<int>();
     if (options_.json) {
-        QJsonObject o = entryJson(e);
-        o.insert(QStringLiteral("before"), TextOrNull(hexOf(e.before)));
-        o.insert(QStringLiteral("after"), TextOrNull(hexOf(e.after)));
-        o.insert(QStringLiteral("sent"), TextOrNull(hexOf(e.sent)));
-        o.insert(QStringLiteral("differences"), ChangesJson(changes));
+        JsonMembers o;
+        EntryJson().members(o, e);
+        o.textOrNull(QLatin1StringView("before"), hexOf(e.before));
+        o.textOrNull(QLatin1StringView("after"), hexOf(e.after));
+        o.textOrNull(QLatin1StringView("sent"), hexOf(e.sent));
+        o.value(QLatin1StringView("differences"), ChangesJson(changes));
         QJsonArray otherBytes;
         for (const int offset : others)
             otherBytes.append(offset);
-        o.insert(QStringLiteral("other_bytes"), otherBytes);
-        printJson(o);
+        o.value(QLatin1StringView("other_bytes"), otherBytes);
+        QString line;
+        o.appendLine(line);
+        console_.out(line);
         return exitcode::kOk;
     }
     const int width = 16;

@@ -89,10 +89,12 @@ const std::map<QString, Subcommand>& subcommands()
           "Update the servo's firmware, after a backup of its parameter block.", 1, 1,
           {QStringLiteral("yes"), QStringLiteral("backup"), QStringLiteral("force"), QStringLiteral("no-backup")}}},
         {QStringLiteral("program"),
-         {"program SETTINGS [--count N] [--force]",
-          "Batch: write and verify the settings on every servo plugged into any adapter, one after another; settings "
-          "saved from another model only with --force.",
-          1, 1, {QStringLiteral("count"), QStringLiteral("force")}}},
+         {"program SETTINGS [--count N] [--force] [--bell] [--stop-on-failure] [--log FILE]",
+          "Batch: write and verify the settings on every servo plugged into any adapter, one after another, each "
+          "line counted [n/N]; settings saved from another model only with --force.",
+          1, 1,
+          {QStringLiteral("count"), QStringLiteral("force"), QStringLiteral("bell"), QStringLiteral("stop-on-failure"),
+           QStringLiteral("log")}}},
         {QStringLiteral("history"),
          {"history [--servo NAME] [--since DATE] [--command C] [--limit N] | history show ID | history export --csv FILE "
           "| history --forget --yes",
@@ -124,6 +126,7 @@ const char kExitCodes[] = "Exit status:\n"
                           "  4  no servo within the timeout\n"
                           "  5  a command failed on the wire (its message is printed)\n"
                           "  6  verification failed (the differing settings are printed)\n"
+                          "  program: when some servos failed, the highest of their statuses (2, 5 or 6)\n"
                           "  130  stopped by SIGINT, SIGTERM or SIGHUP: flash stops at once before the\n"
                           "       bootloader is entered, then finishes the transfer unless signalled three\n"
                           "       times; program finishes and reports the servos being written\n";
@@ -163,6 +166,9 @@ QString subcommandHelp(const Subcommand& sub)
                                       "                      restore: onto a servo of another production date or firmware\n"},
             {QStringLiteral("no-backup"), "  --no-backup         flash without a backup of the parameter block\n"},
             {QStringLiteral("count"), "  --count N           stop after N servos (default: until Ctrl-C)\n"},
+            {QStringLiteral("bell"), "  --bell              ring the terminal's bell on each servo that failed\n"},
+            {QStringLiteral("stop-on-failure"), "  --stop-on-failure   begin no further servo once one failed\n"},
+            {QStringLiteral("log"), "  --log FILE          append one JSON line per servo to FILE, flushed at once\n"},
             {QStringLiteral("family"), "  --family 850|855|760  read .svo files as this family (diff: else as the other side; default 850)\n"},
             {QStringLiteral("servo"), "  --servo NAME        only the entries of the servo called NAME\n"},
             {QStringLiteral("since"), "  --since DATE        only the entries from DATE on (YYYY-MM-DD or an ISO 8601 time; UTC)\n"},
@@ -208,6 +214,9 @@ QList<QCommandLineOption> parserOptions()
             flag("force"),
             flag("no-backup"),
             valued("count", "N"),
+            flag("bell"),
+            flag("stop-on-failure"),
+            valued("log", "FILE"),
             valued("family", "850|855|760"),
             flag("no-history"),
             valued("servo", "NAME"),
@@ -321,6 +330,9 @@ CommandLine parse(const QStringList& arguments)
         if (!ok || o.count < 1)
             return usageError(QStringLiteral("--count must be a whole number above 0"));
     }
+    o.bell = isSet("bell");
+    o.stopOnFailure = isSet("stop-on-failure");
+    o.log = value("log");
     if (isSet("family")) {
         const QString number = value("family");
         for (const Family f : {Family::Full850, Family::Compact855, Family::Legacy760}) {

@@ -26,6 +26,9 @@ struct Options {
     bool force = false; // flash: --backup may replace a file
     bool noBackup = false;
     int count = 0;      // program --count; 0 runs until interrupted
+    bool bell = false;          // program: ring the terminal's bell on each failed servo
+    bool stopOnFailure = false; // program: begin no further servo after one failed
+    QString log;                // program --log: one JSON line per servo appended here
     std::optional<Family> family; // diff and convert --family
 
     bool noHistory = false; // recording off

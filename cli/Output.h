@@ -31,6 +31,35 @@ QJsonArray ChangesJson(const std::vector<settings::SettingChange>& changes);
 // One JSON object as one line.
 QString JsonLine(const QJsonObject& object);
 
+// A compact JSON object made member by member straight as text, for output of a hundred thousand
+// lines, where a QJsonObject for each would cost several times the reading of the entries. Its
+// line reads as JsonLine() writes the same object: members sorted by key, strings escaped alike.
+class JsonMembers {
+public:
+    void text(QLatin1StringView key, const QString& value);
+    // A text, or null where there is none (as TextOrNull).
+    void textOrNull(QLatin1StringView key, const QString& value);
+    void number(QLatin1StringView key, qint64 value);
+    // Any value, written by QJsonDocument: for the few members that are objects or lists.
+    void value(QLatin1StringView key, const QJsonValue& value);
+    // A value already written as compact JSON.
+    void json(QLatin1StringView key, const QString& json);
+    // Appends the object and a newline to `out`, and begins the next object.
+    void appendLine(QString& out);
+
+private:
+    struct Member {
+        QLatin1StringView key;
+        QString json;
+    };
+    QString& next(QLatin1StringView key);
+
+    std::vector<Member> members_; // kept, with their texts' room, from one object to the next
+    std::size_t used_ = 0;
+};
+// A value as compact JSON.
+QString CompactJson(const QJsonValue& value);
+
 // {"message", "exit_status"} and, where there are any, "details".
 QJsonObject ErrorJson(int exitStatus, const QString& message, const QStringList& details = {});
 // Every error the program reports: one line on stderr, and with `json` also

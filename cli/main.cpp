@@ -61,6 +61,7 @@ int main(int argc, char* argv[])
             SimAdapter* adapter = sim->plugAdapter();
             adapter->servo = SimServo::family850();
             adapter->servoReplyDelayMs = *servoReplyMs;
+            adapter->keepsReceived = false;
         }
         if (const QString servoFile = qEnvironmentVariable(kServoFileVariable); !servoFile.isEmpty()) {
             // The first adapter's servo; the file is loaded once and saved on every change.

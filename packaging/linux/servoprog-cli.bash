@@ -30,6 +30,10 @@ _servoprog_cli()
             _filedir '@(svo|json)'
             return
             ;;
+        --log)
+            _filedir
+            return
+            ;;
     esac
     $split && return
 
@@ -39,7 +43,7 @@ _servoprog_cli()
     for ((i = 1; i < cword; i++)); do
         case ${words[i]} in
             --adapters | --adapter | --timeout | --count | -o | --output | --backup | --family | --servo | \
-                --since | --command | --limit | --csv) ((i++)) ;;
+                --since | --command | --limit | --csv | --log) ((i++)) ;;
             -*) ;;
             *)
                 if [[ -z $command ]]; then
@@ -58,7 +62,7 @@ _servoprog_cli()
             default) options+=" --yes" ;;
             flash) options+=" --yes --backup --force --no-backup" ;;
             write) options+=" --force" ;;
-            program) options+=" --count --force" ;;
+            program) options+=" --count --force --bell --stop-on-failure --log" ;;
             diff) options+=" --family" ;;
             convert) options+=" --family" ;;
             history) options+=" --servo --since --command --limit --csv --forget --yes" ;;

@@ -385,7 +385,7 @@ TEST(CliHistoryBatch, SixteenWorkersRecordEveryServoOnce)
     ASSERT_EQ(lines.size(), kServos + 1);
     std::map<QString, int> servosPerAdapter;
     for (qsizetype i = 0; i + 1 < lines.size(); ++i)
-        ++servosPerAdapter[lines[i].section(QLatin1Char(' '), 0, 0)];
+        ++servosPerAdapter[lines[i].section(QLatin1Char(' '), 1, 1)];
 
     HistoryConnection connection(store);
     const std::vector<HistoryEntry> entries = connection.list({}, false).value_or(std::vector<HistoryEntry>());
@@ -560,7 +560,7 @@ TEST_F(CliHistory, HostileNamesStayFieldsAndTheExportKeepsTheHistory)
 {
     {
         HistoryConnection connection(store);
-        HistoryEntry entry = SampleEntry(QStringLiteral("=HYPERLINK(\"x\")\tB"), HistoryCommand::Flash,
+        HistoryEntry entry = SampleEntry(QStringLiteral("=HYPERLINK(\"x\")\tB\x01\\"), HistoryCommand::Flash,
                                          QDateTime::currentDateTimeUtc());
         entry.packageName = QStringLiteral("@evil\tname\n.sfw");
         entry.line = QStringLiteral("-2+3");
@@ -569,6 +569,15 @@ TEST_F(CliHistory, HostileNamesStayFieldsAndTheExportKeepsTheHistory)
     const CliRun listed = run({QStringLiteral("history")});
     EXPECT_EQ(listed.out.count(QLatin1Char('\n')), 1) << listed.out.toStdString();
     EXPECT_EQ(listed.out.count(QLatin1Char('\t')), 7) << listed.out.toStdString();
+    // The JSON line, written member by member, is what Qt writes for the object it holds.
+    for (const QStringList& json : {QStringList{QStringLiteral("history"), QStringLiteral("--json")},
+                                    QStringList{QStringLiteral("history"), QStringLiteral("show"), QStringLiteral("1"),
+                                                QStringLiteral("--json")}}) {
+        const CliRun line = run(json);
+        const QJsonObject o = QJsonDocument::fromJson(line.out.toUtf8()).object();
+        EXPECT_EQ(o[QStringLiteral("servo")][QStringLiteral("name")].toString(), QStringLiteral("=HYPERLINK(\"x\")\tB\x01\\"));
+        EXPECT_EQ(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)) + QLatin1Char('\n'), line.out);
+    }
 
     const QString csv = dir.filePath(QStringLiteral("out.csv"));
     ASSERT_EQ(run({QStringLiteral("history"), QStringLiteral("export"), QStringLiteral("--csv"), csv}).exitCode,
@@ -576,7 +585,7 @@ TEST_F(CliHistory, HostileNamesStayFieldsAndTheExportKeepsTheHistory)
     QFile exported(csv);
     ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
     const QByteArray text = exported.readAll();
-    EXPECT_TRUE(text.contains(",\"'=HYPERLINK(\"\"x\"\")\tB\",")) << text.constData();
+    EXPECT_TRUE(text.contains(",\"'=HYPERLINK(\"\"x\"\")\tB\x01\\\",")) << text.constData();
     EXPECT_TRUE(text.contains(",'-2+3,")) << text.constData();
     EXPECT_TRUE(text.contains(",\"'@evil\tname\n.sfw\",")) << text.constData();
 
