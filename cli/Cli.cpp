@@ -30,9 +30,6 @@ using namespace settings;
 
 namespace {
 
-// The key column of the tables info and read print, at its narrowest.
-constexpr int kTableWidth = 16;
-
 // The update's lines for a package of another model than the servo's: the model id in the
 // package's header, or its module name, is not the servo's.
 bool packageOfAnotherModel(const QString& line)
@@ -138,12 +135,14 @@ int Cli::run()
         {QStringLiteral("flash"), &Cli::flash},     {QStringLiteral("program"), &Cli::program},
         {QStringLiteral("convert"), &Cli::convert},
         {QStringLiteral("history"), &Cli::history}, {QStringLiteral("restore"), &Cli::restore},
+        {QStringLiteral("get"), &Cli::getSettings}, {QStringLiteral("set"), &Cli::setSettings},
     };
     // The servo an interrupted entry names may be the one this command is about to work on.
     static const QStringList servoCommands{QStringLiteral("info"),  QStringLiteral("read"),
                                            QStringLiteral("write"), QStringLiteral("default"),
                                            QStringLiteral("flash"), QStringLiteral("program"),
-                                           QStringLiteral("restore")};
+                                           QStringLiteral("restore"), QStringLiteral("get"),
+                                           QStringLiteral("set")};
     if (servoCommands.contains(options_.command))
         tellInterrupted();
     const int status = (this->*commands.at(options_.command))();

@@ -66,6 +66,8 @@ private:
     int exportEntries(HistoryConnection& connection);
     int restore();
     int convert();
+    int getSettings();
+    int setSettings();
 
     // How a command names the adapter it uses in text: a line "adapter: PATH" once the adapter is
     // connected, or a row of the table it prints.

@@ -103,6 +103,14 @@ const std::map<QString, Subcommand>& subcommands()
           0, 2,
           {QStringLiteral("servo"), QStringLiteral("since"), QStringLiteral("command"), QStringLiteral("limit"),
            QStringLiteral("csv"), QStringLiteral("forget"), QStringLiteral("yes")}}},
+        {QStringLiteral("get"),
+         {"get KEY...", "Print the servo's settings with these keys (as read prints them: travel, "
+          "overload_protection.levels[0].seconds).", 1, 64, {}}},
+        {QStringLiteral("set"),
+         {"set KEY=VALUE...",
+          "Change the servo's settings with these keys to these values, the others as the servo holds them, as write "
+          "does: checked as a settings file, recorded, read back and compared.",
+          1, 64, {}}},
         {QStringLiteral("restore"),
          {"restore ID [--yes] [--force]",
           "Write the block history entry ID recorded before its change back to the servo, all but its name and "

@@ -19,6 +19,8 @@ QJsonValue TextOrNull(const QString& text);
 // {"family", "name", "production_date", "firmware_version"}, the date as YYYY-MM-DD; null for
 // what is not known.
 QJsonObject ServoJson(const HistoryServo& servo);
+// The key column of the tables info, read and get print, at its narrowest.
+inline constexpr int kTableWidth = 16;
 // A row of a key-value table: the key padded to `width`, two spaces, the value.
 QString Padded(const QString& key, const QString& value, int width);
 

@@ -309,6 +309,11 @@ const std::vector<SettingDescription>& Descriptions(Family family)
     return none;
 }
 
+bool OnWithExcluded(Family family, const SettingDescription& d, const Settings& values)
+{
+    return !d.excludes.isEmpty() && d.value(values) != 0 && Described(family, d.excludes).value(values) != 0;
+}
+
 const SettingDescription& Described(Family family, const QString& fullKey)
 {
     for (const SettingDescription& d : Descriptions(family)) {

@@ -77,6 +77,9 @@ struct SettingDescription {
     int pageHighestPosition() const { return positionOf(pageMaximum); }
 };
 
+// Whether `d` is a switch that is on together with the one it excludes.
+bool OnWithExcluded(Family family, const SettingDescription& d, const Settings& values);
+
 // The settings of a family's page in page order; none for a family without a page.
 const std::vector<SettingDescription>& Descriptions(Family family);
 // The setting of a family's page with this full key; throws std::out_of_range for none.

@@ -74,7 +74,7 @@ _servoprog_cli()
 
     case $command in
         "")
-            COMPREPLY=($(compgen -W "list info read write default diff convert flash program history restore" -- "$cur"))
+            COMPREPLY=($(compgen -W "list info read write default diff convert flash program history restore get set" -- "$cur"))
             ;;
         history)
             ((operands == 0)) && COMPREPLY=($(compgen -W "show export" -- "$cur"))

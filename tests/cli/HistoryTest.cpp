@@ -68,6 +68,8 @@ TEST_F(CliHistory, EveryCommandRecordsOneEntryWithTheBlocksBeforeAndAfter)
         {"diff with the servo", {QStringLiteral("diff"), QStringLiteral("servo"), TravelFile(dir, 77)},
          HistoryCommand::Read, false, false, {}},
         {"write", {QStringLiteral("write"), TravelFile(dir, 77)}, HistoryCommand::Write, true, true, {}},
+        {"set", {QStringLiteral("set"), QStringLiteral("travel=77")}, HistoryCommand::Write, true, true, {}},
+        {"get", {QStringLiteral("get"), QStringLiteral("travel")}, HistoryCommand::Read, false, false, {}},
         {"default", {QStringLiteral("default"), QStringLiteral("--yes")}, HistoryCommand::Default, true, true, {}},
         {"flash", {QStringLiteral("flash"), demo, QStringLiteral("--no-backup")}, HistoryCommand::Flash, false, false,
          demo},
@@ -278,6 +280,63 @@ TEST_F(CliHistory, ListShowExportAndForget)
     EXPECT_EQ(run({QStringLiteral("history"), QStringLiteral("--forget"), QStringLiteral("--yes")}).exitCode,
               exitcode::kOk);
     EXPECT_TRUE(entries().empty());
+}
+
+// set changes the settings it names, by their keys and as they are shown, and leaves the others
+// as the servo holds them; get reads them back. Any mistake sends no block.
+TEST_F(CliHistory, SetAndGetSingleSettings)
+{
+    const CliRun set = run({QStringLiteral("set"), QStringLiteral("travel=150"), QStringLiteral("neutral=-3"),
+                            QStringLiteral("sensitivity=low"), QStringLiteral("pwm_power_percent=55")});
+    ASSERT_EQ(set.exitCode, exitcode::kOk) << set.err.toStdString();
+    EXPECT_EQ(set.out, QStringLiteral("adapter: sim:1\nverified\n"));
+    EXPECT_EQ(set.err, QStringLiteral("servoprog-cli: set: pwm_power_percent: 55 is stored as 54.9\n"));
+    FullSettings expected = ShowFull(SimServo::family850().memory);
+    expected.travel = 150;
+    expected.neutral = -3;
+    const FullSettings held = ShowFull(one.servo().memory);
+    EXPECT_EQ(held.travel, 150);
+    EXPECT_EQ(held.neutral, -3);
+    EXPECT_EQ(held.damping, expected.damping);
+    EXPECT_EQ(one.adapter->receivedWith(proto::kCmdWriteBlock).size(), 2U); // one block, in two chunks
+    ASSERT_EQ(entries().size(), 1U);
+    EXPECT_EQ(entries()[0].sent, one.servo().memory);
+
+    const CliRun get = run({QStringLiteral("get"), QStringLiteral("travel"), QStringLiteral("sensitivity"),
+                            QStringLiteral("pwm_power_percent"), QStringLiteral("--json")});
+    ASSERT_EQ(get.exitCode, exitcode::kOk) << get.err.toStdString();
+    const QJsonObject got = QJsonDocument::fromJson(get.out.toUtf8()).object();
+    EXPECT_EQ(got[QStringLiteral("settings")].toObject(),
+              (QJsonObject{{QStringLiteral("travel"), 150}, {QStringLiteral("sensitivity"), QStringLiteral("Low")},
+                           {QStringLiteral("pwm_power_percent"), 54.9}}));
+    EXPECT_EQ(got[QStringLiteral("adapter")].toString(), QStringLiteral("sim:1"));
+    EXPECT_EQ(run({QStringLiteral("get"), QStringLiteral("neutral")}).out, QStringLiteral("adapter: sim:1\nneutral           -3\n"));
+
+    struct Refused {
+        QStringList operands;
+        const char* says;
+    };
+    const Refused refused[] = {
+        {{QStringLiteral("travel")}, "travel is no KEY=VALUE"},
+        {{QStringLiteral("=3")}, "=3 is no KEY=VALUE"},
+        {{QStringLiteral("travel=256")}, "travel is a whole number from 1 to 255, not 256"},
+        {{QStringLiteral("travel=7.5")}, "travel is a whole number from 1 to 255, not 7.5"},
+        {{QStringLiteral("soft_start=maybe")}, "soft_start is on or off, not maybe"},
+        {{QStringLiteral("sensitivity=loud")}, "sensitivity is one of "},
+        {{QStringLiteral("nosuch=1")}, "nosuch is no setting of a family-850 servo; its settings are travel, neutral,"},
+        {{QStringLiteral("travel=100"), QStringLiteral("narrow_band=on"), QStringLiteral("sanwa_ssr=on")},
+         "sanwa_ssr cannot be on together with narrow_band: nothing was written"},
+    };
+    const ParamBlockBytes before = one.servo().memory;
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.operands.join(QLatin1Char(' ')).toStdString());
+        const CliRun done = run(QStringList{QStringLiteral("set")} + r.operands);
+        EXPECT_EQ(done.exitCode, exitcode::kBadInput);
+        EXPECT_TRUE(done.err.contains(QLatin1String(r.says))) << done.err.toStdString();
+        EXPECT_EQ(one.servo().memory, before);
+    }
+    EXPECT_EQ(one.adapter->receivedWith(proto::kCmdWriteBlock).size(), 2U);
+    EXPECT_EQ(run({QStringLiteral("get"), QStringLiteral("nosuch")}).exitCode, exitcode::kBadInput);
 }
 
 TEST_F(CliHistory, NoHistoryRecordsNothing)

@@ -32,10 +32,10 @@ mkdir folder
 
 global="--adapter --adapters --help --json --no-history --simulate --timeout --version"
 cases=(
-    "servoprog-cli |convert default diff flash history info list program read restore write"
+    "servoprog-cli |convert default diff flash get history info list program read restore set write"
     "servoprog-cli r|read restore"
     "servoprog-cli --json d|default diff"
-    "servoprog-cli --timeout 3 --simulate |convert default diff flash history info list program read restore write"
+    "servoprog-cli --timeout 3 --simulate |convert default diff flash get history info list program read restore set write"
     "servoprog-cli --|$global"
     "servoprog-cli read -|--adapter --adapters --help --json --no-history --output --simulate --timeout --version -h -o"
     "servoprog-cli default --|$global --yes"
