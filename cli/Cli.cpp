@@ -160,9 +160,15 @@ void Cli::warn(const QString& line)
     console_.err(QStringLiteral("servoprog-cli: ") + line + QLatin1Char('\n'));
 }
 
+void Cli::say(const QString& line)
+{
+    if (!options_.quiet)
+        print(line);
+}
+
 void Cli::tellOperator(const QString& line)
 {
-    if (console_.inIsTerminal)
+    if (console_.inIsTerminal && !options_.quiet)
         console_.err(line + QLatin1Char('\n'));
 }
 
@@ -185,7 +191,7 @@ int Cli::fail(int exitCode, const QString& message, const QStringList& details)
 void Cli::printResult(QJsonObject result, const QString& adapter, const HistoryServo& servo, const QString& text)
 {
     if (!options_.json) {
-        print(text);
+        say(text);
         return;
     }
     result.insert(QStringLiteral("adapter"), adapter);
@@ -204,7 +210,7 @@ int Cli::connectServo(ServoLink& link, Naming naming, Purpose purpose)
     if (const int code = link.connectAdapter(deadline, options_.timeoutSeconds))
         return fail(code, link.error());
     if (naming == Naming::Line && !options_.json)
-        print(QStringLiteral("adapter: ") + link.adapterPath());
+        say(QStringLiteral("adapter: ") + link.adapterPath());
     const int code = link.waitForServo(deadline, options_.timeoutSeconds);
     // A servo of a type READ does not know is no servo to look at, but one to refuse settings to.
     if (purpose == Purpose::Write && (code == exitcode::kOk || link.answeredWithoutPage())) {
@@ -308,6 +314,13 @@ int Cli::info()
 int Cli::read()
 {
     const bool toFile = !options_.output.isEmpty();
+    if (toFile) {
+        try {
+            CheckSettingsOutput(options_.output);
+        } catch (const SettingsError& e) {
+            return fail(exitcode::kBadInput, QString::fromStdString(e.what()));
+        }
+    }
     ServoLink link(controller_, options_.adapterPath, recording(), sleep_);
     if (const int code = connectServo(link, toFile ? Naming::Line : Naming::Table))
         return code;
@@ -463,6 +476,13 @@ int Cli::flash()
     if (!options_.force && !options_.backup.isEmpty() && QFileInfo::exists(options_.backup))
         return fail(exitcode::kBadInput,
                     QStringLiteral("%1 exists: pass --force to replace it, or back up to another file").arg(options_.backup));
+    if (!options_.backup.isEmpty()) {
+        try {
+            CheckSettingsOutput(options_.backup);
+        } catch (const SettingsError& e) {
+            return fail(exitcode::kBadInput, QString::fromStdString(e.what()));
+        }
+    }
     // From here on a signal is the user's to decide on: before the bootloader is entered it stops
     // at once; once a transfer is under way it runs to its end unless asked three times.
     InterruptWatch interrupt;
@@ -513,7 +533,9 @@ int Cli::flash()
                             .arg(servoFound != exitcode::kOk ? link.error() : QStringLiteral("no servo identified")));
         backup = options_.backup.isEmpty() ? defaultBackupPath(session.info().name) : options_.backup;
         try {
-            QDir().mkpath(QFileInfo(backup).absolutePath());
+            // Only the data folder's own backups folder is made; a folder named on the command line is not.
+            if (options_.backup.isEmpty())
+                QDir().mkpath(QFileInfo(backup).absolutePath());
             const ParamBlockBytes block = *session.servoBlock();
             SaveSettingsFile(backup, session.family(), block, DescribeBlock(block, session.info().version));
         } catch (const SettingsError& e) {
@@ -527,12 +549,15 @@ int Cli::flash()
         if (options_.json)
             printJson({{QStringLiteral("backup"), backup}});
         else
-            print(QStringLiteral("backup: ") + backup);
+            say(QStringLiteral("backup: ") + backup);
     }
     if (stopped())
         return stoppedBeforeUpdate();
 
-    FlashProgress progress(console_, options_.json);
+    // --quiet leaves the transfer's lines out, and its errors in.
+    Console quiet = console_;
+    quiet.out = [](const QString&) {};
+    FlashProgress progress(options_.quiet ? quiet : console_, options_.json);
     QObject::connect(&session, &ServoSession::lineAdded, &link, [&progress](const QString& line) { progress.line(line); });
     QObject::connect(&session, &ServoSession::lastLineReplaced, &link,
                      [&progress](const QString& line) { progress.replaced(line); });
@@ -609,7 +634,7 @@ int Cli::convert()
             return exitcode::kOk;
         }
         NoticeRounded(console_, from, source.rounded);
-        print(QStringLiteral("written to ") + to);
+        say(QStringLiteral("written to ") + to);
     } catch (const SettingsError& e) {
         return fail(exitcode::kBadInput, QString::fromStdString(e.what()));
     }

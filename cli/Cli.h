@@ -40,6 +40,9 @@ public:
 
     // Output helpers, shared with the batch.
     void print(const QString& line);
+    // A line on stdout that tells how the command went rather than what it found ("adapter: PATH",
+    // "verified"); none with --quiet.
+    void say(const QString& line);
     void printJson(const QJsonObject& object);
     int fail(int exitCode, const QString& message, const QStringList& details = {});
     // A line on stderr after the program's name: trouble that does not end the command.

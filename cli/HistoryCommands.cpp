@@ -181,7 +181,7 @@ int Cli::history()
         if (options_.json)
             printJson({{QStringLiteral("result"), QStringLiteral("forgotten")}});
         else
-            print(QStringLiteral("the history is empty"));
+            say(QStringLiteral("the history is empty"));
         return exitcode::kOk;
     }
 
@@ -395,6 +395,6 @@ int Cli::exportEntries(HistoryConnection& connection)
     if (options_.json)
         printJson({{QStringLiteral("written"), options_.csv}, {QStringLiteral("entries"), count}});
     else
-        print(QStringLiteral("%1 entries written to %2").arg(count).arg(options_.csv));
+        say(QStringLiteral("%1 entries written to %2").arg(count).arg(options_.csv));
     return exitcode::kOk;
 }

@@ -103,6 +103,7 @@ const std::map<QString, Subcommand>& subcommands()
           0, 2,
           {QStringLiteral("servo"), QStringLiteral("since"), QStringLiteral("command"), QStringLiteral("limit"),
            QStringLiteral("csv"), QStringLiteral("forget"), QStringLiteral("yes")}}},
+        {QStringLiteral("help"), {"help [SUBCOMMAND]", "This help, or one subcommand's (as SUBCOMMAND --help).", 0, 1, {}}},
         {QStringLiteral("get"),
          {"get KEY...", "Print the servo's settings with these keys (as read prints them: travel, "
           "overload_protection.levels[0].seconds).", 1, 64, {}}},
@@ -144,6 +145,8 @@ const char kGlobalOptions[] = "Options (before or after the subcommand):\n"
                               "  --adapters N        with --simulate: N simulated adapters, each with a servo\n"
                               "  --adapter PATH      use the adapter at PATH (as list prints it)\n"
                               "  --json              machine-readable output on stdout, errors too\n"
+                              "  --quiet             no lines that only tell how the command goes (adapter:,\n"
+                              "                      verified, progress, prompts); results and errors stay\n"
                               "  --timeout SECONDS   how long to wait for an adapter and a servo (default 5)\n"
                               "  --no-history        do not record the operations in the history (as SERVOPROG_HISTORY=off)\n"
                               "  -h, --help          this help; `servoprog-cli SUBCOMMAND --help` for one subcommand\n"
@@ -213,6 +216,7 @@ QList<QCommandLineOption> parserOptions()
             valued("adapters", "N"),
             valued("adapter", "PATH"),
             flag("json"),
+            flag("quiet"),
             valued("timeout", "SECONDS"),
             QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}),
             flag("version"),
@@ -279,8 +283,16 @@ CommandLine parse(const QStringList& arguments)
 
     const QStringList positional = parser.positionalArguments();
     const auto sub = positional.isEmpty() ? subcommands().end() : subcommands().find(positional.first());
-    if (isSet("help")) {
-        const QString text = sub != subcommands().end() ? subcommandHelp(sub->second) : generalHelp();
+    // `help CMD` is `CMD --help`.
+    const bool helpCommand = sub != subcommands().end() && sub->first == QLatin1String("help");
+    if (helpCommand && positional.size() > 1) {
+        const auto asked = subcommands().find(positional.at(1));
+        if (positional.size() > 2 || asked == subcommands().end())
+            return usageError(QStringLiteral("help takes one subcommand: %1").arg(SubcommandNames().join(QStringLiteral(", "))));
+        return {std::nullopt, subcommandHelp(asked->second), false, false, exitcode::kOk};
+    }
+    if (isSet("help") || helpCommand) {
+        const QString text = sub != subcommands().end() && !helpCommand ? subcommandHelp(sub->second) : generalHelp();
         return {std::nullopt, text, false, false, exitcode::kOk};
     }
     if (isSet("version"))
@@ -308,6 +320,7 @@ CommandLine parse(const QStringList& arguments)
 
     o.simulate = isSet("simulate");
     o.json = isSet("json");
+    o.quiet = isSet("quiet");
     o.adapterPath = value("adapter");
     if (isSet("adapters")) {
         bool ok = false;

@@ -18,6 +18,7 @@ struct Options {
     int adapters = 1;
     QString adapterPath;
     bool json = false;
+    bool quiet = false; // no lines that only tell how the command goes
     double timeoutSeconds = 5;
 
     QString output;     // read -o

@@ -2,6 +2,9 @@
 
 #include "params/RegularFile.h"
 
+#include <cerrno>
+
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -13,6 +16,15 @@ namespace {
 
 void writeAtomically(const QString& path, const QByteArray& bytes)
 {
+    // A FIFO or a device, such as /dev/stdout on a pipe, is written to: a file put in its place
+    // would take it away from whoever reads it.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile() && !info.isDir()) {
+        QFile stream(path);
+        if (!stream.open(QIODevice::WriteOnly) || stream.write(bytes) != bytes.size() || !stream.flush())
+            throw SettingsError(QStringLiteral("Cannot create file %1: %2").arg(path, stream.errorString()));
+        return;
+    }
     QSaveFile file(path);
     // The flush is judged on its own: commit() alone can take a short write for a whole one.
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() || !file.commit())
@@ -22,6 +34,16 @@ void writeAtomically(const QString& path, const QByteArray& bytes)
 bool hasSuffix(const QString& path, const char* suffix)
 {
     return QFileInfo(path).suffix().compare(QLatin1String(suffix), Qt::CaseInsensitive) == 0;
+}
+
+// Whether the file is a settings document (.json) rather than a configuration file (.svo); throws
+// for any other name.
+bool isDocument(const QString& path)
+{
+    const bool json = hasSuffix(path, "json");
+    if (!json && !hasSuffix(path, "svo"))
+        throw SettingsError(QStringLiteral("%1: unknown kind of file (use .svo or .json)").arg(path));
+    return json;
 }
 
 } // namespace
@@ -59,9 +81,7 @@ ServoDescription DescribeBlock(const ParamBlockBytes& block, const QString& firm
 
 SettingsSource LoadSettingsFile(const QString& path, std::optional<Family> svoFamily)
 {
-    const bool json = hasSuffix(path, "json");
-    if (!json && !hasSuffix(path, "svo"))
-        throw SettingsError(QStringLiteral("%1: unknown kind of file (use .svo or .json)").arg(path));
+    const bool json = isDocument(path);
     // One byte more than a file may hold, so that an over-long file is told apart.
     constexpr qint64 kJsonLimit = 1 << 20;
     const QByteArray bytes = ReadRegularFile(path, json ? kJsonLimit + 1 : kParamBlockSize + 1);
@@ -106,13 +126,21 @@ std::optional<QString> OtherModel(const SettingsSource& source, const QString& f
 
 void SaveSettingsFile(const QString& path, Family family, const ParamBlockBytes& block, const ServoDescription& servo)
 {
-    if (hasSuffix(path, "json")) {
-        writeAtomically(path, ToJson(family, block, servo));
-        return;
-    }
-    if (!hasSuffix(path, "svo"))
-        throw SettingsError(QStringLiteral("%1: unknown kind of file (use .svo or .json)").arg(path));
-    writeAtomically(path, QByteArray(reinterpret_cast<const char*>(block.data()), kParamBlockSize));
+    writeAtomically(path, isDocument(path) ? ToJson(family, block, servo)
+                                           : QByteArray(reinterpret_cast<const char*>(block.data()), kParamBlockSize));
+}
+
+void CheckSettingsOutput(const QString& path)
+{
+    isDocument(path);
+    const QFileInfo info(path);
+    if (info.isDir())
+        throw SettingsError(QStringLiteral("Cannot create file %1: %2").arg(path, qt_error_string(EISDIR)));
+    // A FIFO or a device is written to in place; a file is made in its folder, which is not made.
+    const QFileInfo folder(info.absolutePath());
+    if (info.exists() && !info.isFile() ? !info.isWritable() : !folder.isDir() || !folder.isWritable())
+        throw SettingsError(QStringLiteral("Cannot create file %1: %2")
+                                .arg(path, qt_error_string(folder.isDir() || info.exists() ? EACCES : ENOENT)));
 }
 
 } // namespace settings

@@ -84,8 +84,11 @@ QString SavedFromModel(const SettingsSource& source);
 // `servoName` ("x.svo was saved from an SP 850; the servo attached is an SP 855"); nothing where
 // either names no model or both name the same.
 std::optional<QString> OtherModel(const SettingsSource& source, const QString& fileName, const QString& servoName);
-// Writes a .svo or .json file, by its extension, replacing the old one only when complete.
-// Throws SettingsError with the system's reason.
+// Writes a .svo or .json file, by its extension, replacing the old one only when complete; a FIFO
+// or a device is written to, not replaced. Throws SettingsError with the system's reason.
+// Refuses, before there is anything to write, a name SaveSettingsFile would refuse: an unknown kind
+// of file, a folder, or a folder that does not exist or cannot be written. Throws SettingsError.
+void CheckSettingsOutput(const QString& path);
 void SaveSettingsFile(const QString& path, Family family, const ParamBlockBytes& block,
                       const ServoDescription& servo);
 

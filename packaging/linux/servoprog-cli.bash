@@ -56,7 +56,7 @@ _servoprog_cli()
     done
 
     if [[ $cur == -* ]]; then
-        local options="--simulate --adapters --adapter --json --timeout --no-history -h --help --version"
+        local options="--simulate --adapters --adapter --json --quiet --timeout --no-history -h --help --version"
         case $command in
             read) options+=" -o --output" ;;
             default) options+=" --yes" ;;
@@ -74,10 +74,13 @@ _servoprog_cli()
 
     case $command in
         "")
-            COMPREPLY=($(compgen -W "list info read write default diff convert flash program history restore get set" -- "$cur"))
+            COMPREPLY=($(compgen -W "list info read write default diff convert flash program history restore get set help" -- "$cur"))
             ;;
         history)
             ((operands == 0)) && COMPREPLY=($(compgen -W "show export" -- "$cur"))
+            ;;
+        help)
+            ((operands == 0)) && COMPREPLY=($(compgen -W "list info read write default diff convert flash program history restore get set" -- "$cur"))
             ;;
         write | program)
             ((operands == 0)) && _filedir '@(svo|json)'

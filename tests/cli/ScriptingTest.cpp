@@ -4,12 +4,16 @@
 #include "cli/ExitCode.h"
 #include "params/SettingsFile.h"
 #include "sim/SimServo.h"
+#include "tests/cli/CliRun.h"
 #include "tests/cli/ProcessRun.h"
 #include "tests/support/Files.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -285,7 +290,7 @@ TEST_F(Scripting, FileErrorsGiveTheSystemsReason)
         {{kSimulate, QStringLiteral("read"), QStringLiteral("-o"), file("none/s.json")},
          QStringLiteral("Cannot create file %1: No such file or directory").arg(file("none/s.json"))},
         {{kSimulate, QStringLiteral("read"), QStringLiteral("-o"), file("folder.json")},
-         QStringLiteral(": Filename refers to a directory")},
+         QStringLiteral(": Is a directory")},
         {{QStringLiteral("convert"), file("s.json"), file("plain/s.svo")}, QStringLiteral(": Not a directory")},
         {{kSimulate, QStringLiteral("flash"), file("missing.sfw")},
          QStringLiteral("%1 cannot be read: No such file or directory").arg(file("missing.sfw"))},
@@ -433,6 +438,84 @@ TEST_F(Scripting, ConvertBetweenBothFormats)
     EXPECT_TRUE(kind.err.contains(QLatin1String("unknown kind of file"))) << kind.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(file("servo.txt")));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).filter(QStringLiteral(".svo.")).size(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// help CMD, --, --quiet, and files a script names: output names checked before a servo is touched,
+// no folder made, a FIFO written to and left a FIFO, names that are not UTF-8 refused.
+TEST_F(Scripting, ScriptConventions)
+{
+    EXPECT_EQ(run({QStringLiteral("help"), QStringLiteral("set")}).out,
+              run({QStringLiteral("set"), QStringLiteral("--help")}).out);
+    EXPECT_EQ(run({QStringLiteral("help"), QStringLiteral("nosuch")}).exitCode, exitcode::kBadInput);
+
+    // After --, a word that begins with "-" is an operand.
+    SaveSettingsFile(file("-a.json"), Family::Full850, SimServo::family850().memory, {});
+    const Finished diffed = run({QStringLiteral("diff"), QStringLiteral("--"), file("-a.json"), file("-a.json")});
+    EXPECT_EQ(diffed.exitCode, exitcode::kOk) << diffed.err.toStdString();
+
+    const Finished quiet = run({kSimulate, QStringLiteral("--quiet"), QStringLiteral("write"), file("-a.json")});
+    EXPECT_EQ(quiet.exitCode, exitcode::kOk) << quiet.err.toStdString();
+    EXPECT_EQ(quiet.out, QString());
+
+    struct Refused {
+        QString output;
+        const char* says;
+    };
+    QDir(dir.path()).mkdir(QStringLiteral("folder.json"));
+    const Refused refused[] = {
+        {file("out.txt"), "out.txt: unknown kind of file (use .svo or .json)"},
+        {file("no/such/folder/out.json"), "Cannot create file"},
+        {file("folder.json"), "Cannot create file"},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.output.toStdString());
+        OneServo one;
+        const CliRun done = RunCli(one.sim, {QStringLiteral("read"), QStringLiteral("-o"), r.output});
+        EXPECT_EQ(done.exitCode, exitcode::kBadInput);
+        EXPECT_TRUE(done.err.contains(QLatin1String(r.says))) << done.err.toStdString();
+        EXPECT_TRUE(one.adapter->received.empty());
+    }
+    EXPECT_FALSE(QFileInfo::exists(file("no")));
+
+    const QString fifo = file("fifo.json");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    {
+        OneServo one;
+        EXPECT_EQ(RunCli(one.sim, {QStringLiteral("read"), QStringLiteral("-o"), fifo}).exitCode, exitcode::kOk);
+    }
+    QByteArray got(4096, '\0');
+    got.resize(std::max<ssize_t>(0, ::read(reader, got.data(), static_cast<std::size_t>(got.size()))));
+    ::close(reader);
+    EXPECT_TRUE(got.contains("\"format\": \"servoprog-settings\"")) << got.constData();
+    struct stat status {};
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+
+    // Without a home folder, no data folder under the root.
+    QProcess homeless;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("HOME"));
+    environment.remove(QStringLiteral("XDG_DATA_HOME"));
+    homeless.setProcessEnvironment(environment);
+    homeless.start(QStringLiteral(SERVOPROG_CLI), {kSimulate, QStringLiteral("info")});
+    ASSERT_TRUE(homeless.waitForFinished(kFinishMs));
+    EXPECT_EQ(homeless.exitCode(), exitcode::kBadInput);
+    EXPECT_TRUE(homeless.readAllStandardError().contains("HOME is not set"));
+
+    // A name that is not UTF-8 would name another file once Qt has read it.
+    const Finished notUtf8 = RunProgram(QStringLiteral("/bin/sh"),
+                                        {QStringLiteral("-c"), QStringLiteral("exec \"$0\" --simulate read -o \"$1/$(printf '\\377').json\""),
+                                         QStringLiteral(SERVOPROG_CLI), dir.path()});
+    EXPECT_EQ(notUtf8.exitCode, exitcode::kBadInput);
+    EXPECT_TRUE(notUtf8.err.contains(QLatin1String("is not UTF-8 text"))) << notUtf8.err.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System).filter(QStringLiteral(".json")).size(), 2)
+        << "-a.json and fifo.json only";
 }
 
 } // namespace

@@ -30,16 +30,16 @@ trap 'rm -rf "$PWD"' EXIT
 touch a.svo b.json c.sfw notes.txt
 mkdir folder
 
-global="--adapter --adapters --help --json --no-history --simulate --timeout --version"
+global="--adapter --adapters --help --json --no-history --quiet --simulate --timeout --version"
 cases=(
-    "servoprog-cli |convert default diff flash get history info list program read restore set write"
+    "servoprog-cli |convert default diff flash get help history info list program read restore set write"
     "servoprog-cli r|read restore"
     "servoprog-cli --json d|default diff"
-    "servoprog-cli --timeout 3 --simulate |convert default diff flash get history info list program read restore set write"
+    "servoprog-cli --timeout 3 --simulate |convert default diff flash get help history info list program read restore set write"
     "servoprog-cli --|$global"
-    "servoprog-cli read -|--adapter --adapters --help --json --no-history --output --simulate --timeout --version -h -o"
+    "servoprog-cli read -|--adapter --adapters --help --json --no-history --output --quiet --simulate --timeout --version -h -o"
     "servoprog-cli default --|$global --yes"
-    "servoprog-cli flash --|--adapter --adapters --backup --force --help --json --no-backup --no-history --simulate --timeout --version --yes"
+    "servoprog-cli flash --|--adapter --adapters --backup --force --help --json --no-backup --no-history --quiet --simulate --timeout --version --yes"
     "servoprog-cli program --c|--count"
     "servoprog-cli program --f|--force"
     "servoprog-cli write a.svo --f|--force"
@@ -72,7 +72,7 @@ cases=(
     "servoprog-cli history --command |default flash program read restore write"
     "servoprog-cli history --servo SP --c|--command --csv"
     "servoprog-cli history export --csv |folder"
-    "servoprog-cli restore --|--adapter --adapters --force --help --json --no-history --simulate --timeout --version --yes"
+    "servoprog-cli restore --|--adapter --adapters --force --help --json --no-history --quiet --simulate --timeout --version --yes"
 )
 
 passed=0
