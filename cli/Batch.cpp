@@ -153,7 +153,7 @@ int Batch::run()
         log_.setFileName(options_.log);
         if (!log_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
             return cli_.fail(exitcode::kBadInput,
-                             QStringLiteral("%1 cannot be written: %2").arg(options_.log, log_.errorString()));
+                             QStringLiteral("Cannot create file %1: %2").arg(options_.log, log_.errorString()));
     }
     // An adapter asked for by a path that names none is no reason to wait.
     if (!options_.adapterPath.isEmpty()) {
@@ -241,7 +241,7 @@ QJsonObject Batch::resultJson(const ServoResult& r) const
                      {QStringLiteral("count"), options_.count > 0 ? QJsonValue(options_.count) : QJsonValue()},
                      {QStringLiteral("adapter"), r.adapter},
                      {QStringLiteral("servo"), ServoJson(r.servo)},
-                     {QStringLiteral("result"), programmed ? QStringLiteral("programmed") : QStringLiteral("failed")},
+                     {QStringLiteral("result"), ResultJson(programmed)},
                      {QStringLiteral("error"), programmed ? QJsonValue() : ErrorJson(r.exitCode, r.error, r.details)}};
     if (!r.recorded)
         json.insert(QStringLiteral("recorded"), false);
@@ -295,7 +295,7 @@ void Batch::done(const ServoResult& r)
         // Unbuffered: each line is in the file once written, whatever ends the batch later.
         const QByteArray line = JsonLine(logged).toUtf8();
         if (log_.write(line) != line.size() && !std::exchange(logFailed_, true))
-            cli_.warn(QStringLiteral("%1 cannot be written: %2").arg(options_.log, log_.errorString()));
+            cli_.warn(QStringLiteral("Cannot write file %1: %2").arg(options_.log, log_.errorString()));
     }
     if (options_.json) {
         cli_.printJson(json);

@@ -264,8 +264,9 @@ int Cli::list()
         if (IsAdapter(*d) && (options_.adapterPath.isEmpty() || d->devicePath() == options_.adapterPath))
             adapters.push_back(d);
     }
-    if (adapters.empty())
-        return fail(exitcode::kNoAdapter, QStringLiteral("no adapter found"));
+    // None is an answer, an empty list, not an error; in text, a line on stderr says so.
+    if (adapters.empty() && !options_.json)
+        warn(QStringLiteral("no adapter found"));
 
     QJsonArray list;
     for (HidDevice* d : adapters) {
@@ -399,7 +400,7 @@ int Cli::restoreDefaults()
         return fail(exitcode::kFailed, QStringLiteral("the adapter is not ready"));
     if (!result.ok())
         return fail(exitcode::kFailed, result.line);
-    QJsonObject json{{QStringLiteral("result"), QStringLiteral("restored")}, {QStringLiteral("line"), result.line}};
+    QJsonObject json{{QStringLiteral("result"), ResultJson(true)}, {QStringLiteral("line"), result.line}};
     if (lost)
         json.insert(QStringLiteral("recorded"), false);
     printResult(json, link, result.line);
@@ -493,7 +494,7 @@ int Cli::flash()
     };
     // The system's reason for a package that cannot be read; the loader says what else is wrong.
     if (::access(QFile::encodeName(package).constData(), R_OK) != 0)
-        return fail(exitcode::kBadInput, QStringLiteral("%1 cannot be read: %2").arg(package, qt_error_string(errno)));
+        return fail(exitcode::kBadInput, QStringLiteral("Cannot open file %1: %2").arg(package, qt_error_string(errno)));
     TXAes cipher;
     // The whole package is read and checked before the adapter is even looked for; the update
     // checks it again, as it does for the window.
@@ -596,7 +597,7 @@ int Cli::flash()
         return fail(packageOfAnotherModel(progress.lastLine()) ? exitcode::kBadInput : exitcode::kFailed,
                     progress.lastLine());
     if (options_.json) {
-        QJsonObject json{{QStringLiteral("result"), QStringLiteral("updated")}, {QStringLiteral("backup"), TextOrNull(backup)}};
+        QJsonObject json{{QStringLiteral("result"), ResultJson(true)}, {QStringLiteral("backup"), TextOrNull(backup)}};
         if (lost)
             json.insert(QStringLiteral("recorded"), false);
         printResult(json, link.adapterPath(), servo, {});
@@ -719,7 +720,7 @@ int Cli::writeRecorded(ServoLink& link, HistoryCommand command, const std::funct
     const bool lost = entryLost(session);
     if (outcome.exitCode != exitcode::kOk)
         return fail(outcome.exitCode, outcome.error, outcome.details);
-    result.insert(QStringLiteral("result"), QStringLiteral("verified"));
+    result.insert(QStringLiteral("result"), ResultJson(true));
     if (lost)
         result.insert(QStringLiteral("recorded"), false);
     printResult(result, link, QStringLiteral("verified"));

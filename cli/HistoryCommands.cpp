@@ -42,6 +42,12 @@ QString resultWordOf(const HistoryEntry& e)
     return e.state == EntryState::Completed ? ResultWord(e) : StateWord(e.state);
 }
 
+// The line an entry ended with, or what an interrupted one leaves the user to know.
+QString lineOf(const HistoryEntry& e)
+{
+    return e.state == EntryState::Interrupted ? InterruptedLine(e.command) : e.line;
+}
+
 // An entry's members as --json writes them. The servo's object is made once for each run of
 // entries of one servo, as a batch's history mostly is.
 class EntryJson {
@@ -63,7 +69,7 @@ public:
         out.text(QLatin1StringView("command"), CommandWord(e.command));
         out.text(QLatin1StringView("result"), resultWordOf(e));
         out.text(QLatin1StringView("state"), StateWord(e.state));
-        out.text(QLatin1StringView("line"), e.state == EntryState::Interrupted ? InterruptedLine(e.command) : e.line);
+        out.text(QLatin1StringView("line"), lineOf(e));
         out.textOrNull(QLatin1StringView("package"), e.packageName);
         out.textOrNull(QLatin1StringView("package_sha256"), QString::fromLatin1(e.packageSha256));
     }
@@ -179,7 +185,7 @@ int Cli::history()
         if (!connection.forget())
             return fail(exitcode::kBadInput, connection.error());
         if (options_.json)
-            printJson({{QStringLiteral("result"), QStringLiteral("forgotten")}});
+            printJson({{QStringLiteral("result"), ResultJson(true)}});
         else
             say(QStringLiteral("the history is empty"));
         return exitcode::kOk;
@@ -348,13 +354,13 @@ int Cli::exportEntries(HistoryConnection& connection)
     // A file is replaced only once it is complete.
     QSaveFile file(options_.csv);
     if (!toOutput && !file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return fail(exitcode::kBadInput, QStringLiteral("%1 cannot be written: %2").arg(options_.csv, file.errorString()));
+        return fail(exitcode::kBadInput, QStringLiteral("Cannot create file %1: %2").arg(options_.csv, file.errorString()));
     Pieces out(toOutput ? console_.out : std::function<void(const QString&)>([&file](const QString& text) {
         file.write(text.toUtf8());
     }));
-    out.add(QStringLiteral("id,time_utc,front_end,adapter,family,servo_name,production_date,firmware_version,"
-                           "command,result,status_line,package_name,package_sha256,block_before,block_after,"
-                           "state,block_sent\n"));
+    // The columns are the keys of `history show --json`, the servo's flattened.
+    out.add(QStringLiteral("id,time,front_end,adapter,family,name,production_date,firmware_version,command,result,line,"
+                           "package,package_sha256,before,after,state,sent\n"));
     qint64 count = 0;
     // Oldest first, as a log is read.
     const bool read =
@@ -368,8 +374,8 @@ int Cli::exportEntries(HistoryConnection& connection)
                                                  e.servo.productionDate,
                                                  e.servo.firmwareVersion,
                                                  CommandWord(e.command),
-                                                 resultOf(e),
-                                                 e.line,
+                                                 resultWordOf(e),
+                                                 lineOf(e),
                                                  e.packageName,
                                                  QString::fromLatin1(e.packageSha256),
                                                  hexOf(e.before),
@@ -391,7 +397,7 @@ int Cli::exportEntries(HistoryConnection& connection)
     if (toOutput)
         return exitcode::kOk;
     if (!file.commit())
-        return fail(exitcode::kBadInput, QStringLiteral("%1 cannot be written: %2").arg(options_.csv, file.errorString()));
+        return fail(exitcode::kBadInput, QStringLiteral("Cannot create file %1: %2").arg(options_.csv, file.errorString()));
     if (options_.json)
         printJson({{QStringLiteral("written"), options_.csv}, {QStringLiteral("entries"), count}});
     else

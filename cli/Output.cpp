@@ -7,6 +7,14 @@
 #include <algorithm>
 #include <string_view>
 
+QString ResultJson(bool ok)
+{
+    HistoryEntry completed;
+    completed.state = EntryState::Completed;
+    completed.ok = ok;
+    return ResultWord(completed);
+}
+
 QJsonValue TextOrNull(const QString& text)
 {
     return text.isEmpty() ? QJsonValue() : QJsonValue(text);

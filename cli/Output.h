@@ -14,6 +14,9 @@
 // The words servoprog-cli's commands share on their output, each made in one place, so that a
 // script reads the same keys from every command and from the batch.
 
+// The "result" of a command's JSON: "ok" or "failed", the words the history keeps for an
+// operation that completed.
+QString ResultJson(bool ok);
 // A text, or null where there is none.
 QJsonValue TextOrNull(const QString& text);
 // {"family", "name", "production_date", "firmware_version"}, the date as YYYY-MM-DD; null for

@@ -68,7 +68,7 @@ TEST(Batch, NineServosOnThreeAdapters)
     std::map<QString, int> perAdapter;
     for (int i = 0; i < 9; ++i) {
         const QJsonObject o = QJsonDocument::fromJson(lines[i].toUtf8()).object();
-        EXPECT_EQ(o[QStringLiteral("result")].toString(), QStringLiteral("programmed")) << lines[i].toStdString();
+        EXPECT_EQ(o[QStringLiteral("result")].toString(), QStringLiteral("ok")) << lines[i].toStdString();
         EXPECT_EQ(o[QStringLiteral("servo")].toObject(),
                   QJsonObject({{QStringLiteral("family"), 850},
                                {QStringLiteral("name"), QStringLiteral("SP 850")},
@@ -133,7 +133,7 @@ TEST(Batch, StopOnFailureRingsAndLogs)
     const CliRun refused = untouched.program({settingsFile(dir, 99), QStringLiteral("--log"),
                                               dir.filePath(QStringLiteral("no/such/folder/batch.log"))});
     EXPECT_EQ(refused.exitCode, exitcode::kBadInput);
-    EXPECT_TRUE(refused.err.contains(QLatin1String("batch.log cannot be written"))) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains(QLatin1String("Cannot create file"))) << refused.err.toStdString();
     EXPECT_TRUE(untouched.sim.devices().front()->received.empty());
 }
 

@@ -259,7 +259,7 @@ TEST_F(CliHistory, ListShowExportAndForget)
     ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = exported.readAll().split('\n');
     ASSERT_EQ(lines.size(), 5); // heading, three entries, and the end of the last line
-    EXPECT_TRUE(lines[0].startsWith("id,time_utc,"));
+    EXPECT_TRUE(lines[0].startsWith("id,time,"));
     EXPECT_TRUE(lines[2].startsWith("2,"));
     EXPECT_TRUE(lines[2].contains(",write,ok,verified,"));
     const CliRun toOutput = run({QStringLiteral("history"), QStringLiteral("export"), QStringLiteral("--csv"),
@@ -491,7 +491,7 @@ TEST(CliHistoryBatch, ADiskFullMidBatchTellsEachServoNotRecorded)
     QStringList lost;
     for (const QString& line : lines) {
         const QJsonDocument servo = QJsonDocument::fromJson(line.toUtf8());
-        EXPECT_EQ(servo[QStringLiteral("result")].toString(), QStringLiteral("programmed"));
+        EXPECT_EQ(servo[QStringLiteral("result")].toString(), QStringLiteral("ok"));
         if (!servo[QStringLiteral("recorded")].toBool(true))
             lost << QStringLiteral("servoprog-cli: servo %1 on %2 was not recorded in the history")
                         .arg(servo[QStringLiteral("servo")][QStringLiteral("name")].toString(),

@@ -117,7 +117,7 @@ TEST(Process, ABatchOnATerminalCountsItsServosAndLogsEach)
         const QJsonObject o = QJsonDocument::fromJson(lines[n]).object();
         EXPECT_EQ(o[QStringLiteral("number")].toInt(), n);
         EXPECT_EQ(o[QStringLiteral("count")].toInt(), 4);
-        EXPECT_EQ(o[QStringLiteral("result")].toString(), QStringLiteral("programmed"));
+        EXPECT_EQ(o[QStringLiteral("result")].toString(), QStringLiteral("ok"));
         EXPECT_TRUE(o[QStringLiteral("error")].isNull());
         EXPECT_TRUE(o[QStringLiteral("time")].toString().endsWith(QLatin1Char('Z'))) << lines[n].toStdString();
     }
@@ -375,14 +375,14 @@ TEST(Process, BatchInterruptedReportsEveryServoWritten)
     ASSERT_EQ(runCli({QStringLiteral("--simulate"), QStringLiteral("read"), QStringLiteral("-o"), settings}).exitCode, 0);
     Running batch({QStringLiteral("--adapters"), QStringLiteral("3"), QStringLiteral("--json"),
                    QStringLiteral("program"), settings, QStringLiteral("--count"), QStringLiteral("1000")});
-    ASSERT_TRUE(batch.shows("\"result\":\"programmed\""));
+    ASSERT_TRUE(batch.shows("\"result\":\"ok\""));
     batch.send(SIGINT);
     const Finished run = batch.finish();
     EXPECT_EQ(run.exitCode, exitcode::kInterrupted) << run.err.toStdString();
     const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_GE(lines.size(), 2);
     for (const QString& line : lines.first(lines.size() - 1))
-        EXPECT_EQ(QJsonDocument::fromJson(line.toUtf8())[QStringLiteral("result")].toString(), QStringLiteral("programmed"));
+        EXPECT_EQ(QJsonDocument::fromJson(line.toUtf8())[QStringLiteral("result")].toString(), QStringLiteral("ok"));
     const QJsonObject summary = QJsonDocument::fromJson(lines.last().toUtf8())[QStringLiteral("summary")].toObject();
     EXPECT_EQ(summary[QStringLiteral("programmed")].toInt(), lines.size() - 1);
     EXPECT_EQ(summary[QStringLiteral("failed")].toInt(), 0);

@@ -14,12 +14,16 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -147,7 +151,7 @@ TEST_F(Scripting, CommandsShareTheAdapterAndServoKeys)
     const Finished flash = run({kSimulate, kJson, QStringLiteral("flash"), QStringLiteral(SERVOPROG_DEMO_PACKAGE),
                                 QStringLiteral("--no-backup")});
     const QJsonObject result = jsonLines(flash).back();
-    EXPECT_EQ(result[QStringLiteral("result")].toString(), QStringLiteral("updated"));
+    EXPECT_EQ(result[QStringLiteral("result")].toString(), QStringLiteral("ok"));
     EXPECT_TRUE(result[QStringLiteral("backup")].isNull()) << flash.out.toStdString();
 
     const Finished list = run({kSimulate, kJson, QStringLiteral("list")});
@@ -293,7 +297,7 @@ TEST_F(Scripting, FileErrorsGiveTheSystemsReason)
          QStringLiteral(": Is a directory")},
         {{QStringLiteral("convert"), file("s.json"), file("plain/s.svo")}, QStringLiteral(": Not a directory")},
         {{kSimulate, QStringLiteral("flash"), file("missing.sfw")},
-         QStringLiteral("%1 cannot be read: No such file or directory").arg(file("missing.sfw"))},
+         QStringLiteral("Cannot open file %1: No such file or directory").arg(file("missing.sfw"))},
         {{QStringLiteral("history"), QStringLiteral("export"), QStringLiteral("--csv"), file("none/h.csv")},
          QStringLiteral(": No such file or directory")},
     };
@@ -516,6 +520,82 @@ TEST_F(Scripting, ScriptConventions)
     EXPECT_TRUE(notUtf8.err.contains(QLatin1String("is not UTF-8 text"))) << notUtf8.err.toStdString();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System).filter(QStringLiteral(".json")).size(), 2)
         << "-a.json and fifo.json only";
+}
+
+} // namespace
+
+namespace {
+
+// Every command's JSON in one table: each key is one the manual's JSON OUTPUT lists, no value is
+// an empty text, and each result is a word of the history; the export's columns are such keys too.
+TEST_F(Scripting, EveryCommandsJsonKeepsOneVocabulary)
+{
+    const QString manual = QString::fromUtf8(fileBytes(QStringLiteral(SERVOPROG_SOURCE_DIR "/docs/man/servoprog-cli.1.scd")));
+    const QString section = manual.section(QStringLiteral("# JSON OUTPUT"), 1).section(QStringLiteral("\n# "), 0, 0);
+    std::set<QString> documented;
+    for (const QRegularExpressionMatch& m : QRegularExpression(QStringLiteral("\\*([a-z_0-9]+)\\*")).globalMatch(section))
+        documented.insert(m.captured(1));
+    const std::set<QString> results{QStringLiteral("ok"), QStringLiteral("failed")};
+
+    // Keys of settings are the settings document's, which SETTINGS FILES describes.
+    std::function<void(const QJsonValue&, const QString&)> walk = [&](const QJsonValue& value, const QString& key) {
+        if (value.isString()) {
+            EXPECT_FALSE(value.toString().isEmpty()) << key.toStdString() << " is an empty text";
+            if (key == QLatin1String("result")) {
+                EXPECT_TRUE(results.count(value.toString())) << value.toString().toStdString();
+            }
+        }
+        if (value.isArray()) {
+            for (const QJsonValue& v : value.toArray())
+                walk(v, key);
+        }
+        if (!value.isObject() || key == QLatin1String("settings"))
+            return;
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            EXPECT_TRUE(documented.count(it.key())) << it.key().toStdString() << " is not in the manual's JSON OUTPUT";
+            walk(it.value(), it.key());
+        }
+    };
+
+    SaveSettingsFile(file("a.json"), Family::Full850, SimServo::family850().memory, {});
+    SaveSettingsFile(file("a.svo"), Family::Full850, SimServo::family850().memory, {});
+    const QStringList commands[] = {
+        {kSimulate, QStringLiteral("list")},
+        {kSimulate, QStringLiteral("info")},
+        {kSimulate, QStringLiteral("read")},
+        {kSimulate, QStringLiteral("read"), QStringLiteral("-o"), file("r.json")},
+        {kSimulate, QStringLiteral("write"), file("a.json")},
+        {kSimulate, QStringLiteral("set"), QStringLiteral("travel=100")},
+        {kSimulate, QStringLiteral("get"), QStringLiteral("travel"), QStringLiteral("sensitivity")},
+        {kSimulate, QStringLiteral("default"), QStringLiteral("--yes")},
+        {QStringLiteral("diff"), file("a.json"), file("r.json")},
+        {kSimulate, QStringLiteral("diff"), QStringLiteral("servo"), file("a.json")},
+        {QStringLiteral("convert"), file("a.svo"), file("c.json")},
+        {kSimulate, QStringLiteral("flash"), QStringLiteral(SERVOPROG_DEMO_PACKAGE), QStringLiteral("--backup"), file("b.svo")},
+        {kSimulate, QStringLiteral("program"), file("a.json"), QStringLiteral("--count"), QStringLiteral("1")},
+        {QStringLiteral("history")},
+        {QStringLiteral("history"), QStringLiteral("show"), QStringLiteral("2")},
+        {QStringLiteral("history"), QStringLiteral("export"), QStringLiteral("--csv"), file("h.csv")},
+        {kSimulate, QStringLiteral("restore"), QStringLiteral("2"), QStringLiteral("--yes")},
+        {kSimulate, QStringLiteral("write"), file("missing.json")},
+        {QStringLiteral("history"), QStringLiteral("--forget"), QStringLiteral("--yes")},
+    };
+    for (const QStringList& arguments : commands) {
+        SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
+        const Finished done = run(QStringList{kJson} + arguments);
+        for (const QJsonObject& o : jsonLines(done))
+            walk(o, {});
+    }
+    // A settings document written from a configuration file knows no firmware version.
+    EXPECT_TRUE(QJsonDocument::fromJson(fileBytes(file("c.json")))[QStringLiteral("servo")][QStringLiteral("firmware_version")].isNull());
+    for (const QByteArray& column : fileBytes(file("h.csv")).split('\n').front().split(','))
+        EXPECT_TRUE(documented.count(QString::fromLatin1(column))) << column.constData();
+
+    // No adapter at all is an empty list.
+    const Finished none = run({kJson, QStringLiteral("list")});
+    EXPECT_EQ(none.exitCode, exitcode::kOk);
+    EXPECT_EQ(none.out, QStringLiteral("{\"adapters\":[]}\n"));
 }
 
 } // namespace
