@@ -149,7 +149,7 @@ int Batch::run()
     connect(&controller_, &HidDeviceController::arrival, this, &Batch::arrived, Qt::DirectConnection);
     connect(&controller_, &HidDeviceController::deviceUnplug, this, &Batch::removed, Qt::DirectConnection);
     // The log is opened before any servo is touched, so that a name it cannot take costs none.
-    if (!options_.log.isEmpty()) {
+    if (!options_.log.isEmpty() && !IsStandardStream(options_.log)) {
         log_.setFileName(options_.log);
         if (!log_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
             return cli_.fail(exitcode::kBadInput,
@@ -289,12 +289,14 @@ void Batch::done(const ServoResult& r)
         cli_.tellAboutHistory(QStringLiteral("servo %1 on %2 was not recorded in the history").arg(r.servo.name, r.adapter));
     }
     const QJsonObject json = resultJson(r);
-    if (log_.isOpen()) {
+    if (!options_.log.isEmpty()) {
         QJsonObject logged = json;
         logged.insert(QStringLiteral("time"), TimeWord(QDateTime::currentDateTimeUtc()));
         // Unbuffered: each line is in the file once written, whatever ends the batch later.
         const QByteArray line = JsonLine(logged).toUtf8();
-        if (log_.write(line) != line.size() && !std::exchange(logFailed_, true))
+        if (!log_.isOpen())
+            cli_.printJson(logged); // --log - logs on stdout
+        else if (log_.write(line) != line.size() && !std::exchange(logFailed_, true))
             cli_.warn(QStringLiteral("Cannot write file %1: %2").arg(options_.log, log_.errorString()));
     }
     if (options_.json) {

@@ -315,7 +315,9 @@ int Cli::info()
 int Cli::read()
 {
     const bool toFile = !options_.output.isEmpty();
-    if (toFile) {
+    // -o - puts the document on stdout, and nothing else there.
+    const bool toOutput = IsStandardStream(options_.output);
+    if (toFile && !toOutput) {
         try {
             CheckSettingsOutput(options_.output);
         } catch (const SettingsError& e) {
@@ -323,7 +325,7 @@ int Cli::read()
         }
     }
     ServoLink link(controller_, options_.adapterPath, recording(), sleep_);
-    if (const int code = connectServo(link, toFile ? Naming::Line : Naming::Table))
+    if (const int code = connectServo(link, toFile && !toOutput ? Naming::Line : Naming::Table))
         return code;
     ServoSession& session = link.session();
     const CommandResult result = session.read();
@@ -335,11 +337,12 @@ int Cli::read()
 
     if (toFile) {
         try {
-            SaveSettingsFile(options_.output, family, block, servo);
+            saveSettings(options_.output, family, block, servo);
         } catch (const SettingsError& e) {
             return fail(exitcode::kBadInput, QString::fromStdString(e.what()));
         }
-        printResult({{QStringLiteral("written"), options_.output}}, link, QStringLiteral("written to ") + options_.output);
+        if (!toOutput)
+            printResult({{QStringLiteral("written"), options_.output}}, link, QStringLiteral("written to ") + options_.output);
         return exitcode::kOk;
     }
     if (options_.json) {
@@ -369,7 +372,7 @@ int Cli::write()
     SettingsSource source;
     try {
         // A .svo file's settings are checked once the servo tells which family they are read as.
-        source = LoadSettingsFile(path, std::nullopt);
+        source = loadSettings(path, std::nullopt);
     } catch (const SettingsError& e) {
         return fail(exitcode::kBadInput, QString::fromStdString(e.what()));
     }
@@ -416,7 +419,7 @@ int Cli::diff()
         if (operand == kServo)
             continue;
         try {
-            sides[i] = LoadSettingsFile(operand, std::nullopt);
+            sides[i] = loadSettings(operand, std::nullopt);
         } catch (const SettingsError& e) {
             return fail(exitcode::kBadInput, QString::fromStdString(e.what()));
         }
@@ -610,7 +613,7 @@ int Cli::program()
     SettingsSource source;
     try {
         // A .svo file's settings are checked for each servo, as the family of that servo.
-        source = LoadSettingsFile(options_.operands.at(0), std::nullopt);
+        source = loadSettings(options_.operands.at(0), std::nullopt);
     } catch (const SettingsError& e) {
         return fail(exitcode::kBadInput, QString::fromStdString(e.what()));
     }
@@ -627,14 +630,18 @@ int Cli::convert()
     try {
         // A .svo file is checked as the family it is read as, as write checks it for a servo.
         const Family svoFamily = options_.family.value_or(Family::Full850);
-        const SettingsSource source = LoadSettingsFile(from, svoFamily);
-        SaveSettingsFile(to, source.family.value_or(svoFamily), source.block, source.servo);
+        const SettingsSource source = loadSettings(from, svoFamily);
+        saveSettings(to, source.family.value_or(svoFamily), source.block, source.servo);
+        if (!options_.json)
+            NoticeRounded(console_, from, source.rounded);
+        // With "-" stdout holds the document alone.
+        if (IsStandardStream(to))
+            return exitcode::kOk;
         if (options_.json) {
             printJson({{QStringLiteral("written"), to}, {QStringLiteral("from"), from},
                        {QStringLiteral("rounded"), RoundedJson(source.rounded)}});
             return exitcode::kOk;
         }
-        NoticeRounded(console_, from, source.rounded);
         say(QStringLiteral("written to ") + to);
     } catch (const SettingsError& e) {
         return fail(exitcode::kBadInput, QString::fromStdString(e.what()));

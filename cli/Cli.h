@@ -5,6 +5,7 @@
 #include "history/HistoryStore.h"
 #include "link/HidDevice.h"
 #include "link/ReportExchange.h"
+#include "params/SettingsFile.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -96,6 +97,12 @@ private:
     // Says on stderr which entries programs that ended left interrupted, each once, before a
     // command that works on a servo.
     void tellInterrupted();
+    // A settings file, or for "-" standard input: a document when it begins with "{", else a
+    // configuration block. Throws SettingsError.
+    settings::SettingsSource loadSettings(const QString& path, std::optional<Family> svoFamily);
+    // Writes a settings file, or for "-" the document to standard output. Throws SettingsError.
+    void saveSettings(const QString& path, Family family, const ParamBlockBytes& block,
+                      const settings::ServoDescription& servo);
     // Where the sessions record, or nothing when recording is off.
     HistoryStore* recording() const { return options_.noHistory ? nullptr : history_; }
     bool confirm(const QString& question, const QString& refusal);

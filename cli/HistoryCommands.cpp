@@ -350,7 +350,7 @@ int Cli::exportEntries(HistoryConnection& connection)
             return fail(exitcode::kBadInput,
                         QStringLiteral("%1 is a file of the history itself: export to another file").arg(options_.csv));
     }
-    const bool toOutput = options_.csv == QLatin1String("-");
+    const bool toOutput = IsStandardStream(options_.csv);
     // A file is replaced only once it is complete.
     QSaveFile file(options_.csv);
     if (!toOutput && !file.open(QIODevice::WriteOnly | QIODevice::Text))

@@ -7,6 +7,11 @@
 #include <algorithm>
 #include <string_view>
 
+bool IsStandardStream(const QString& path)
+{
+    return path == QLatin1String("-");
+}
+
 QString ResultJson(bool ok)
 {
     HistoryEntry completed;

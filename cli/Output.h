@@ -14,6 +14,9 @@
 // The words servoprog-cli's commands share on their output, each made in one place, so that a
 // script reads the same keys from every command and from the batch.
 
+// Whether a file name is "-", which stands for standard input or output.
+bool IsStandardStream(const QString& path);
+
 // The "result" of a command's JSON: "ok" or "failed", the words the history keeps for an
 // operation that completed.
 QString ResultJson(bool ok);

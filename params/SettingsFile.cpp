@@ -83,14 +83,15 @@ SettingsSource LoadSettingsFile(const QString& path, std::optional<Family> svoFa
 {
     const bool json = isDocument(path);
     // One byte more than a file may hold, so that an over-long file is told apart.
-    constexpr qint64 kJsonLimit = 1 << 20;
-    const QByteArray bytes = ReadRegularFile(path, json ? kJsonLimit + 1 : kParamBlockSize + 1);
-    if (json) {
-        if (bytes.size() > kJsonLimit)
-            throw SettingsError(QStringLiteral("%1: too large for a settings document").arg(path));
-        return FromJson(bytes, path);
-    }
-    return ConfigSource(bytes, svoFamily, path);
+    const QByteArray bytes = ReadRegularFile(path, json ? kDocumentLimit + 1 : kParamBlockSize + 1);
+    return json ? DocumentSource(bytes, path) : ConfigSource(bytes, svoFamily, path);
+}
+
+SettingsSource DocumentSource(const QByteArray& bytes, const QString& name)
+{
+    if (bytes.size() > kDocumentLimit)
+        throw SettingsError(QStringLiteral("%1: too large for a settings document").arg(name));
+    return FromJson(bytes, name);
 }
 
 SettingsSource ConfigSource(const QByteArray& bytes, std::optional<Family> family, const QString& name)

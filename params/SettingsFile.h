@@ -77,6 +77,11 @@ void CheckConfigSettings(const ParamBlockBytes& block, Family family, const QStr
 // settings of that family in range (CheckConfigSettings). `name` names the file in messages.
 // Throws SettingsError.
 SettingsSource ConfigSource(const QByteArray& bytes, std::optional<Family> family, const QString& name);
+// The largest settings document read, in bytes.
+inline constexpr qint64 kDocumentLimit = 1 << 20;
+// A settings document's bytes, as LoadSettingsFile reads a .json file's: refused beyond
+// kDocumentLimit. Throws SettingsError.
+SettingsSource DocumentSource(const QByteArray& bytes, const QString& name);
 // The model a settings file was saved from: the servo name its document or block carries,
 // trimmed; empty where it names none (an all-zero name field).
 QString SavedFromModel(const SettingsSource& source);

@@ -501,6 +501,26 @@ TEST_F(Scripting, ScriptConventions)
     ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &status), 0);
     EXPECT_TRUE(S_ISFIFO(status.st_mode));
 
+    // "-" is standard input or output wherever a settings file is read or written.
+    const QStringList data{QStringLiteral("XDG_DATA_HOME=") + file("data")};
+    const Finished read = run({kSimulate, QStringLiteral("read"), QStringLiteral("-o"), QStringLiteral("-")});
+    ASSERT_EQ(read.exitCode, exitcode::kOk) << read.err.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(read.out.toUtf8())[QStringLiteral("servo")][QStringLiteral("name")].toString(),
+              QStringLiteral("SP 850"));
+    const Finished written = RunProgram(QStringLiteral(SERVOPROG_CLI), {kSimulate, QStringLiteral("write"), QStringLiteral("-")},
+                                        read.out.toUtf8(), kFinishMs, data);
+    EXPECT_EQ(written.exitCode, exitcode::kOk) << written.err.toStdString();
+    EXPECT_EQ(written.out, QStringLiteral("adapter: sim:1\nverified\n"));
+    const ParamBlockBytes block = SimServo::family850().memory;
+    const Finished converted = RunProgram(QStringLiteral(SERVOPROG_CLI), {QStringLiteral("convert"), QStringLiteral("-"), QStringLiteral("-")},
+                                          QByteArray(reinterpret_cast<const char*>(block.data()), kParamBlockSize), kFinishMs, data);
+    EXPECT_EQ(converted.exitCode, exitcode::kOk) << converted.err.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(converted.out.toUtf8())[QStringLiteral("raw")].toString(),
+              QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(block.data()), kParamBlockSize).toHex()));
+    const Finished differs = RunProgram(QStringLiteral(SERVOPROG_CLI), {QStringLiteral("diff"), QStringLiteral("-"), file("-a.json")},
+                                        read.out.toUtf8(), kFinishMs, data);
+    EXPECT_EQ(differs.exitCode, exitcode::kOk) << differs.err.toStdString();
+
     // Without a home folder, no data folder under the root.
     QProcess homeless;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
