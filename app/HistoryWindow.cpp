@@ -239,9 +239,9 @@ void HistoryWindow::loadIntoEditor()
     const HistoryEntry* e = selected();
     if (e == nullptr || !e->before)
         return;
-    const std::optional<QString> refused = session_.showRecordedBlock(e->servo, *e->before, e->id);
-    message_->setText(refused ? QStringLiteral("Not loaded: ") + *refused
-                              : QStringLiteral("The settings from before entry %1 are on the page: WRITE puts them on "
-                                               "the servo.")
-                                    .arg(e->id));
+    const CommandResult shown = session_.showRecordedBlock(e->servo, *e->before, e->id);
+    message_->setText(!shown.ok() ? QStringLiteral("Not loaded: ") + shown.reason
+                                  : QStringLiteral("The settings from before entry %1 are on the page: WRITE puts them "
+                                                   "on the servo.")
+                                        .arg(e->id));
 }

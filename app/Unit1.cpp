@@ -7,6 +7,7 @@
 #include "cipher/XAes.h"
 #include "firmware/Unit2.h"
 #include "history/HistoryStore.h"
+#include "session/PollTimer.h"
 #include "widgets/CornerButton.h"
 #include "widgets/FileDialog.h"
 #include "widgets/FocusMarker.h"
@@ -295,8 +296,8 @@ void TForm1::buildComponents()
 {
     ui_.tmr1 = new QTimer(this);
     ui_.tmr1->setObjectName(QStringLiteral("tmr1"));
-    ui_.tmr1->setInterval(ServoSession::kPollPeriodMs);
     connect(ui_.tmr1, &QTimer::timeout, this, &TForm1::tmr1Timer);
+    BindPollTimer(*ui_.tmr1, session_);
 
     // Qt's own dialogs behave the same on every platform and can be driven by tests. Neither has
     // a default suffix, so a typed name is used exactly as typed.
@@ -343,8 +344,6 @@ void TForm1::bindSession()
         updateProgress_->repaint();
     });
     connect(&session_, &ServoSession::linkChanged, this, &TForm1::ShowLinkState);
-    connect(&session_, &ServoSession::pollTimerWanted, this,
-            [this](bool running) { running ? ui_.tmr1->start() : ui_.tmr1->stop(); });
     connect(&session_, &ServoSession::identityShown, this,
             [this](IdentityPanel panel, const IdentityFields& fields) { pages_->showIdentity(panel, fields); });
     connect(&session_, &ServoSession::identityReset, this, [this] { pages_->resetIdentity(); });
@@ -452,12 +451,14 @@ void TForm1::imgOpenClick()
         const QString path = ChooseFile(*ui_.dlgOpen1);
         if (path.isEmpty())
             return;
-        session_.openConfig(path, [this](const QString& question) {
+        const CommandResult opened = session_.openConfig(path, [this](const QString& question) {
             QMessageBox box(QMessageBox::Question, QStringLiteral("OPEN"), question, QMessageBox::Yes | QMessageBox::No,
                             this);
             box.setDefaultButton(QMessageBox::No);
             return box.exec() == QMessageBox::Yes;
         });
+        if (!opened.reason.isEmpty())
+            showException(this, opened.reason);
     });
 }
 
@@ -467,7 +468,9 @@ void TForm1::imgSaveClick()
         const QString path = ChooseFile(*ui_.dlgSave1);
         if (path.isEmpty())
             return;
-        session_.saveConfig(path);
+        const CommandResult saved = session_.saveConfig(path);
+        if (!saved.reason.isEmpty())
+            showException(this, saved.reason);
     });
 }
 
@@ -476,10 +479,14 @@ void TForm1::imgUPFClick()
     guarded(this, [this] {
         WindowPrompts prompts(*this, *ui_.dlgOpen1, *form2_);
         updateProgress_->hide();
-        if (session_.updateFirmware(*xs1, prompts))
+        const CommandResult result = session_.updateFirmware(*xs1, prompts);
+        if (result.ok())
             updateProgress_->setValue(updateProgress_->maximum());
         // A package that cannot be used ends in a message box instead, whose modality drops them.
-        DiscardQueuedInput();
+        if (!result.reason.isEmpty())
+            showException(this, result.reason);
+        else
+            DiscardQueuedInput();
     });
 }
 

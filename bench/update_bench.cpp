@@ -79,7 +79,7 @@ void updateFrames(benchmark::State& state)
     update.setRandom(firmware::RandomBytes(1));
 
     for (auto _ : state) {
-        const bool succeeded = update.run(exchange, xs1, host).updated;
+        const bool succeeded = update.run(exchange, xs1, host).end == UpdateEnd::Updated;
         state.PauseTiming();
         adapter.received.clear();
         log.clear();

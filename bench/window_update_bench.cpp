@@ -117,7 +117,7 @@ double throughTheSession(const QString& package)
     FrameClock clock(*adapter);
     TXAes cipher;
     Answers answers(package);
-    if (!session.updateFirmware(cipher, answers)) {
+    if (!session.updateFirmware(cipher, answers).ok()) {
         std::fprintf(stderr, "window_update_bench: the update through the session failed\n");
         return 0;
     }

@@ -1,6 +1,6 @@
 #include "cipher/XAes.h"
 
-#include "common/HexDigit.h"
+#include "common/Hex.h"
 #include "common/NativePath.h"
 
 #include <algorithm>

@@ -6,6 +6,7 @@
 #include "cli/Output.h"
 #include "cli/ServoLink.h"
 #include "cli/WriteVerified.h"
+#include "session/PollTimer.h"
 #include "session/ServoSession.h"
 
 #include <QCoreApplication>
@@ -45,17 +46,11 @@ void BatchWorker::start()
     if (history_ != nullptr)
         session_->recordInto(*history_, FrontEnd::Batch);
     timer_ = new QTimer(this);
-    timer_->setInterval(ServoSession::kPollPeriodMs);
     connect(timer_, &QTimer::timeout, this, &BatchWorker::tick);
+    BindPollTimer(*timer_, *session_);
     // A poll names the family of any servo that answers it, none for one the pages are not made for.
     connect(session_.get(), &ServoSession::pageChosen, this,
             [this](Family family) { answeredWithoutPage_ = family == Family::None; });
-    connect(session_.get(), &ServoSession::pollTimerWanted, this, [this](bool running) {
-        if (running)
-            timer_->start();
-        else
-            timer_->stop();
-    });
     session_->deviceArrived(device_);
     if (!session_->adapterReady()) {
         emit adapterNotReady(device_->devicePath());
@@ -193,18 +188,17 @@ int Batch::run()
 
 void Batch::arrived(HidDevice* device)
 {
-    if (finished_ || !IsAdapter(*device))
+    if (finished_ || std::any_of(lanes_.begin(), lanes_.end(), [device](const auto& l) { return l->device == device; }))
         return;
-    if (!options_.adapterPath.isEmpty() && device->devicePath() != options_.adapterPath)
+    const std::optional<PickedAdapter> picked = PickUpAdapter(controller_, device, options_.adapterPath);
+    if (!picked)
         return;
-    if (std::any_of(lanes_.begin(), lanes_.end(), [device](const auto& l) { return l->device == device; }))
-        return;
-    HidDevice* taken = controller_.checkOut(device);
-    if (taken == nullptr) {
-        const QString why = controller_.lastError().isEmpty() ? QStringLiteral("in use") : controller_.lastError();
+    if (picked->device == nullptr) {
+        const QString why = picked->why.isEmpty() ? QStringLiteral("in use") : picked->why;
         cli_.fail(exitcode::kNoAdapter, QStringLiteral("the adapter at %1 cannot be opened: %2").arg(device->devicePath(), why));
         return;
     }
+    HidDevice* taken = picked->device;
     auto lane = std::make_unique<Lane>();
     lane->device = taken;
     lane->thread = new QThread;

@@ -8,6 +8,8 @@
 #include "cli/ServoLink.h"
 #include "cli/WriteVerified.h"
 #include "cipher/XAes.h"
+#include "common/Files.h"
+#include "common/Hex.h"
 #include "firmware/Package.h"
 #include "params/SettingsFile.h"
 
@@ -29,13 +31,6 @@
 using namespace settings;
 
 namespace {
-
-// The update's lines for a package of another model than the servo's: the model id in the
-// package's header, or its module name, is not the servo's.
-bool packageOfAnotherModel(const QString& line)
-{
-    return line.startsWith(QLatin1String("Error 1030:")) || line.startsWith(QLatin1String("Error 1031:"));
-}
 
 // A servo's block as settings to compare or write.
 SettingsSource blockSource(Family family, const ParamBlockBytes& block)
@@ -361,7 +356,7 @@ int Cli::read()
         print(Padded(it.key, it.shown, width));
     if (items.empty())
         print(Padded(QStringLiteral("raw"),
-                     QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(block.data()), kParamBlockSize).toHex()),
+                     HexOf(block),
                      width));
     return exitcode::kOk;
 }
@@ -524,7 +519,7 @@ int Cli::flash()
     QString backup;
     if (!options_.noBackup) {
         if (servoFound != exitcode::kOk || !session.servoBlock()) {
-            // Part of the update, whose history entry keeps this block as the one before it.
+            // Within the update's entry, which keeps this block as the one before it.
             ServoSession::Operation partOfFlash(session, std::nullopt);
             session.read();
         }
@@ -578,14 +573,10 @@ int Cli::flash()
             console_.err(QStringLiteral("finishing the firmware update: stopping now would leave the servo without "
                                         "firmware\n"));
         });
-    bool updated = false;
-    try {
-        updated = session.updateFirmware(cipher, prompts);
-    } catch (const firmware::PackageError& e) {
-        progress.finish(false);
-        return fail(exitcode::kBadInput, QString::fromStdString(e.what()));
-    }
-    progress.finish(updated);
+    const CommandResult updated = session.updateFirmware(cipher, prompts);
+    progress.finish(updated.ok());
+    if (!updated.reason.isEmpty())
+        return fail(exitcode::kBadInput, updated.reason);
     const bool lost = entryLost(session);
     if (prompts.abandoned())
         return fail(exitcode::kInterrupted,
@@ -596,8 +587,8 @@ int Cli::flash()
                                    "firmware"));
     if (refused)
         return exitcode::kBadInput;
-    if (!updated)
-        return fail(packageOfAnotherModel(progress.lastLine()) ? exitcode::kBadInput : exitcode::kFailed,
+    if (!updated.ok())
+        return fail(updated.status == CommandStatus::Refused ? exitcode::kBadInput : exitcode::kFailed,
                     progress.lastLine());
     if (options_.json) {
         QJsonObject json{{QStringLiteral("result"), ResultJson(true)}, {QStringLiteral("backup"), TextOrNull(backup)}};
@@ -667,7 +658,7 @@ int Cli::restore()
         return fail(exitcode::kBadInput, QStringLiteral("history entry %1 recorded no block before its %2")
                                              .arg(entry.id)
                                              .arg(CommandWord(entry.command)));
-    if (!Show(entry.servo.family, *entry.before).hasPage())
+    if (!HasSettingsPage(entry.servo.family))
         return fail(exitcode::kBadInput, QStringLiteral("history entry %1 is of a family-%2 servo, which has no settings "
                                                         "to write")
                                              .arg(entry.id)

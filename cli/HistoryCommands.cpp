@@ -4,6 +4,7 @@
 
 #include "cli/ExitCode.h"
 #include "cli/Output.h"
+#include "common/Hex.h"
 #include "params/SettingsFile.h"
 
 #include <QFileInfo>
@@ -21,9 +22,7 @@ namespace {
 
 QString hexOf(const std::optional<ParamBlockBytes>& block)
 {
-    if (!block)
-        return {};
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(block->data()), kParamBlockSize).toHex());
+    return block ? HexOf(*block) : QString();
 }
 
 QString timeOf(const HistoryEntry& e)

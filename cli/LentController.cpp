@@ -20,3 +20,13 @@ void LentController::checkIn(HidDevice* device)
     if (device == device_)
         out_ = false;
 }
+
+std::optional<PickedAdapter> PickUpAdapter(HidDeviceController& controller, HidDevice* device, const QString& wantedPath)
+{
+    if (!IsAdapter(*device) || (!wantedPath.isEmpty() && device->devicePath() != wantedPath))
+        return std::nullopt;
+    PickedAdapter picked{controller.checkOut(device), {}};
+    if (picked.device == nullptr)
+        picked.why = controller.lastError();
+    return picked;
+}

@@ -2,6 +2,19 @@
 
 #include "link/HidDevice.h"
 
+#include <QString>
+
+#include <optional>
+
+// An adapter that arrived, taken for a front end that wants adapters at `wantedPath` (any, when
+// empty): nothing when the device is not one it wants; else the device taken, or nullptr with the
+// controller's reason (empty where it gives none).
+struct PickedAdapter {
+    HidDevice* device = nullptr;
+    QString why;
+};
+std::optional<PickedAdapter> PickUpAdapter(HidDeviceController& controller, HidDevice* device, const QString& wantedPath);
+
 // A controller that holds one device taken from another controller and lends it to one servo
 // session, so that the session works on that very adapter whatever else is attached, and can
 // live on a thread of its own.

@@ -356,10 +356,9 @@ CommandLine parse(const QStringList& arguments)
     o.log = value("log");
     if (isSet("family")) {
         const QString number = value("family");
-        for (const Family f : {Family::Full850, Family::Compact855, Family::Legacy760}) {
-            if (number == QString::number(FamilyNumber(f)))
-                o.family = f;
-        }
+        const Family family = FamilyOfNumber(number.toInt());
+        if (family != Family::None && number == QString::number(FamilyNumber(family)))
+            o.family = family;
         if (!o.family)
             return usageError(QStringLiteral("--family must be 850, 855 or 760"));
     }

@@ -40,7 +40,7 @@ QString Padded(const QString& key, const QString& value, int width)
 
 std::vector<settings::SettingChange> ChangesOf(Family family, const ParamBlockBytes& a, const ParamBlockBytes& b)
 {
-    if (settings::Show(family, a).hasPage())
+    if (HasSettingsPage(family))
         return settings::Differences(settings::Show(family, a), settings::Show(family, b));
     return settings::ByteDifferences(a, b);
 }

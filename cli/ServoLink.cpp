@@ -1,6 +1,7 @@
 #include "cli/ServoLink.h"
 
 #include "cli/ExitCode.h"
+#include "session/PollTimer.h"
 #include "session/ServoSession.h"
 
 #include <QCoreApplication>
@@ -82,20 +83,11 @@ ServoLink::ServoLink(HidDeviceController& controller, QString adapterPath, Histo
     // A device object lives only until the handlers of its removal have returned.
     connect(&controller_, &HidDeviceController::arrival, this, &ServoLink::arrived, Qt::DirectConnection);
     connect(&controller_, &HidDeviceController::deviceUnplug, this, &ServoLink::removed, Qt::DirectConnection);
-    poll_.setInterval(ServoSession::kPollPeriodMs);
     connect(&poll_, &QTimer::timeout, &session_, &ServoSession::poll);
+    BindPollTimer(poll_, session_, FirstPoll::AtOnce);
     // A poll names the family of any servo that answers it, none for one the pages are not made for.
     connect(&session_, &ServoSession::pageChosen, this,
             [this](Family family) { answeredWithoutPage_ = family == Family::None; });
-    connect(&session_, &ServoSession::pollTimerWanted, this, [this](bool running) {
-        if (!running) {
-            poll_.stop();
-            return;
-        }
-        // The first poll goes out at once: a script has no reason to wait for the timer.
-        poll_.start();
-        QTimer::singleShot(0, &session_, &ServoSession::poll);
-    });
 }
 
 ServoLink::~ServoLink()
@@ -111,20 +103,19 @@ QString ServoLink::adapterPath() const
 
 void ServoLink::arrived(HidDevice* device)
 {
-    if (device_ != nullptr || !IsAdapter(*device))
+    if (device_ != nullptr)
         return;
-    if (!wantedPath_.isEmpty() && device->devicePath() != wantedPath_)
+    const std::optional<PickedAdapter> picked = PickUpAdapter(controller_, device, wantedPath_);
+    if (!picked)
         return;
-    HidDevice* taken = controller_.checkOut(device);
-    if (taken == nullptr) {
-        openError_ = controller_.lastError();
-        if (openError_.isEmpty())
-            openError_ = QStringLiteral("the adapter at %1 cannot be opened").arg(device->devicePath());
+    if (picked->device == nullptr) {
+        openError_ = !picked->why.isEmpty() ? picked->why
+                                            : QStringLiteral("the adapter at %1 cannot be opened").arg(device->devicePath());
         return;
     }
-    device_ = taken;
-    lent_.lend(taken);
-    session_.deviceArrived(taken);
+    device_ = picked->device;
+    lent_.lend(device_);
+    session_.deviceArrived(device_);
 }
 
 void ServoLink::removed(HidDevice* device)

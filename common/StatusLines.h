@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/UpdateEnd.h"
+
 #include <QRegularExpression>
 #include <QString>
 
@@ -58,6 +60,37 @@ inline const std::array<QString, 30> kFixed{
     kDefaultDone, kDefaultFailed, kUpdateNoAdapter, kUpdateNotConnected, kBootVersionError, kBootVersionTooOld,
     kBootMaskFailed, kPackageOtherModel, kPackageOtherModelName, kUpdateDeclined, kUpdating, kEraseFailed,
     kWriteFrameFailed, kUpdateDone, kDefaultNotRecorded, kPageKept};
+
+// The line that closes a firmware update that ended so; empty where the update told its end as it
+// happened (the bootloader's version) or has no line for it (a package without a marker, or one
+// that cannot be used, which a front end shows with its reason).
+inline QString UpdateClosing(UpdateEnd end)
+{
+    switch (end) {
+    case UpdateEnd::Updated:
+        return kUpdateDone;
+    case UpdateEnd::NoAdapter:
+        return kUpdateNoAdapter;
+    case UpdateEnd::Cancelled:
+    case UpdateEnd::Stopped:
+    case UpdateEnd::TransferFailed:
+        return kUpdateNotConnected;
+    case UpdateEnd::MaskFailed:
+        return kBootMaskFailed;
+    case UpdateEnd::OtherModel:
+        return kPackageOtherModel;
+    case UpdateEnd::OtherModelName:
+        return kPackageOtherModelName;
+    case UpdateEnd::Declined:
+        return kUpdateDeclined;
+    case UpdateEnd::BootVersionError:
+    case UpdateEnd::BootTooOld:
+    case UpdateEnd::NoMarker:
+    case UpdateEnd::Refused:
+        break;
+    }
+    return {};
+}
 
 // READ, WRITE, SAVE and DEFAULT of a servo that has no settings page here, named as the page names it.
 inline QString NoSettingsPage(const QString& model)

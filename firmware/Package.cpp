@@ -1,17 +1,17 @@
 #include "firmware/Package.h"
 
-#include "common/HexDigit.h"
+#include "common/Files.h"
+#include "common/Hex.h"
 #include "common/NativePath.h"
-#include "firmware/FileReplace.h"
 #include "link/Protocol.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <utility>
 
@@ -195,43 +195,24 @@ QStringList linesOfText(const QByteArray& text, const QString& package)
 }
 
 // A file beside the destination that replaces it only once it is complete, so that a failure
-// leaves neither a half-written file nor a damaged old one. Nothing holds it open between its
-// making and its commit, since Windows renames no file that is open.
-class PendingFile {
-public:
-    explicit PendingFile(const QString& destination)
-        : destination_(destination)
-    {
-        QTemporaryFile file(destination + QStringLiteral(".XXXXXX"));
-        file.setAutoRemove(false);
-        if (!file.open())
-            throw PackageError(QStringLiteral("Cannot create a file beside \"%1\": %2").arg(destination, file.errorString()));
-        path_ = file.fileName();
+// leaves neither a half-written file nor a damaged old one; told in the package's words.
+std::unique_ptr<files::PendingFile> pendingBeside(const QString& destination)
+{
+    try {
+        return std::make_unique<files::PendingFile>(destination);
+    } catch (const files::FileError& e) {
+        throw PackageError(QStringLiteral("Cannot create a file beside \"%1\": %2").arg(destination, e.reason()));
     }
-    ~PendingFile()
-    {
-        if (!committed_)
-            QFile::remove(path_);
+}
+
+void commitPending(files::PendingFile& pending, const QString& destination)
+{
+    try {
+        pending.commit();
+    } catch (const files::FileError&) {
+        throw PackageError(QStringLiteral("Cannot write \"%1\".").arg(destination));
     }
-    PendingFile(const PendingFile&) = delete;
-    PendingFile& operator=(const PendingFile&) = delete;
-
-    QString path() const { return path_; }
-
-    void commit()
-    {
-        QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                         QFileDevice::ReadOther);
-        if (!ReplaceWithFile(path_, destination_))
-            throw PackageError(QStringLiteral("Cannot write \"%1\".").arg(destination_));
-        committed_ = true;
-    }
-
-private:
-    QString destination_;
-    QString path_;
-    bool committed_ = false;
-};
+}
 
 } // namespace
 
@@ -447,21 +428,21 @@ void PackFile(TXAes& xs1, const QString& plainPath, const QString& packagePath)
         throw PackageError(QStringLiteral("Cannot open \"%1\": no such file.").arg(plainPath));
     if (!plain.isReadable() || !plain.isWritable())
         throw PackageError(QStringLiteral("\"%1\" must be readable and writable to be packed.").arg(plainPath));
-    PendingFile out(packagePath);
+    const std::unique_ptr<files::PendingFile> out = pendingBeside(packagePath);
     xs1.SetKeyLen(kPackageKeyLen);
-    if (!xs1.AESEncFile(NativePath(plainPath).constData(), NativePath(out.path()).constData(), key.data()))
+    if (!xs1.AESEncFile(NativePath(plainPath).constData(), NativePath(out->path()).constData(), key.data()))
         throw PackageError(QStringLiteral("Cannot pack \"%1\" into \"%2\".").arg(plainPath, packagePath));
-    out.commit();
+    commitPending(*out, packagePath);
 }
 
 void UnpackFile(TXAes& xs1, const QString& packagePath, const QString& plainPath)
 {
     const PackageKeyBytes key = PackageKey();
-    PendingFile out(plainPath);
+    const std::unique_ptr<files::PendingFile> out = pendingBeside(plainPath);
     xs1.SetKeyLen(kPackageKeyLen);
-    checkDecrypted(xs1.AESDecFile(NativePath(packagePath).constData(), NativePath(out.path()).constData(), key.data()),
+    checkDecrypted(xs1.AESDecFile(NativePath(packagePath).constData(), NativePath(out->path()).constData(), key.data()),
                    packagePath, plainPath);
-    out.commit();
+    commitPending(*out, plainPath);
 }
 
 } // namespace firmware

@@ -56,32 +56,17 @@ QString confirmationText(const QString& moduleName)
 
 } // namespace
 
-UpdateOutcome FirmwareUpdate::run(ReportExchange& exchange, TXAes& xs1, UpdateHost& host)
+UpdateResult FirmwareUpdate::run(ReportExchange& exchange, TXAes& xs1, UpdateHost& host)
 {
-    const auto leave = [&exchange] { exchange.leaveBootloader(); };
-    // An update that ends with this line and leaves the poll stopped.
-    const auto closing = [](const QString& line) {
-        UpdateOutcome outcome;
-        outcome.closingLine = line;
-        return outcome;
-    };
-    // Most refusals leave the bootloader and let polling go on.
-    const auto leaveAndPoll = [&](const QString& line = {}) {
-        leave();
-        UpdateOutcome outcome = closing(line);
-        outcome.restartPoll = true;
-        return outcome;
-    };
-    // The path of a transfer that broke off: the poll stays stopped until the adapter is
-    // connected again, and the adapter stays in the mode it is in.
-    const auto failUpdate = [&] {
-        leave();
-        return closing(lines::kUpdateNotConnected);
+    // Every end after the greeting leaves the bootloader.
+    const auto leaving = [&exchange](UpdateEnd end) {
+        exchange.leaveBootloader();
+        return UpdateResult{end, std::nullopt};
     };
 
     const KnownServo atStart = host.knownServo();
     if (!exchange.isReady() || atStart.pollBusy)
-        return closing(lines::kUpdateNoAdapter);
+        return {UpdateEnd::NoAdapter, std::nullopt};
 
     bool modeSwitched = false;
     if (atStart.family == Family::None && exchange.adapter() != nullptr &&
@@ -91,27 +76,26 @@ UpdateOutcome FirmwareUpdate::run(ReportExchange& exchange, TXAes& xs1, UpdateHo
         host.runRead();
     }
 
-    exchange.sendBootFrame(proto::kCmdBootGreeting, proto::kGreetingPattern.data(),
-                           static_cast<int>(proto::kGreetingPattern.size()));
+    exchange.sendBootFrame(proto::kCmdBootGreeting, proto::kGreetingPattern);
     exchange.pause(kGreetingPauseMs);
     std::array<std::uint8_t, kGreetingReplyLen> reply{};
-    if (exchange.readBootReply(reply.data(), kGreetingReplyLen) != kGreetingReplyLen || reply[0] != kBootVersionMark) {
+    if (!exchange.readBootReply(reply) || reply[0] != kBootVersionMark) {
         host.addLine(lines::kBootVersionError);
-        return leaveAndPoll();
+        return leaving(UpdateEnd::BootVersionError);
     }
     host.addLine(bootVersionLine(reply.data()));
     const std::array<std::uint8_t, 2> bootModelId{reply[4], reply[5]};
     if (bootVersionTooOld(reply.data())) {
         host.addLine(lines::kBootVersionTooOld);
-        return leaveAndPoll();
+        return leaving(UpdateEnd::BootTooOld);
     }
 
-    // Ends an update that sent no programming frame: out of the bootloader, the adapter back in
-    // the mode it had, and the poll running, so that a servo swapped meanwhile is seen.
-    const auto endUntouched = [&](const QString& line = {}) {
+    // Ends an update that sent no programming frame: out of the bootloader and the adapter back in
+    // the mode it had.
+    const auto endUntouched = [&](UpdateEnd end) {
         if (modeSwitched)
             exchange.setAdapterMode(proto::kModeServo);
-        return leaveAndPoll(line);
+        return leaving(end);
     };
 
     std::optional<QStringList> packageLines;
@@ -119,7 +103,7 @@ UpdateOutcome FirmwareUpdate::run(ReportExchange& exchange, TXAes& xs1, UpdateHo
     try {
         packageLines = LoadPackageLines(xs1, host.choosePackage());
         if (!packageLines)
-            return endUntouched(lines::kUpdateNotConnected);
+            return endUntouched(UpdateEnd::Cancelled);
         // Every frame is built before the first goes out, so that nothing of a package that cannot
         // be used reaches the servo. The filler bytes are drawn after the mask's, in the order in
         // which building each frame just before sending it would draw them.
@@ -129,30 +113,30 @@ UpdateOutcome FirmwareUpdate::run(ReportExchange& exchange, TXAes& xs1, UpdateHo
         const PackageHeader header = ParsePackageHeader(*packageLines);
         frames = BuildPackageFrames(*packageLines, random_);
 
-        exchange.sendBootFrame(proto::kCmdBootMask, maskSent.data(), kFrameLen);
+        exchange.sendBootFrame(proto::kCmdBootMask, maskSent);
         Frame maskReply{};
-        if (exchange.readBootReply(maskReply.data(), kFrameLen) != kFrameLen)
-            return leaveAndPoll(lines::kBootMaskFailed);
+        if (!exchange.readBootReply(maskReply))
+            return leaving(UpdateEnd::MaskFailed);
         for (std::size_t i = 0; i < mask_.size(); ++i)
             mask_[i] = maskSent[i] ^ maskReply[i];
 
         // A package that does not fit this servo.
         if (!header.hasMarker)
-            return leaveAndPoll();
+            return leaving(UpdateEnd::NoMarker);
         if (header.modelId != bootModelId)
-            return leaveAndPoll(lines::kPackageOtherModel);
+            return leaving(UpdateEnd::OtherModel);
         const KnownServo servo = host.knownServo();
         const QString servoName = withoutSpaces(servo.name);
         if (servoName.size() >= 2 || servo.family != Family::None) {
             if (!sameModuleName(header.moduleName, servoName))
-                return leaveAndPoll(lines::kPackageOtherModelName);
+                return leaving(UpdateEnd::OtherModelName);
         } else if (!host.confirm(confirmationText(header.moduleName))) {
-            return leaveAndPoll(lines::kUpdateDeclined);
+            return leaving(UpdateEnd::Declined);
         }
     } catch (const PackageError& refusal) {
-        UpdateOutcome outcome = endUntouched();
-        outcome.refusal = refusal;
-        return outcome;
+        UpdateResult result = endUntouched(UpdateEnd::Refused);
+        result.refusal = refusal;
+        return result;
     }
 
     host.addLine(lines::kUpdating);
@@ -163,14 +147,14 @@ UpdateOutcome FirmwareUpdate::run(ReportExchange& exchange, TXAes& xs1, UpdateHo
     for (qsizetype j = 0; j < lineCount; ++j) {
         for (; next != frames.end() && next->line == j; ++next) {
             if (host.stopRequested())
-                return failUpdate();
+                return leaving(UpdateEnd::Stopped);
             Frame masked{};
             for (std::size_t i = 0; i < masked.size(); ++i)
                 masked[i] = next->frame[i] ^ mask_[i];
-            exchange.sendBootFrame(proto::kCmdBootProgram, masked.data(), kFrameLen);
+            exchange.sendBootFrame(proto::kCmdBootProgram, masked);
             std::uint8_t answer = 0;
             // An unread reply counts as wrong even where the expected byte happens to be 0.
-            const bool confirmed = exchange.readBootReply(&answer, 1) == 1 && answer == next->expectedReply;
+            const bool confirmed = exchange.readBootReply(std::span(&answer, 1)) && answer == next->expectedReply;
             if (confirmed)
                 continue;
             if (next->kind == FrameKind::Erase) {
@@ -179,7 +163,7 @@ UpdateOutcome FirmwareUpdate::run(ReportExchange& exchange, TXAes& xs1, UpdateHo
                 host.addLine(lines::kWriteFrameFailed);
                 host.addLine(lines::FrameRefused(answer, j));
             }
-            return failUpdate();
+            return leaving(UpdateEnd::TransferFailed);
         }
         const int percent = static_cast<int>(j * 100 / lineCount);
         host.replaceLastLine(lines::Progress(percent));
@@ -189,10 +173,7 @@ UpdateOutcome FirmwareUpdate::run(ReportExchange& exchange, TXAes& xs1, UpdateHo
 
     if (modeSwitched)
         exchange.setAdapterMode(proto::kModeServo);
-    UpdateOutcome outcome = leaveAndPoll(lines::kUpdateDone);
-    outcome.updated = true;
-    outcome.servoReplaced = true;
-    return outcome;
+    return leaving(UpdateEnd::Updated);
 }
 
 } // namespace firmware

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Family.h"
+#include "common/UpdateEnd.h"
 #include "firmware/Package.h"
 
 #include <QString>
@@ -53,26 +54,29 @@ protected:
     ~UpdateHost() = default;
 };
 
-// How an update ended, for the one who runs it to apply in this order: forget the servo, restart
-// the poll, add the closing line, throw the refusal.
-struct UpdateOutcome {
-    bool updated = false;       // the update ended with "Success Update!"
-    bool servoReplaced = false; // new firmware: the poll is to find the servo afresh, its family unknown
-    bool restartPoll = false;
-    QString closingLine; // the status-log line that ends the update; empty for none
-    // A package that cannot be used, refused before any programming frame was sent.
+// How an update ended. Its closing status-log line is lines::UpdateClosing(end); the lines before
+// it the update told its host.
+struct UpdateResult {
+    UpdateEnd end = UpdateEnd::NoAdapter;
+    // Why the package cannot be used (UpdateEnd::Refused).
     std::optional<PackageError> refusal;
 };
 
+// Whether the poll may run again after an update that ended so: not while no adapter was ready,
+// and not after a transfer that broke off, until the adapter is connected again.
+constexpr bool PollResumes(UpdateEnd end)
+{
+    return end != UpdateEnd::NoAdapter && end != UpdateEnd::Stopped && end != UpdateEnd::TransferFailed;
+}
+
 // The UPF command: greets the servo's bootloader, loads the chosen package, agrees a fresh XOR
 // mask, checks that the package fits the servo, sends every record as a masked frame and leaves
-// the bootloader. Every outcome is a status-log line, but for a package that cannot be used: that
-// is refused before any programming frame is sent, once the bootloader has been left and the
-// adapter switched back to its mode. A cancelled choice of package ends the same way, with a
-// status-log line. Run it with the poll stopped.
+// the bootloader. A package that cannot be used is refused before any programming frame is sent,
+// once the bootloader has been left and the adapter switched back to its mode; a cancelled choice
+// of package ends the same way. Run it with the poll stopped.
 class FirmwareUpdate {
 public:
-    UpdateOutcome run(ReportExchange& exchange, TXAes& xs1, UpdateHost& host);
+    UpdateResult run(ReportExchange& exchange, TXAes& xs1, UpdateHost& host);
 
     // Replaces the source of the mask's and the frames' filler bytes, so that an update can be
     // repeated byte for byte.

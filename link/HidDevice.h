@@ -9,6 +9,10 @@
 // One HID report of the programming adapter: 64 bytes, byte 0 is the report number.
 using Report = std::array<std::uint8_t, 64>;
 
+// How a wait for an input report ended: a report, a wait that expired, or an error of the device
+// (unplugged, or the system refused the read), told apart as hidapi tells them.
+enum class ReadStatus { Report, Timeout, Error };
+
 // The adapter's USB ids.
 inline constexpr std::uint16_t kAdapterVendorId = 0x0471;
 inline constexpr std::uint16_t kAdapterProductId = 0x13AA;
@@ -28,6 +32,12 @@ public:
     {
         static_cast<void>(timeoutMs);
         return readReport(report);
+    }
+    // The next input report within timeoutMs, and how the wait ended. A device that cannot tell an
+    // error from an expired wait gives Timeout for both.
+    virtual ReadStatus waitForReport(Report& report, int timeoutMs)
+    {
+        return readReportWithin(report, timeoutMs) ? ReadStatus::Report : ReadStatus::Timeout;
     }
     // Where the device is attached (e.g. /dev/hidraw3), to tell several adapters apart; may be empty.
     virtual QString devicePath() const { return {}; }

@@ -112,15 +112,22 @@ public:
 
     bool readReportWithin(Report& report, int timeoutMs) override
     {
+        return waitForReport(report, timeoutMs) == ReadStatus::Report;
+    }
+
+    ReadStatus waitForReport(Report& report, int timeoutMs) override
+    {
         if (handle_ == nullptr || gone)
-            return false;
+            return ReadStatus::Error;
         // hidraw puts the report number first; a shorter report leaves the rest zero.
         Report received{};
         const int n = hid_read_timeout(handle_, received.data(), received.size(), timeoutMs);
-        if (n <= 0)
-            return false;
+        if (n < 0)
+            return ReadStatus::Error;
+        if (n == 0)
+            return ReadStatus::Timeout;
         report = received;
-        return true;
+        return ReadStatus::Report;
     }
 
     bool announced = false; // arrival has been emitted

@@ -29,6 +29,11 @@ void ReportExchange::detach()
     ready_ = false;
 }
 
+bool ReportExchange::awaitReply(int timeoutMs)
+{
+    return adapter_->waitForReport(in_, timeoutMs) == ReadStatus::Report;
+}
+
 bool ReportExchange::goodReply(bool testError) const
 {
     if (in_[proto::kStatusByte] == 0)
@@ -39,11 +44,11 @@ bool ReportExchange::goodReply(bool testError) const
 // One loop serves reads and writes: a read copies each reply's payload out and tests its error
 // byte; a write copies each chunk into the frame and tests only the status byte.
 bool ReportExchange::blockTransfer(std::uint8_t command, std::uint16_t address, std::uint8_t* readBuffer,
-                                   const std::uint8_t* writeData, std::uint16_t length)
+                                   const std::uint8_t* writeData, std::size_t length)
 {
     if (adapter_ == nullptr)
         return false;
-    int remaining = length;
+    int remaining = static_cast<int>(length);
     int done = 0;
     while (remaining > 0) {
         const int chunk = std::min(remaining, proto::kMaxChunk);
@@ -57,7 +62,7 @@ bool ReportExchange::blockTransfer(std::uint8_t command, std::uint16_t address, 
             std::memcpy(&out_[proto::kPayload], writeData + done, static_cast<std::size_t>(chunk));
         if (!adapter_->writeReport(out_))
             return false;
-        if (!adapter_->readReportWithin(in_, proto::kQuickReplyMs))
+        if (!awaitReply(proto::kQuickReplyMs))
             return false;
         if (!goodReply(readBuffer != nullptr))
             return false;
@@ -70,58 +75,49 @@ bool ReportExchange::blockTransfer(std::uint8_t command, std::uint16_t address, 
     return true;
 }
 
-bool ReportExchange::readBlock(std::uint8_t command, std::uint16_t address, std::uint8_t* buffer,
-                                    std::uint16_t length)
+bool ReportExchange::readBlock(std::uint8_t command, std::uint16_t address, std::span<std::uint8_t> buffer)
 {
-    return blockTransfer(command, address, buffer, nullptr, length);
+    return blockTransfer(command, address, buffer.data(), nullptr, buffer.size());
 }
 
-bool ReportExchange::writeBlock(std::uint8_t command, std::uint16_t address, const std::uint8_t* data,
-                                     std::uint16_t length)
+bool ReportExchange::writeBlock(std::uint8_t command, std::uint16_t address, std::span<const std::uint8_t> data)
 {
-    return blockTransfer(command, address, nullptr, data, length);
+    return blockTransfer(command, address, nullptr, data.data(), data.size());
 }
 
-bool ReportExchange::sendBootFrame(std::uint8_t command, const std::uint8_t* data, int count)
+bool ReportExchange::sendBootFrame(std::uint8_t command, std::span<const std::uint8_t> data)
 {
-    if (!isReady())
-        return false;
-    if (count < 0 || count > proto::kMaxBootCount)
+    if (!isReady() || data.size() > static_cast<std::size_t>(proto::kMaxBootCount))
         return false;
     out_[0] = proto::kOutReportId;
     out_[1] = command;
-    out_[2] = static_cast<std::uint8_t>(count);
-    if (count > 0)
-        std::memcpy(&out_[3], data, static_cast<std::size_t>(count));
+    out_[2] = static_cast<std::uint8_t>(data.size());
+    std::copy(data.begin(), data.end(), out_.begin() + 3);
     return adapter_->writeReport(out_);
 }
 
-int ReportExchange::readBootReply(std::uint8_t* buffer, int n)
+bool ReportExchange::readBootReply(std::span<std::uint8_t> buffer)
 {
-    if (!isReady())
-        return 0;
-    if (n < 0 || n > proto::kMaxChunk)
-        return 0;
-    if (!adapter_->readReportWithin(in_, proto::kBootReplyMs))
-        return 0;
-    if (!goodReply(true))
-        return 0;
-    if (n > 0)
-        std::memcpy(buffer, &in_[proto::kPayload], static_cast<std::size_t>(n));
-    return n;
+    if (!isReady() || buffer.size() > static_cast<std::size_t>(proto::kMaxChunk))
+        return false;
+    if (!awaitReply(proto::kBootReplyMs) || !goodReply(true))
+        return false;
+    const auto payload = in_.begin() + proto::kPayload;
+    std::copy(payload, payload + static_cast<std::ptrdiff_t>(buffer.size()), buffer.begin());
+    return true;
 }
 
-int ReportExchange::leaveBootloader()
+std::optional<std::uint8_t> ReportExchange::leaveBootloader()
 {
     if (!isReady())
-        return 0;
+        return std::nullopt;
     std::array<std::uint8_t, proto::kBootFrameLen> frame{};
     std::copy(proto::kLeaveGuard.begin(), proto::kLeaveGuard.end(), frame.begin());
-    sendBootFrame(proto::kCmdBootLeave, frame.data(), proto::kBootFrameLen);
-    if (!isReady())
-        return 0;
-    std::uint8_t reply = 0;
-    return readBootReply(&reply, 1);
+    sendBootFrame(proto::kCmdBootLeave, frame);
+    std::array<std::uint8_t, 1> reply{};
+    if (!readBootReply(reply))
+        return std::nullopt;
+    return reply[0];
 }
 
 void ReportExchange::setAdapterMode(std::uint8_t mode)
@@ -132,5 +128,5 @@ void ReportExchange::setAdapterMode(std::uint8_t mode)
     out_[1] = proto::kCmdSetMode;
     out_[2] = mode;
     adapter_->writeReport(out_);
-    adapter_->readReportWithin(in_, proto::kQuickReplyMs);
+    awaitReply(proto::kQuickReplyMs);
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <span>
 #include <utility>
 
 // The report exchange with the programming adapter: block frames that move servo memory in
@@ -28,12 +30,16 @@ public:
     // The held adapter, or nullptr.
     HidDevice* adapter() const { return adapter_; }
 
-    bool readBlock(std::uint8_t command, std::uint16_t address, std::uint8_t* buffer, std::uint16_t length);
-    bool writeBlock(std::uint8_t command, std::uint16_t address, const std::uint8_t* data, std::uint16_t length);
-    // A boot frame of `count` data bytes (at most proto::kMaxBootCount).
-    bool sendBootFrame(std::uint8_t command, const std::uint8_t* data, int count);
-    int readBootReply(std::uint8_t* buffer, int n);
-    int leaveBootloader();
+    // Servo memory from `address` on into `buffer`, in chunks; false when a chunk failed.
+    bool readBlock(std::uint8_t command, std::uint16_t address, std::span<std::uint8_t> buffer);
+    bool writeBlock(std::uint8_t command, std::uint16_t address, std::span<const std::uint8_t> data);
+    // A boot frame of the data bytes (at most proto::kMaxBootCount).
+    bool sendBootFrame(std::uint8_t command, std::span<const std::uint8_t> data);
+    // The bootloader's reply into `buffer` (at most proto::kMaxChunk bytes); false when none came,
+    // or it was not a good one.
+    bool readBootReply(std::span<std::uint8_t> buffer);
+    // Asks the bootloader to start the servo's firmware: its answer, none when it gave none.
+    std::optional<std::uint8_t> leaveBootloader();
     void setAdapterMode(std::uint8_t mode);
 
     void pause(int milliseconds) const { sleep_(milliseconds); }
@@ -42,8 +48,10 @@ public:
 
 private:
     bool blockTransfer(std::uint8_t command, std::uint16_t address, std::uint8_t* readBuffer,
-                       const std::uint8_t* writeData, std::uint16_t length);
+                       const std::uint8_t* writeData, std::size_t length);
     bool goodReply(bool testError) const;
+    // Waits for the next input report into in_; true when one came.
+    bool awaitReply(int timeoutMs);
 
     SleepFn sleep_;
     HidDevice* adapter_ = nullptr;

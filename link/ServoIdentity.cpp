@@ -67,7 +67,7 @@ namespace {
 // be decided on stale bytes.
 std::optional<std::uint8_t> readAdapterMode(ReportExchange& exchange, std::array<std::uint8_t, 32>& state)
 {
-    if (!exchange.readBlock(proto::kCmdAdapterState, 0, state.data(), static_cast<std::uint16_t>(state.size())))
+    if (!exchange.readBlock(proto::kCmdAdapterState, 0, state))
         return std::nullopt;
     return state[0];
 }
@@ -83,8 +83,7 @@ Preparation PrepareAdapterMode(ReportExchange& exchange)
     if (*mode != proto::kModeIdle)
         return *mode == proto::kModeServo ? Preparation::Ready : Preparation::Failed;
     // Sent as a block frame whose address high byte, 14, stands where the mode frame has the mode.
-    exchange.writeBlock(proto::kCmdSetMode, static_cast<std::uint16_t>(proto::kModeServo << 8), state.data(),
-                             static_cast<std::uint16_t>(state.size()));
+    exchange.writeBlock(proto::kCmdSetMode, static_cast<std::uint16_t>(proto::kModeServo << 8), state);
     const auto after = readAdapterMode(exchange, state);
     return after == proto::kModeServo ? Preparation::Switched : Preparation::Failed;
 }

@@ -1,7 +1,6 @@
 #include "params/ConfigFile.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "common/Files.h"
 
 #include <stdexcept>
 
@@ -10,15 +9,14 @@ void ReadConfigFile(const QString& path, ParamBlockBytes& block)
     const auto refuse = [&path](const QString& why) {
         throw std::runtime_error(QStringLiteral("Cannot open file %1: %2").arg(path, why).toStdString());
     };
-    // Checked before the file is opened: a FIFO or a device would block the read.
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile())
-        refuse(QStringLiteral("it is not a regular file."));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        refuse(file.errorString() + QLatin1Char('.'));
-    // One byte more than a block, so that a longer file is told apart from a whole one.
-    const QByteArray bytes = file.read(kParamBlockSize + 1);
+    QByteArray bytes;
+    try {
+        // One byte more than a block, so that a longer file is told apart from a whole one.
+        bytes = files::ReadRegularFile(path, kParamBlockSize + 1);
+    } catch (const files::FileError& e) {
+        refuse(e.step() == files::FileError::Step::NotRegular ? QStringLiteral("it is not a regular file.")
+                                                              : e.reason() + QLatin1Char('.'));
+    }
     if (bytes.isEmpty())
         refuse(QStringLiteral("the file is empty."));
     if (bytes.size() > kParamBlockSize)
@@ -29,23 +27,11 @@ void ReadConfigFile(const QString& path, ParamBlockBytes& block)
     std::copy(bytes.begin(), bytes.end(), block.begin());
 }
 
-ConfigFileWriter::ConfigFileWriter(const QString& path)
-    : file_(path)
+void WriteConfigFile(const QString& path, const ParamBlockBytes& block)
 {
-    if (!file_.open(QIODevice::WriteOnly))
-        fail();
-}
-
-void ConfigFileWriter::write(const ParamBlockBytes& block)
-{
-    const auto size = static_cast<qint64>(block.size());
-    // The flush is judged on its own: commit() alone can take a short write for a whole one.
-    if (file_.write(reinterpret_cast<const char*>(block.data()), size) != size || !file_.flush()
-        || !file_.commit())
-        fail();
-}
-
-void ConfigFileWriter::fail() const
-{
-    throw std::runtime_error(QStringLiteral("Cannot create file %1").arg(file_.fileName()).toStdString());
+    try {
+        files::ReplaceFile(path, QByteArrayView(block.data(), static_cast<qsizetype>(block.size())));
+    } catch (const files::FileError&) {
+        throw std::runtime_error(QStringLiteral("Cannot create file %1").arg(path).toStdString());
+    }
 }

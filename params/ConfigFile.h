@@ -2,7 +2,6 @@
 
 #include "params/ParamBlock.h"
 
-#include <QSaveFile>
 #include <QString>
 
 // Configuration files hold exactly the 95 bytes of the parameter block.
@@ -12,15 +11,6 @@
 // or is shorter or longer than 95 bytes.
 void ReadConfigFile(const QString& path, ParamBlockBytes& block);
 
-// Opened for writing on construction, or throws std::runtime_error("Cannot create file <name>").
-// The old file stays in place until the new one is complete: a failed or short write keeps it
-// and throws the same error.
-class ConfigFileWriter {
-public:
-    explicit ConfigFileWriter(const QString& path);
-    void write(const ParamBlockBytes& block);
-
-private:
-    [[noreturn]] void fail() const;
-    QSaveFile file_;
-};
+// Replaces the file with the block once it is complete. Throws std::runtime_error("Cannot create
+// file <name>") when it cannot, the old file kept.
+void WriteConfigFile(const QString& path, const ParamBlockBytes& block);

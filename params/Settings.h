@@ -92,7 +92,7 @@ struct Settings {
     FullSettings full;
     CompactSettings compact;
 
-    bool hasPage() const { return family == Family::Full850 || family == Family::Compact855; }
+    bool hasPage() const { return HasSettingsPage(family); }
     // Equal in every setting in force, each as its description reads it.
     bool sameInForce(const Settings& other) const;
 };

@@ -1,6 +1,6 @@
 #include "params/SettingsFile.h"
 
-#include "common/HexDigit.h"
+#include "common/Hex.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -220,10 +220,9 @@ Family familyOfNumber(const Reader& r, const QJsonObject& servo)
 {
     const QJsonValue value = r.required(servo, QStringLiteral("servo."), QStringLiteral("family"),
                                         QStringLiteral("850, 855 or 760"));
-    for (Family f : {Family::Full850, Family::Compact855, Family::Legacy760}) {
-        if (value.isDouble() && value.toDouble() == FamilyNumber(f))
-            return f;
-    }
+    const Family family = FamilyOfNumber(value.toInteger(0));
+    if (value.isDouble() && family != Family::None)
+        return family;
     r.fail(QStringLiteral("servo.family"), QStringLiteral("unknown family %1 (known: 850, 855, 760)")
                                                .arg(value.isDouble() ? QString::number(value.toDouble())
                                                                      : QStringLiteral("value")));
@@ -290,7 +289,7 @@ SettingsSource FromJson(const QByteArray& json, const QString& name)
             r.fail(QStringLiteral("settings"), QStringLiteral("missing, and there is no raw block either"));
         return source;
     }
-    if (!Settings{*source.family, {}, {}}.hasPage())
+    if (!HasSettingsPage(*source.family))
         r.fail(QStringLiteral("settings"), QStringLiteral("family 760 has no settings; give raw only"));
     const QJsonObject o = r.object(root, {}, QStringLiteral("settings"));
     const Settings values = readValues(r, o, kSettings, *source.family);

@@ -1,12 +1,11 @@
 #include "params/SettingsFile.h"
 
-#include "params/RegularFile.h"
-
-#include <cerrno>
+#include "common/Files.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <cerrno>
 
 // Settings files on disk: which format a name asks for, reading only regular files, and replacing
 // a file only when its new content is complete.
@@ -25,10 +24,20 @@ void writeAtomically(const QString& path, const QByteArray& bytes)
             throw SettingsError(QStringLiteral("Cannot create file %1: %2").arg(path, stream.errorString()));
         return;
     }
-    QSaveFile file(path);
-    // The flush is judged on its own: commit() alone can take a short write for a whole one.
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() || !file.commit())
-        throw SettingsError(QStringLiteral("Cannot create file %1: %2").arg(path, file.errorString()));
+    try {
+        files::ReplaceFile(path, bytes);
+    } catch (const files::FileError& e) {
+        throw SettingsError(e.message());
+    }
+}
+
+QByteArray readRegular(const QString& path, qint64 limit)
+{
+    try {
+        return files::ReadRegularFile(path, limit);
+    } catch (const files::FileError& e) {
+        throw SettingsError(e.message());
+    }
 }
 
 bool hasSuffix(const QString& path, const char* suffix)
@@ -53,21 +62,6 @@ SettingsError::SettingsError(const QString& message)
 {
 }
 
-void RefuseKind(const QString& path, const QString& kind)
-{
-    throw SettingsError(QStringLiteral("%1: %2, not a regular file").arg(path, kind));
-}
-
-void RefuseOpen(const QString& path, const QString& reason)
-{
-    throw SettingsError(QStringLiteral("Cannot open file %1: %2").arg(path, reason));
-}
-
-void RefuseRead(const QString& path, const QString& reason)
-{
-    throw SettingsError(QStringLiteral("Cannot read file %1: %2").arg(path, reason));
-}
-
 QString IsoProductionDate(const ParamBlockBytes& block)
 {
     return QString::asprintf("%04d-%02d-%02d", block[blk::kProductionYear] + 2000, block[blk::kProductionMonth],
@@ -83,7 +77,7 @@ SettingsSource LoadSettingsFile(const QString& path, std::optional<Family> svoFa
 {
     const bool json = isDocument(path);
     // One byte more than a file may hold, so that an over-long file is told apart.
-    const QByteArray bytes = ReadRegularFile(path, json ? kDocumentLimit + 1 : kParamBlockSize + 1);
+    const QByteArray bytes = readRegular(path, json ? kDocumentLimit + 1 : kParamBlockSize + 1);
     return json ? DocumentSource(bytes, path) : ConfigSource(bytes, svoFamily, path);
 }
 

@@ -1,20 +1,13 @@
 #include "params/SettingsFile.h"
 
+#include "common/Hex.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 // Writing the JSON settings format.
 namespace settings {
-
-namespace {
-
-QString hexOf(const ParamBlockBytes& block)
-{
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(block.data()), kParamBlockSize).toHex());
-}
-
-} // namespace
 
 QJsonObject SettingsObject(const Settings& values)
 {
@@ -63,7 +56,7 @@ QByteArray ToJson(Family family, const ParamBlockBytes& block, const ServoDescri
     const Settings values = Show(family, block);
     if (values.hasPage())
         root.insert(QStringLiteral("settings"), SettingsObject(values));
-    root.insert(QStringLiteral("raw"), hexOf(block));
+    root.insert(QStringLiteral("raw"), HexOf(block));
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 

@@ -26,7 +26,7 @@ std::optional<PollOutcome> ServoPoll::run(ReportExchange& exchange, ServoState& 
         outcome.pluggedIn = true;
         exchange.pause(proto::kBlockPauseMs);
         // The block gets a buffer of its own: it is larger than a report.
-        outcome.blockRead = exchange.readBlock(proto::kCmdReadBlock, 0, outcome.block.data(), kParamBlockSize);
+        outcome.blockRead = exchange.readBlock(proto::kCmdReadBlock, 0, outcome.block);
     }
     outcome.removed = state.servoWasPresent && !state.servoPresent;
     state.servoWasPresent = state.servoPresent;

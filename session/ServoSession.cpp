@@ -12,17 +12,16 @@
 
 namespace {
 
-// Only these families have a page whose settings are shown and stored.
-bool hasSettingsPage(Family family)
-{
-    return family == Family::Full850 || family == Family::Compact855;
-}
-
 // The page READ shows a servo's settings on: READ takes an 855 of any firmware for family 855,
 // but the page knows only the firmware the poll accepts.
 Family PageFamilyOf(Family family, const IdentityReply& id)
 {
-    return hasSettingsPage(family) ? PollFamily(id) : Family::None;
+    return HasSettingsPage(family) ? PollFamily(id) : Family::None;
+}
+
+CommandResult refused(const QString& reason)
+{
+    return {CommandStatus::Refused, {}, reason};
 }
 
 IdentityFields versionField(const QString& version)
@@ -137,7 +136,8 @@ std::optional<bool> ServoSession::lastRecorded() const
 CommandResult ServoSession::Operation::finish(const CommandResult& result)
 {
     if (session_.recorder_)
-        session_.recorder_->result(result.ok(), result.status != CommandStatus::NotReady, result.line);
+        session_.recorder_->result(result.ok(), result.status != CommandStatus::NotReady,
+                                   result.line.isEmpty() ? result.reason : result.line);
     return result;
 }
 
@@ -182,8 +182,7 @@ void ServoSession::deviceArrived(HidDevice* device)
     }
     if (exchange_.adapter() != nullptr) {
         connectAdapter();
-        servo_.servoWasPresent = false;
-        servo_.servoPresent = false;
+        servo_.forgetPresence();
         return;
     }
     disconnectAdapter();
@@ -198,11 +197,10 @@ void ServoSession::deviceRemoved(HidDevice* device)
 {
     if (device == nullptr || device != exchange_.adapter())
         return;
-    exchange_.setReady(false);
+    exchange_.detach();
     emit pollTimerWanted(false);
     controller_.checkIn(device);
     disconnectAdapter();
-    exchange_.detach();
 }
 
 void ServoSession::connectAdapter()
@@ -235,26 +233,20 @@ bool ServoSession::prepareAdapter()
 
 void ServoSession::disconnectAdapter()
 {
-    exchange_.setReady(false);
     emit linkChanged(false);
     if (adapterPrepared_)
         emit lineAdded(lines::kAdapterRemove);
-    servo_.servoWasPresent = false;
-    servo_.servoPresent = false;
-    // The identity shown is emptied: whatever servo is behind the adapter when it comes back is
-    // unknown until a poll or READ names it, so WRITE has no model to write into.
-    servo_.family = Family::None;
-    servoPageFamily_ = Family::None;
-    resetIdentity();
+    // Whatever servo is behind the adapter when it comes back is unknown until a poll or READ
+    // names it.
+    forgetServo();
 }
 
-void ServoSession::resetIdentity()
+void ServoSession::forgetServo()
 {
+    servo_.forget();
     info_ = {};
-    // The servo is unknown until a poll or READ names it: its block no longer names the servo
-    // that WRITE may write into.
+    // Its block no longer names the servo that WRITE may write into.
     servoBlock_.reset();
-    servoWithoutPage_.clear();
     emit identityReset();
 }
 
@@ -273,8 +265,8 @@ void ServoSession::poll()
 
 void ServoSession::showPluggedInServo(const PollOutcome& outcome)
 {
-    servoPageFamily_ = servo_.family;
-    servoWithoutPage_.clear();
+    servo_.pageFamily = servo_.family;
+    servo_.withoutPage.clear();
     emit lineAdded(lines::kServoPlugIn);
     const IdentityPanel panel =
         servo_.family == Family::Compact855 ? IdentityPanel::Compact : IdentityPanel::Full;
@@ -340,26 +332,21 @@ CommandResult ServoSession::readServo()
     if (!exchange_.isReady() || servo_.pollBusy)
         return report(CommandStatus::NotReady, lines::kReadNoAdapter);
     IdentityReply id{};
-    const bool identified = exchange_.readBlock(proto::kCmdIdentity, 0, id.data(), id.size());
+    const bool identified = exchange_.readBlock(proto::kCmdIdentity, 0, id);
     const Family family = identified ? ReadFamily(id) : Family::None;
     if (family == Family::None) {
-        servo_.family = Family::None;
-        servoPageFamily_ = Family::None;
-        // The identity is emptied, so a servo the poll finds next is shown as a plug-in shows it;
-        // until then WRITE has no model to write into.
-        servo_.servoWasPresent = false;
-        servo_.servoPresent = false;
-        resetIdentity();
+        // A servo the poll finds next is shown as a plug-in shows it.
+        forgetServo();
         // A servo that answered with a type of no family has no page here: the page says so.
         if (identified) {
-            servoWithoutPage_ = QStringLiteral("A servo of type %1 (version %2)").arg(id[0]).arg(VersionText(id));
-            showPage({{}, {}, {PageOrigin::Servo, {}, 0}, servoWithoutPage_});
+            servo_.withoutPage = QStringLiteral("A servo of type %1 (version %2)").arg(id[0]).arg(VersionText(id));
+            showPage({{}, {}, {PageOrigin::Servo, {}, 0}, servo_.withoutPage});
         }
         return report(CommandStatus::NoServo, lines::kReadNoServo);
     }
     servo_.family = family;
-    servoPageFamily_ = PageFamilyOf(family, id);
-    servoWithoutPage_.clear();
+    servo_.pageFamily = PageFamilyOf(family, id);
+    servo_.withoutPage.clear();
     // The page of the family READ found, as a poll shows it: WRITE stores from the page of the
     // servo's family, so the page shown must be that one.
     emit pageChosen(family);
@@ -369,23 +356,23 @@ CommandResult ServoSession::readServo()
 
     exchange_.pause(proto::kBlockPauseMs);
     ParamBlockBytes block{};
-    if (!exchange_.readBlock(proto::kCmdReadBlock, 0, block.data(), kParamBlockSize))
+    if (!exchange_.readBlock(proto::kCmdReadBlock, 0, block))
         return report(CommandStatus::Failed, lines::kReadFailed);
     servoBlock_ = block;
     info_.productionDate = ProductionDateOf(block);
     info_.name = ServoNameOf(block);
     recordBlock(block);
-    if (servoPageFamily_ == Family::None) {
-        servoWithoutPage_ = modelName();
+    if (servo_.pageFamily == Family::None) {
+        servo_.withoutPage = modelName();
         showServoPage(Family::None, block);
-        return report(CommandStatus::Done, lines::NoSettingsPage(servoWithoutPage_));
+        return report(CommandStatus::Done, lines::NoSettingsPage(servo_.withoutPage));
     }
 
     info_.defaultRestoreAllowed = family == Family::Full850 && DefaultRestoreAllowed(block);
     if (family == Family::Full850)
         emit identityShown(IdentityPanel::Full, nameAndDateFields(info_.name, info_.productionDate));
     emit defaultRestoreAllowedChanged(info_.defaultRestoreAllowed);
-    showServoPage(servoPageFamily_, block);
+    showServoPage(servo_.pageFamily, block);
     return report(CommandStatus::Done, lines::kReadDone);
 }
 
@@ -402,23 +389,22 @@ CommandResult ServoSession::writeServo(const BlockStore& store)
     // The block is read afresh so that every byte the editor does not own goes back as the servo
     // holds it.
     ParamBlockBytes fresh{};
-    if (!exchange_.readBlock(proto::kCmdReadBlock, 0, fresh.data(), kParamBlockSize))
+    if (!exchange_.readBlock(proto::kCmdReadBlock, 0, fresh))
         return report(CommandStatus::Failed, lines::kWriteReadFailed);
     recordBlock(fresh);
     // The page shows one servo's settings; a servo plugged in since, while nothing watched, may be
     // of another model whose bytes mean other things. It is shown instead, and nothing is written.
     if (ServoNameOf(fresh) != shownServoName()) {
-        servo_.servoWasPresent = false;
-        servo_.servoPresent = false;
+        servo_.forgetPresence();
         poll();
         return report(CommandStatus::Failed, lines::kWriteOtherServo);
     }
     block_ = fresh;
-    if (hasSettingsPage(servo_.family))
+    if (HasSettingsPage(servo_.family))
         store(servo_.family, block_);
     if (recorder_)
         recorder_->changeStarting(block_);
-    if (!exchange_.writeBlock(proto::kCmdWriteBlock, 0, block_.data(), kParamBlockSize)) {
+    if (!exchange_.writeBlock(proto::kCmdWriteBlock, 0, block_)) {
         // The servo may have stored part or all of the block: the history keeps what it holds.
         if (recorder_)
             readBackForRecord();
@@ -437,14 +423,14 @@ CommandResult ServoSession::writePage()
 
 CommandResult ServoSession::writePageServo()
 {
-    if (!servoWithoutPage_.isEmpty() && exchange_.isReady())
-        return report(CommandStatus::NotReady, lines::NoSettingsPage(servoWithoutPage_));
+    if (!servo_.withoutPage.isEmpty() && exchange_.isReady())
+        return report(CommandStatus::NotReady, lines::NoSettingsPage(servo_.withoutPage));
     if (!exchange_.isReady() || servo_.family == Family::None || servo_.pollBusy)
         return report(CommandStatus::NotReady, lines::kWriteNoAdapter);
     if (!page_.editable())
         return report(CommandStatus::NotReady, lines::NoSettingsPage(page_.uneditableModel));
     // The page's values mean something else in another family's block.
-    if (page_.family() != servoPageFamily_)
+    if (page_.family() != servo_.pageFamily)
         return report(CommandStatus::NotReady, lines::kWriteOtherServo);
     const settings::Settings values = page_.values;
     const CommandResult result =
@@ -466,20 +452,20 @@ CommandResult ServoSession::restoreServoDefaults()
 {
     if (!exchange_.isReady() || servo_.pollBusy)
         return {CommandStatus::NotReady, {}};
-    if (!servoWithoutPage_.isEmpty())
-        return report(CommandStatus::NotReady, lines::NoSettingsPage(servoWithoutPage_));
+    if (!servo_.withoutPage.isEmpty())
+        return report(CommandStatus::NotReady, lines::NoSettingsPage(servo_.withoutPage));
     if (recorder_) {
         // The settings about to be replaced, for the record: without them the entry could not
         // undo the reset, so nothing is sent.
         ParamBlockBytes before{};
-        if (!exchange_.readBlock(proto::kCmdReadBlock, 0, before.data(), kParamBlockSize))
+        if (!exchange_.readBlock(proto::kCmdReadBlock, 0, before))
             return report(CommandStatus::Failed, lines::kDefaultNotRecorded);
         recordBlock(before);
         exchange_.pause(proto::kBlockPauseMs);
         recorder_->changeStarting(std::nullopt);
     }
     std::uint8_t done = 0;
-    const bool answered = exchange_.readBlock(proto::kCmdRestoreDefaults, 0, &done, 1);
+    const bool answered = exchange_.readBlock(proto::kCmdRestoreDefaults, 0, std::span(&done, 1));
     // The block after the reset: read back for the record, and on success for the page too, so
     // that the next WRITE does not undo the reset.
     std::optional<ParamBlockBytes> after;
@@ -487,7 +473,7 @@ CommandResult ServoSession::restoreServoDefaults()
     if (recorder_ || reset) {
         exchange_.pause(proto::kBlockPauseMs);
         ParamBlockBytes held{};
-        if (exchange_.readBlock(proto::kCmdReadBlock, 0, held.data(), kParamBlockSize))
+        if (exchange_.readBlock(proto::kCmdReadBlock, 0, held))
             after = held;
         if (after && recorder_)
             recordBlock(*after);
@@ -501,14 +487,13 @@ CommandResult ServoSession::restoreServoDefaults()
     }
     // A servo plugged in since the last poll is shown as a plug-in shows it, with its own family.
     if (ServoNameOf(*after) != shownServoName()) {
-        servo_.servoWasPresent = false;
-        servo_.servoPresent = false;
+        servo_.forgetPresence();
         poll();
         return result;
     }
     servoBlock_ = *after;
-    if (servoPageFamily_ != Family::None)
-        showServoPage(servoPageFamily_, *after);
+    if (servo_.pageFamily != Family::None)
+        showServoPage(servo_.pageFamily, *after);
     return result;
 }
 
@@ -516,91 +501,114 @@ void ServoSession::readBackForRecord()
 {
     exchange_.pause(proto::kBlockPauseMs);
     ParamBlockBytes held{};
-    if (exchange_.readBlock(proto::kCmdReadBlock, 0, held.data(), kParamBlockSize))
+    if (exchange_.readBlock(proto::kCmdReadBlock, 0, held))
         recordBlock(held);
 }
 
-bool ServoSession::openConfig(const QString& path, const OtherModelConfirm& confirm)
+CommandResult ServoSession::openConfig(const QString& path, const OtherModelConfirm& confirm)
 {
-    if (!servoWithoutPage_.isEmpty())
-        throw std::runtime_error(lines::NoSettingsPage(servoWithoutPage_).toStdString());
+    if (!servo_.withoutPage.isEmpty())
+        return refused(lines::NoSettingsPage(servo_.withoutPage));
     // The file is read as settings of the page it will be shown on: the servo's, else the page's.
-    const Family family = servoPageFamily_ != Family::None ? servoPageFamily_
+    const Family family = servo_.pageFamily != Family::None ? servo_.pageFamily
                           : page_.editable()                ? page_.family()
                                                             : Family::Full850;
-    ParamBlockBytes bytes{};
-    ReadConfigFile(path, bytes);
-    // The same check of a configuration file as the command line's.
-    const settings::SettingsSource source = settings::ConfigSource(
-        QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())), family, path);
+    settings::SettingsSource source;
+    try {
+        ParamBlockBytes bytes{};
+        ReadConfigFile(path, bytes);
+        // The same check of a configuration file as the command line's.
+        source = settings::ConfigSource(
+            QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())), family, path);
+    } catch (const std::runtime_error& e) {
+        return refused(QString::fromStdString(e.what()));
+    }
     const QString fileName = QFileInfo(path).fileName();
     if (servo_.family != Family::None) {
         const std::optional<QString> other = settings::OtherModel(source, fileName, info_.name);
         if (other && !confirm(lines::OtherModelQuestion(*other)))
-            return false;
+            return {CommandStatus::Declined, {}};
     }
     showPage({source.block, settings::Show(family, source.block), {PageOrigin::File, fileName, 0}, {}});
-    return true;
+    return {CommandStatus::Done, {}};
 }
 
-void ServoSession::saveConfig(const QString& path)
+CommandResult ServoSession::saveConfig(const QString& path)
 {
     if (!page_.editable())
-        throw std::runtime_error(lines::NoSettingsPage(page_.uneditableModel).toStdString());
-    ConfigFileWriter file(path);
-    file.write(page_.stored());
+        return refused(lines::NoSettingsPage(page_.uneditableModel));
+    try {
+        WriteConfigFile(path, page_.stored());
+    } catch (const std::runtime_error& e) {
+        return refused(QString::fromStdString(e.what()));
+    }
+    return {CommandStatus::Done, {}};
 }
 
-bool ServoSession::updateFirmware(TXAes& cipher, UpdatePrompts& prompts)
+CommandResult ServoSession::updateFirmware(TXAes& cipher, UpdatePrompts& prompts)
 {
     Operation operation(*this, HistoryCommand::Flash);
-    const bool reachable = exchange_.isReady() && !servo_.pollBusy;
     // The block the servo held when last seen is what the update may replace.
     if (servoBlock_)
         recordBlock(*servoBlock_);
     UpdateHostAdapter host(*this, prompts);
     emit pollTimerWanted(false);
-    const firmware::UpdateOutcome outcome = update_.run(exchange_, cipher, host);
-    if (outcome.servoReplaced) {
-        // The servo runs new firmware: the poll finds it afresh.
-        servo_.pollBusy = false;
-        servo_.servoPresent = false;
-        servo_.servoWasPresent = false;
-        servo_.family = Family::None;
-        servoPageFamily_ = Family::None;
-        servoWithoutPage_.clear();
-    }
-    if (outcome.restartPoll)
-        emit pollTimerWanted(true);
-    // The entry is complete before the closing line tells how the update ended.
-    if (outcome.refusal)
-        operation.finish({CommandStatus::Failed, QString::fromStdString(outcome.refusal->what())});
-    else
-        operation.finish({!reachable        ? CommandStatus::NotReady
-                          : outcome.updated ? CommandStatus::Done
-                                            : CommandStatus::Failed,
-                          outcome.closingLine.isEmpty() ? host.lastLine() : outcome.closingLine});
-    operation.close();
-    if (!outcome.closingLine.isEmpty())
-        host.addLine(outcome.closingLine);
-    if (outcome.refusal)
-        throw *outcome.refusal;
-    return outcome.updated;
+    const firmware::UpdateResult result = update_.run(exchange_, cipher, host);
+    return endUpdate(result, host.lastLine(), operation);
 }
 
-std::optional<QString> ServoSession::showRecordedBlock(const HistoryServo& servo, const ParamBlockBytes& block,
-                                                      qint64 entryId)
+CommandResult ServoSession::endUpdate(const firmware::UpdateResult& result, const QString& lastLine,
+                                      Operation& operation)
 {
-    if (!hasSettingsPage(servo.family))
-        return QStringLiteral("servos of family %1 have no settings page").arg(FamilyNumber(servo.family));
+    if (result.end == UpdateEnd::Updated) {
+        // The servo runs new firmware: the poll finds it afresh.
+        servo_.pollBusy = false;
+        servo_.forget();
+    }
+    if (firmware::PollResumes(result.end))
+        emit pollTimerWanted(true);
+    const QString closing = lines::UpdateClosing(result.end);
+    CommandResult command{CommandStatus::Failed, closing.isEmpty() ? lastLine : closing, {}};
+    switch (result.end) {
+    case UpdateEnd::Updated:
+        command.status = CommandStatus::Done;
+        break;
+    case UpdateEnd::NoAdapter:
+        command.status = CommandStatus::NotReady;
+        break;
+    case UpdateEnd::OtherModel:
+    case UpdateEnd::OtherModelName:
+        command.status = CommandStatus::Refused;
+        break;
+    case UpdateEnd::Declined:
+        command.status = CommandStatus::Declined;
+        break;
+    case UpdateEnd::Refused:
+        command = {CommandStatus::Refused, {}, result.refusal ? QString::fromStdString(result.refusal->what()) : QString()};
+        break;
+    default:
+        break;
+    }
+    // The entry is complete before the closing line tells how the update ended.
+    operation.finish(command);
+    operation.close();
+    if (!closing.isEmpty())
+        emit lineAdded(closing);
+    return command;
+}
+
+CommandResult ServoSession::showRecordedBlock(const HistoryServo& servo, const ParamBlockBytes& block, qint64 entryId)
+{
+    if (!HasSettingsPage(servo.family))
+        return refused(QStringLiteral("servos of family %1 have no settings page").arg(FamilyNumber(servo.family)));
     const bool shown = servo_.family != Family::None;
     if (shown && (servo_.family != servo.family || info_.name.trimmed() != servo.name))
-        return QStringLiteral("the servo on the adapter is %1 (family %2), the entry is of %3 (family %4): READ that "
-                              "servo's own entries")
-            .arg(info_.name.trimmed())
-            .arg(FamilyNumber(servo_.family))
-            .arg(servo.name)
-            .arg(FamilyNumber(servo.family));
+        return refused(QStringLiteral("the servo on the adapter is %1 (family %2), the entry is of %3 (family %4): "
+                                      "READ that servo's own entries")
+                           .arg(info_.name.trimmed())
+                           .arg(FamilyNumber(servo_.family))
+                           .arg(servo.name)
+                           .arg(FamilyNumber(servo.family)));
     showPage({block, settings::Show(servo.family, block), {PageOrigin::History, {}, entryId}, {}});
-    return std::nullopt;
+    return {CommandStatus::Done, {}};
 }

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class TXAes;
 
@@ -26,12 +27,22 @@ enum class CommandStatus {
     NotReady, // refused before anything was sent: no ready adapter, no servo family, or a poll is busy
     NoServo,  // the identity reply named no known family
     Failed,   // an exchange on the wire failed or the servo refused
+    Refused,  // what the user gave does not fit (a file or a package), or the page has no settings here
+    Declined, // the user said no at a question: nothing was done
 };
 
 struct CommandResult {
     CommandStatus status = CommandStatus::Done;
-    QString line; // the status-log line the command reported; empty where it reported none
+    QString line;   // the status-log line the command reported; empty where it reported none
+    QString reason; // why it was refused, where the status log does not say it: a front end shows it
 
+    CommandResult() = default;
+    CommandResult(CommandStatus status, QString line, QString reason = {})
+        : status(status)
+        , line(std::move(line))
+        , reason(std::move(reason))
+    {
+    }
     bool ok() const { return status == CommandStatus::Done; }
 };
 
@@ -71,9 +82,8 @@ protected:
 // object. Every outcome is reported through the signals below (each status-log line as the user
 // sees it) and, for commands, as a result.
 //
-// Exceptions: openConfig and saveConfig throw std::runtime_error with the user's message, and
-// updateFirmware throws firmware::PackageError for a package that cannot be used, once it has
-// left the bootloader, put the adapter back in its mode and restarted the poll.
+// No command throws: each returns a CommandResult with its status-log line and, where the log does
+// not say it, the reason for a front end to show.
 class ServoSession : public QObject {
     Q_OBJECT
 public:
@@ -142,14 +152,17 @@ public:
     void editPage(const settings::Settings& values);
     // OPEN: a configuration file of exactly 95 bytes whose name is text (or empty) and whose
     // settings lie in range for the family of the page it is shown on, as the page. Asks `confirm`
-    // first when its name names another model than the servo attached; false when not shown.
-    // Throws std::runtime_error with the reason, the page unchanged.
-    bool openConfig(const QString& path, const OtherModelConfirm& confirm);
-    // SAVE: the page's values over the block the page came from. Throws std::runtime_error when
-    // the page is a servo's without settings here or the file cannot be written, no file changed.
-    void saveConfig(const QString& path);
-    // UPF: the whole firmware update; true when it ended with "Success Update!".
-    bool updateFirmware(TXAes& cipher, UpdatePrompts& prompts);
+    // first when its name names another model than the servo attached (Declined on a no).
+    // Refused with the reason, the page unchanged.
+    CommandResult openConfig(const QString& path, const OtherModelConfirm& confirm);
+    // SAVE: the page's values over the block the page came from. Refused with the reason when the
+    // page is a servo's without settings here or the file cannot be written, no file changed.
+    CommandResult saveConfig(const QString& path);
+    // UPF: the whole firmware update, Done when it ended with "Success Update!". A package of
+    // another model is Refused with its line; a package that cannot be used is Refused with the
+    // reason and no line, once the bootloader is left, the adapter back in its mode and the poll
+    // running again.
+    CommandResult updateFirmware(TXAes& cipher, UpdatePrompts& prompts);
 
     bool adapterReady() const { return exchange_.isReady(); }
     // Whether the last preparation of an adapter succeeded; decides whether its removal is reported.
@@ -177,7 +190,7 @@ public:
     // Shows a block recorded earlier (by history entry `entryId`) on the page of its family, as
     // OPEN shows a file, for the user to WRITE as usual. Refused, with the reason, while a servo of
     // another model than `servo` is shown; nothing is sent to the servo.
-    std::optional<QString> showRecordedBlock(const HistoryServo& servo, const ParamBlockBytes& block, qint64 entryId);
+    CommandResult showRecordedBlock(const HistoryServo& servo, const ParamBlockBytes& block, qint64 entryId);
 
 signals:
     // The status log.
@@ -207,13 +220,17 @@ private:
     void connectAdapter();
     bool prepareAdapter();
     void disconnectAdapter();
-    void resetIdentity();
+    // No servo is known, nor shown: every identity field is emptied.
+    void forgetServo();
     void showPluggedInServo(const PollOutcome& outcome);
     CommandResult report(CommandStatus status, const QString& line);
     CommandResult readServo();
     CommandResult writeServo(const BlockStore& store);
     CommandResult restoreServoDefaults();
     CommandResult writePageServo();
+    // Where an update's end takes effect: the servo forgotten after new firmware, the poll running
+    // again, the entry completed and then the closing line.
+    CommandResult endUpdate(const firmware::UpdateResult& result, const QString& lastLine, Operation& operation);
     // The name of the servo last shown, as its block has it.
     QString shownServoName() const;
     // How the page and the history name the servo: its name and version.
@@ -234,12 +251,6 @@ private:
     ServoInfo info_; // family aside: the poll and READ keep that in servo_
     ParamBlockBytes block_{};
     std::optional<ParamBlockBytes> servoBlock_;
-    // The family of the page the servo's settings are shown on; None for a servo without a page
-    // here (family 760, an 855 of a firmware the page does not know, a type of no family) and
-    // while no servo is known.
-    Family servoPageFamily_ = Family::None;
-    // READ found a servo that has no page here, named so; empty when another servo is found.
-    QString servoWithoutPage_;
     Page page_{{}, {Family::Full850, {}, {}}, {}, {}};
     firmware::FirmwareUpdate update_;
     std::unique_ptr<HistoryRecorder> recorder_;

@@ -131,18 +131,25 @@ bool SimAdapter::writeReport(const Report& report)
 
 bool SimAdapter::readReport(Report& report)
 {
+    return waitForReport(report, 0) == ReadStatus::Report;
+}
+
+ReadStatus SimAdapter::waitForReport(Report& report, int /*timeoutMs*/)
+{
     int delayMs = 0;
     {
         const std::lock_guard lock(mutex_);
-        if (unplugged_ || input_.empty())
-            return false; // the bounded wait expires at once: the simulator has no latency
+        if (unplugged_)
+            return ReadStatus::Error;
+        if (input_.empty())
+            return ReadStatus::Timeout; // the bounded wait expires at once: the simulator has no latency
         report = input_.front();
         input_.pop_front();
         delayMs = std::exchange(replyDelayMs_, 0);
     }
     // Outside the lock, so that servos can be plugged in and out meanwhile.
     std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-    return true;
+    return ReadStatus::Report;
 }
 
 std::optional<Report> SimAdapter::answer(const Report& out)

@@ -53,6 +53,8 @@ public:
     QString devicePath() const override { return path_; }
     bool writeReport(const Report& report) override;
     bool readReport(Report& report) override;
+    // An unplugged adapter's read fails; a reply that is not there is a wait that expired at once.
+    ReadStatus waitForReport(Report& report, int timeoutMs) override;
 
     // Adapter state.
     std::uint8_t mode = 0;

@@ -2,13 +2,13 @@
 // device of this machine's kernel, made through /dev/uhid. Programs that open hidraw nodes (servoprog
 // among them) cannot tell it from the USB adapter.
 
+#include "common/Files.h"
 #include "link/Protocol.h"
 #include "sim/FaultOption.h"
 #include "sim/SimAdapter.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -228,13 +228,15 @@ public:
     {
         if (!adapter_.servo)
             return true;
-        QSaveFile out(file);
-        if (!out.open(QIODevice::WriteOnly))
-            return false;
         const SimServo& servo = *adapter_.servo;
-        out.write(reinterpret_cast<const char*>(servo.memory.data()), static_cast<qint64>(servo.memory.size()));
-        out.write(reinterpret_cast<const char*>(servo.flash.data()), static_cast<qint64>(servo.flash.size()));
-        return out.commit();
+        QByteArray bytes(reinterpret_cast<const char*>(servo.memory.data()), static_cast<qsizetype>(servo.memory.size()));
+        bytes.append(reinterpret_cast<const char*>(servo.flash.data()), static_cast<qsizetype>(servo.flash.size()));
+        try {
+            files::ReplaceFile(file, bytes);
+        } catch (const files::FileError&) {
+            return false;
+        }
+        return true;
     }
 
 private:

@@ -545,10 +545,10 @@ TEST_F(HidapiFake, QuickExchangesWaitBrieflyAndBootloaderRepliesLong)
     };
     const Case cases[] = {
         {"poll identity", [&] { ExchangePollIdentity(*adapter, request, reply); }, proto::kQuickReplyMs},
-        {"block read", [&] { exchange.readBlock(proto::kCmdReadBlock, 0, block.data(), 95); }, proto::kQuickReplyMs},
-        {"block write", [&] { exchange.writeBlock(proto::kCmdWriteBlock, 0, block.data(), 95); }, proto::kQuickReplyMs},
+        {"block read", [&] { exchange.readBlock(proto::kCmdReadBlock, 0, block); }, proto::kQuickReplyMs},
+        {"block write", [&] { exchange.writeBlock(proto::kCmdWriteBlock, 0, block); }, proto::kQuickReplyMs},
         {"mode", [&] { exchange.setAdapterMode(proto::kModeServo); }, proto::kQuickReplyMs},
-        {"bootloader reply", [&] { exchange.readBootReply(block.data(), 1); }, proto::kBootReplyMs},
+        {"bootloader reply", [&] { exchange.readBootReply(std::span(block.data(), 1)); }, proto::kBootReplyMs},
         {"leave", [&] { exchange.leaveBootloader(); }, proto::kBootReplyMs},
         {"device's own bound", [&] { adapter->readReport(reply); }, HidapiController::kReadTimeoutMs},
     };

@@ -49,7 +49,7 @@ TEST_F(ReportExchangeTest, ChunksBlockTransfersIntoFramesOfAtMost59Bytes)
         pauses.clear();
         std::vector<std::uint8_t> data(static_cast<std::size_t>(c.length));
         std::iota(data.begin(), data.end(), 1);
-        EXPECT_TRUE(exchange.writeBlock(proto::kCmdWriteBlock, 0x0100, data.data(), static_cast<std::uint16_t>(c.length)));
+        EXPECT_TRUE(exchange.writeBlock(proto::kCmdWriteBlock, 0x0100, data));
         ASSERT_EQ(adapter.received.size(), c.frames.size());
         int offset = 0;
         for (std::size_t i = 0; i < c.frames.size(); ++i) {
@@ -69,7 +69,7 @@ TEST_F(ReportExchangeTest, ChunksBlockTransfersIntoFramesOfAtMost59Bytes)
 TEST_F(ReportExchangeTest, ReadsTheParameterBlockInTwoChunks)
 {
     std::array<std::uint8_t, 95> block{};
-    ASSERT_TRUE(exchange.readBlock(proto::kCmdReadBlock, 0, block.data(), 95));
+    ASSERT_TRUE(exchange.readBlock(proto::kCmdReadBlock, 0, block));
     EXPECT_EQ(block, adapter.servo->memory);
     ASSERT_EQ(adapter.received.size(), 2U);
     const Report& second = adapter.received[1];
@@ -80,8 +80,8 @@ TEST_F(ReportExchangeTest, ReadsTheParameterBlockInTwoChunks)
 TEST_F(ReportExchangeTest, LengthZeroSendsNothingAndDoesNotPause)
 {
     std::uint8_t byte = 0;
-    EXPECT_TRUE(exchange.readBlock(proto::kCmdReadBlock, 0, &byte, 0));
-    EXPECT_TRUE(exchange.writeBlock(proto::kCmdWriteBlock, 0, &byte, 0));
+    EXPECT_TRUE(exchange.readBlock(proto::kCmdReadBlock, 0, std::span(&byte, 0)));
+    EXPECT_TRUE(exchange.writeBlock(proto::kCmdWriteBlock, 0, std::span(&byte, 0)));
     EXPECT_TRUE(adapter.received.empty());
     EXPECT_TRUE(pauses.empty());
 }
@@ -91,13 +91,13 @@ TEST_F(ReportExchangeTest, ErrorByteFailsReadsButNotWrites)
     std::array<std::uint8_t, 95> block{};
     block.fill(0xEE);
     adapter.addFault({SimFault::Kind::ErrorByte, proto::kCmdReadBlock, 1, 2});
-    EXPECT_FALSE(exchange.readBlock(proto::kCmdReadBlock, 0, block.data(), 95));
+    EXPECT_FALSE(exchange.readBlock(proto::kCmdReadBlock, 0, block));
     // Only the first chunk arrived.
     EXPECT_TRUE(std::equal(block.begin(), block.begin() + 59, adapter.servo->memory.begin()));
     EXPECT_TRUE(std::all_of(block.begin() + 59, block.end(), [](std::uint8_t b) { return b == 0xEE; }));
 
     adapter.addFault({SimFault::Kind::ErrorByte, proto::kCmdWriteBlock, 0, 2});
-    EXPECT_TRUE(exchange.writeBlock(proto::kCmdWriteBlock, 0, block.data(), 95));
+    EXPECT_TRUE(exchange.writeBlock(proto::kCmdWriteBlock, 0, block));
 }
 
 TEST_F(ReportExchangeTest, Status0OrNoReplyFailsEveryReader)
@@ -105,16 +105,16 @@ TEST_F(ReportExchangeTest, Status0OrNoReplyFailsEveryReader)
     for (auto kind : {SimFault::Kind::Status0, SimFault::Kind::NoReply}) {
         std::array<std::uint8_t, 95> block{};
         adapter.addFault({kind, proto::kCmdReadBlock, 0, 0});
-        EXPECT_FALSE(exchange.readBlock(proto::kCmdReadBlock, 0, block.data(), 95));
+        EXPECT_FALSE(exchange.readBlock(proto::kCmdReadBlock, 0, block));
         adapter.addFault({kind, proto::kCmdWriteBlock, 1, 0});
         adapter.received.clear();
-        EXPECT_FALSE(exchange.writeBlock(proto::kCmdWriteBlock, 0, block.data(), 95));
+        EXPECT_FALSE(exchange.writeBlock(proto::kCmdWriteBlock, 0, block));
         EXPECT_EQ(adapter.received.size(), 2U);
 
         std::array<std::uint8_t, 6> greeting{};
         adapter.addFault({kind, proto::kCmdBootGreeting, 0, 0});
-        ASSERT_TRUE(exchange.sendBootFrame(proto::kCmdBootGreeting, proto::kGreetingPattern.data(), 4));
-        EXPECT_EQ(exchange.readBootReply(greeting.data(), 6), 0);
+        ASSERT_TRUE(exchange.sendBootFrame(proto::kCmdBootGreeting, proto::kGreetingPattern));
+        EXPECT_FALSE(exchange.readBootReply(greeting));
     }
 }
 
@@ -122,7 +122,7 @@ TEST_F(ReportExchangeTest, BootFramesOnTheWire)
 {
     std::array<std::uint8_t, 22> data{};
     std::iota(data.begin(), data.end(), 0x10);
-    ASSERT_TRUE(exchange.sendBootFrame(proto::kCmdBootMask, data.data(), 22));
+    ASSERT_TRUE(exchange.sendBootFrame(proto::kCmdBootMask, data));
     const Report& r = adapter.received.back();
     EXPECT_EQ(r[0], 4);
     EXPECT_EQ(r[1], proto::kCmdBootMask);
@@ -130,19 +130,19 @@ TEST_F(ReportExchangeTest, BootFramesOnTheWire)
     EXPECT_TRUE(std::equal(data.begin(), data.end(), r.begin() + 3));
 
     // The greeting: its four bytes, no more.
-    ASSERT_TRUE(exchange.sendBootFrame(proto::kCmdBootGreeting, proto::kGreetingPattern.data(), 4));
+    ASSERT_TRUE(exchange.sendBootFrame(proto::kCmdBootGreeting, proto::kGreetingPattern));
     const Report& g = adapter.received.back();
     EXPECT_EQ((std::vector<int>{g[0], g[1], g[2], g[3], g[4], g[5], g[6]}),
               (std::vector<int>{4, 128, 4, 0x55, 0xAA, 0x5A, 0xA5}));
     std::array<std::uint8_t, 6> reply{};
-    EXPECT_EQ(exchange.readBootReply(reply.data(), 6), 6);
+    EXPECT_TRUE(exchange.readBootReply(reply));
     EXPECT_EQ(reply[0], 'V');
     EXPECT_TRUE(pauses.empty());
 }
 
 TEST_F(ReportExchangeTest, LeaveFrameCarriesTheGuard)
 {
-    EXPECT_EQ(exchange.leaveBootloader(), 1);
+    EXPECT_TRUE(exchange.leaveBootloader());
     const Report& r = adapter.received.back();
     EXPECT_EQ((std::vector<int>{r[0], r[1], r[2]}), (std::vector<int>{4, 131, 22}));
     EXPECT_TRUE(std::equal(proto::kLeaveGuard.begin(), proto::kLeaveGuard.end(), r.begin() + 3));
@@ -153,18 +153,18 @@ TEST_F(ReportExchangeTest, NothingBootRelatedMovesWithoutAReadyAdapter)
 {
     std::array<std::uint8_t, 22> sent{};
     std::iota(sent.begin(), sent.end(), 0x10);
-    ASSERT_TRUE(exchange.sendBootFrame(proto::kCmdBootMask, sent.data(), 22));
+    ASSERT_TRUE(exchange.sendBootFrame(proto::kCmdBootMask, sent));
 
     exchange.setReady(false);
     std::array<std::uint8_t, 22> data{};
     data.fill(0xEE);
-    EXPECT_FALSE(exchange.sendBootFrame(proto::kCmdBootProgram, data.data(), 22));
-    EXPECT_EQ(exchange.readBootReply(data.data(), 22), 0);
-    EXPECT_EQ(exchange.leaveBootloader(), 0);
+    EXPECT_FALSE(exchange.sendBootFrame(proto::kCmdBootProgram, data));
+    EXPECT_FALSE(exchange.readBootReply(data));
+    EXPECT_FALSE(exchange.leaveBootloader());
     EXPECT_EQ(adapter.received.size(), 1U);
     // Nor was the output report touched: a frame of no data bytes carries those of the frame before.
     exchange.setReady(true);
-    ASSERT_TRUE(exchange.sendBootFrame(proto::kCmdBootMask, sent.data(), 0));
+    ASSERT_TRUE(exchange.sendBootFrame(proto::kCmdBootMask, std::span(sent.data(), 0)));
     EXPECT_TRUE(std::equal(sent.begin(), sent.end(), adapter.received.back().begin() + 3));
 }
 
@@ -179,7 +179,7 @@ TEST_F(ReportExchangeTest, ModeFrameReadsOneReply)
     // The mode frame's reply was taken: the next exchange reads its own (the state reply's
     // payload counts up from 0x41 after the mode, the mode reply's is zero).
     std::array<std::uint8_t, 2> state{};
-    ASSERT_TRUE(exchange.readBlock(proto::kCmdAdapterState, 0, state.data(), 2));
+    ASSERT_TRUE(exchange.readBlock(proto::kCmdAdapterState, 0, state));
     EXPECT_EQ((std::vector<int>{state[0], state[1]}), (std::vector<int>{0, 0x41}));
 }
 

@@ -225,6 +225,29 @@ TEST(SettingsFile, FilesByTheirExtension)
     EXPECT_THROW(LoadSettingsFile(dir.filePath(QStringLiteral("a.txt"))), SettingsError);
 }
 
+#ifndef _WIN32
+// A file written anew is readable by others; a file replaced keeps what its owner allowed, and no
+// pending file stays beside it.
+TEST(SettingsFile, ReplacingAFileKeepsItsPermissions)
+{
+    QTemporaryDir dir;
+    const QString fresh = dir.filePath(QStringLiteral("fresh.svo"));
+    const QString kept = dir.filePath(QStringLiteral("kept.json"));
+    SaveSettingsFile(fresh, Family::Full850, configBlock(), kServo);
+    SaveSettingsFile(kept, Family::Full850, configBlock(), kServo);
+    ASSERT_EQ(::chmod(QFile::encodeName(kept).constData(), 0600), 0);
+    SaveSettingsFile(kept, Family::Full850, configBlock(), kServo);
+    const auto mode = [](const QString& path) {
+        struct stat status {};
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
+        return status.st_mode & 0777;
+    };
+    EXPECT_EQ(mode(fresh), 0644U);
+    EXPECT_EQ(mode(kept), 0600U);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"fresh.svo", "kept.json"}));
+}
+#endif
+
 // A configuration file whose bytes no page could have stored is refused with the field, its value
 // and the range a settings document allows, as the family it is read as.
 TEST(SettingsFile, ConfigFilesAreCheckedLikeDocuments)

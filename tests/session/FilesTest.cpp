@@ -25,14 +25,14 @@ protected:
         pagesShown.clear();
     }
     // The page with travel 150, saved.
-    void save(const QString& path)
+    CommandResult save(const QString& path)
     {
         settings::Settings values = session.page().values;
         values.full.travel = 150;
         session.editPage(values);
-        session.saveConfig(path);
+        return session.saveConfig(path);
     }
-    bool open(const QString& path)
+    CommandResult open(const QString& path)
     {
         return session.openConfig(path, [this](const QString& question) {
             questions << question;
@@ -62,7 +62,7 @@ TEST_F(Files, SaveWritesThePageOverItsBlockAndOpensAsTheSamePage)
     EXPECT_TRUE(log.filter(QStringLiteral("Success")).isEmpty());
 
     const settings::Settings saved = session.page().values;
-    EXPECT_TRUE(open(file("a.svo")));
+    EXPECT_TRUE(open(file("a.svo")).ok());
     ASSERT_EQ(pagesShown.size(), 1U);
     EXPECT_TRUE(pagesShown[0].values.sameInForce(saved));
     EXPECT_EQ(pagesShown[0].block, expected);
@@ -104,14 +104,10 @@ TEST_F(Files, OpenRefusesWhatIsNoConfigurationFile)
     };
     for (const auto& [name, why] : rows) {
         SCOPED_TRACE(name);
-        try {
-            open(file(name));
-            ADD_FAILURE() << "no error";
-        } catch (const std::runtime_error& e) {
-            const QString message = QString::fromStdString(e.what());
-            EXPECT_TRUE(message.contains(file(name))) << e.what();
-            EXPECT_TRUE(message.contains(QLatin1String(why))) << e.what();
-        }
+        const CommandResult refused = open(file(name));
+        EXPECT_EQ(refused.status, CommandStatus::Refused);
+        EXPECT_TRUE(refused.reason.contains(file(name))) << refused.reason.toStdString();
+        EXPECT_TRUE(refused.reason.contains(QLatin1String(why))) << refused.reason.toStdString();
         EXPECT_TRUE(pagesShown.empty());
         EXPECT_EQ(session.page().block, before.block);
     }
@@ -124,40 +120,30 @@ TEST_F(Files, OpenAsksBeforeShowingAnotherModelsFile)
     ParamBlockBytes other = adapter->servo->memory;
     std::copy_n("SP*855\0\0", 8, other.begin() + blk::kName);
     writeFileBytes(file("x.svo"), QByteArray(reinterpret_cast<const char*>(other.data()), kParamBlockSize));
-    EXPECT_FALSE(open(file("x.svo")));
+    EXPECT_EQ(open(file("x.svo")).status, CommandStatus::Declined);
     EXPECT_EQ(questions, QStringList{"x.svo was saved from an SP 855; the servo attached is an SP 850: show it anyway?"});
     EXPECT_TRUE(pagesShown.empty());
     answer = true;
-    EXPECT_TRUE(open(file("x.svo")));
+    EXPECT_TRUE(open(file("x.svo")).ok());
     ASSERT_EQ(pagesShown.size(), 1U);
     EXPECT_EQ(pagesShown[0].block, other);
 
     // With no servo attached there is nothing to compare with.
     unplug(adapter);
     questions.clear();
-    EXPECT_TRUE(open(file("x.svo")));
+    EXPECT_TRUE(open(file("x.svo")).ok());
     EXPECT_TRUE(questions.isEmpty());
 }
 
-TEST_F(Files, UnreadableOrUnwritableFilesThrowTheUsersMessage)
+TEST_F(Files, UnreadableOrUnwritableFilesAreRefusedWithTheUsersMessage)
 {
     const QString missing = file("missing.svo");
-    try {
-        open(missing);
-        ADD_FAILURE() << "no error";
-    } catch (const std::runtime_error& e) {
-        EXPECT_EQ(QString::fromStdString(e.what()), QStringLiteral("Cannot open file ") + missing +
-                                                        QStringLiteral(": No such file or directory."));
-    }
+    EXPECT_EQ(open(missing).reason,
+              QStringLiteral("Cannot open file ") + missing + QStringLiteral(": No such file or directory."));
     EXPECT_TRUE(pagesShown.empty());
 
     const QString nowhere = file("no/such/folder/x.svo");
-    try {
-        save(nowhere);
-        ADD_FAILURE() << "no error";
-    } catch (const std::runtime_error& e) {
-        EXPECT_EQ(QString::fromStdString(e.what()), QStringLiteral("Cannot create file ") + nowhere);
-    }
+    EXPECT_EQ(save(nowhere).reason, QStringLiteral("Cannot create file ") + nowhere);
 }
 
 // A file size limit stands in for a full disk; Windows has none.
@@ -175,12 +161,7 @@ TEST_F(Files, FailedSaveKeepsTheOldFile)
     rlimit small = saved;
     small.rlim_cur = 16;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    QString message;
-    try {
-        save(file("old.svo"));
-    } catch (const std::runtime_error& e) {
-        message = QString::fromStdString(e.what());
-    }
+    const QString message = save(file("old.svo")).reason;
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
 

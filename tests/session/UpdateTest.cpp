@@ -107,7 +107,7 @@ public:
     {
         prompts.package = package;
         prompts.yes = yes;
-        return session.updateFirmware(xs1, prompts);
+        return session.updateFirmware(xs1, prompts).ok();
     }
 
     // The command bytes of the reports the adapter received, runs of one command as "130x21".
@@ -432,12 +432,11 @@ TEST_F(Update, UnusablePackageIsRefusedBeforeAnyRecord)
             // A servo not yet identified on a 1.2 adapter makes the update switch it to mode 0 and READ.
             connectAdapter(SimServo::family850(), kAdapter12, switched ? Family::None : Family::Full850,
                            switched ? QString() : QStringLiteral("SP 850"));
-            try {
-                update(package);
-                ADD_FAILURE() << "no error";
-            } catch (const PackageError& e) {
-                EXPECT_TRUE(QString::fromStdString(e.what()).contains(QLatin1String(row.error))) << e.what();
-            }
+            prompts.package = package;
+            const CommandResult refused = session.updateFirmware(xs1, prompts);
+            EXPECT_EQ(refused.status, CommandStatus::Refused);
+            EXPECT_TRUE(refused.line.isEmpty());
+            EXPECT_TRUE(refused.reason.contains(QLatin1String(row.error))) << refused.reason.toStdString();
             const QStringList before =
                 switched ? QStringList{lines::NoSettingsPage(QStringLiteral("SP 850 (version V010905)")), kVersion}
                          : QStringList{kVersion};

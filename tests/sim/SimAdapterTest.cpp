@@ -27,18 +27,34 @@ TEST(SimAdapter, AnswersIdentityAndKeepsWrittenMemory)
     ReportExchange exchange([](int) {});
     exchange.attach(adapter);
     std::array<std::uint8_t, 4> id{};
-    ASSERT_TRUE(exchange.readBlock(proto::kCmdIdentity, 0, id.data(), 4));
+    ASSERT_TRUE(exchange.readBlock(proto::kCmdIdentity, 0, id));
     EXPECT_EQ(id[0], 4);
     EXPECT_EQ(id[2], 14);
 
     std::array<std::uint8_t, 95> block{};
     block.fill(0x42);
-    ASSERT_TRUE(exchange.writeBlock(proto::kCmdWriteBlock, 0, block.data(), 95));
+    ASSERT_TRUE(exchange.writeBlock(proto::kCmdWriteBlock, 0, block));
     EXPECT_EQ(adapter.servo->memory, block);
     std::uint8_t done = 0;
-    ASSERT_TRUE(exchange.readBlock(proto::kCmdRestoreDefaults, 0, &done, 1));
+    ASSERT_TRUE(exchange.readBlock(proto::kCmdRestoreDefaults, 0, std::span(&done, 1)));
     EXPECT_EQ(done, proto::kDefaultsDone);
     EXPECT_EQ(adapter.servo->memory, adapter.servo->factory);
+}
+
+// A wait for a reply tells a reply, none yet and an unplugged adapter apart, as hidapi does.
+TEST(SimAdapter, WaitForReportTellsATimeoutFromAnError)
+{
+    SimAdapter adapter(kAdapterVendorId, kAdapterProductId, {});
+    Report reply{};
+    EXPECT_EQ(adapter.waitForReport(reply, proto::kQuickReplyMs), ReadStatus::Timeout);
+    Report request{};
+    request[0] = proto::kOutReportId;
+    request[1] = proto::kCmdSetMode;
+    ASSERT_TRUE(adapter.writeReport(request));
+    EXPECT_EQ(adapter.waitForReport(reply, proto::kQuickReplyMs), ReadStatus::Report);
+    EXPECT_EQ(reply[proto::kStatusByte], 1);
+    adapter.markUnplugged();
+    EXPECT_EQ(adapter.waitForReport(reply, proto::kQuickReplyMs), ReadStatus::Error);
 }
 
 TEST(SimAdapter, ModeHandshake)
@@ -47,10 +63,10 @@ TEST(SimAdapter, ModeHandshake)
     ReportExchange exchange([](int) {});
     exchange.attach(adapter);
     std::array<std::uint8_t, 32> state{};
-    ASSERT_TRUE(exchange.readBlock(proto::kCmdAdapterState, 0, state.data(), 32));
+    ASSERT_TRUE(exchange.readBlock(proto::kCmdAdapterState, 0, state));
     EXPECT_EQ(state[0], 0);
-    ASSERT_TRUE(exchange.writeBlock(proto::kCmdSetMode, 0x0E00, state.data(), 32));
-    ASSERT_TRUE(exchange.readBlock(proto::kCmdAdapterState, 0, state.data(), 32));
+    ASSERT_TRUE(exchange.writeBlock(proto::kCmdSetMode, 0x0E00, state));
+    ASSERT_TRUE(exchange.readBlock(proto::kCmdAdapterState, 0, state));
     EXPECT_EQ(state[0], 14);
 }
 
@@ -65,9 +81,9 @@ TEST(SimAdapter, BootloaderUnmasksFramesAndChecksRecords)
     std::array<std::uint8_t, 22> random{};
     for (std::size_t i = 0; i < random.size(); ++i)
         random[i] = static_cast<std::uint8_t>(i * 11);
-    ASSERT_TRUE(exchange.sendBootFrame(proto::kCmdBootMask, random.data(), 22));
+    ASSERT_TRUE(exchange.sendBootFrame(proto::kCmdBootMask, random));
     std::array<std::uint8_t, 22> reply{};
-    ASSERT_EQ(exchange.readBootReply(reply.data(), 22), 22);
+    ASSERT_TRUE(exchange.readBootReply(reply));
     std::array<std::uint8_t, 22> mask{};
     for (std::size_t i = 0; i < mask.size(); ++i)
         mask[i] = static_cast<std::uint8_t>(random[i] ^ reply[i]);
@@ -76,9 +92,9 @@ TEST(SimAdapter, BootloaderUnmasksFramesAndChecksRecords)
     std::array<std::uint8_t, 22> frame{0x3A, 0x04, 0x00, 0x10, 0x00, 0x01, 0x02, 0x03, 0x04};
     for (std::size_t i = 0; i < frame.size(); ++i)
         frame[i] ^= mask[i];
-    ASSERT_TRUE(exchange.sendBootFrame(proto::kCmdBootProgram, frame.data(), 22));
+    ASSERT_TRUE(exchange.sendBootFrame(proto::kCmdBootProgram, frame));
     std::uint8_t answer = 0;
-    ASSERT_EQ(exchange.readBootReply(&answer, 1), 1);
+    ASSERT_TRUE(exchange.readBootReply(std::span(&answer, 1)));
     EXPECT_EQ(answer, 0xE2);
     EXPECT_EQ(adapter.servo->flash[0x10], 1);
     EXPECT_EQ(adapter.servo->flash[0x13], 4);

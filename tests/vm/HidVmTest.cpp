@@ -134,9 +134,9 @@ QStringList updateFirmware(ReportExchange& exchange)
     firmware::FirmwareUpdate update;
     TXAes xs1;
     Host host;
-    const firmware::UpdateOutcome outcome = update.run(exchange, xs1, host);
-    if (!outcome.closingLine.isEmpty())
-        host.addLine(outcome.closingLine);
+    const QString closing = lines::UpdateClosing(update.run(exchange, xs1, host).end);
+    if (!closing.isEmpty())
+        host.addLine(closing);
     return host.lines;
 }
 
@@ -293,16 +293,16 @@ TEST_F(VirtualAdapter, ReadWriteDefaultAndUpdateReachTheServo)
 
     const SimServo factory = SimServo::family850();
     std::array<std::uint8_t, SimServo::kBlockSize> block{};
-    ASSERT_TRUE(exchange.readBlock(proto::kCmdReadBlock, 0, block.data(), block.size()));
+    ASSERT_TRUE(exchange.readBlock(proto::kCmdReadBlock, 0, block));
     EXPECT_EQ(block, factory.memory);
 
     block[4] = 100;  // travel
     block[94] = 0x5A; // the last byte, in the second chunk
-    ASSERT_TRUE(exchange.writeBlock(proto::kCmdWriteBlock, 0, block.data(), block.size()));
+    ASSERT_TRUE(exchange.writeBlock(proto::kCmdWriteBlock, 0, block));
     EXPECT_EQ(dumpNow().first, bytes(block));
 
     std::uint8_t done = 0;
-    ASSERT_TRUE(exchange.readBlock(proto::kCmdRestoreDefaults, 0, &done, 1));
+    ASSERT_TRUE(exchange.readBlock(proto::kCmdRestoreDefaults, 0, std::span(&done, 1)));
     EXPECT_EQ(done, proto::kDefaultsDone);
 
     const QStringList lines = updateFirmware(exchange);
@@ -328,13 +328,13 @@ TEST_F(VirtualAdapter, UnpluggedDuringReadFailsAtOnceAndIsTakenAgain)
     std::array<std::uint8_t, SimServo::kBlockSize> block{};
     QElapsedTimer clock;
     clock.start();
-    EXPECT_FALSE(exchange.readBlock(proto::kCmdReadBlock, 0, block.data(), block.size()));
+    EXPECT_FALSE(exchange.readBlock(proto::kCmdReadBlock, 0, block));
     EXPECT_LT(clock.elapsed(), HidapiController::kReadTimeoutMs);
 
     ASSERT_TRUE(waitFor([&] { return seen.unpluggedNames.size() == 1 && seen.held != nullptr; }));
     EXPECT_EQ(seen.arrivals, 2);
     ASSERT_NO_FATAL_FAILURE(prepare(exchange, seen.held));
-    ASSERT_TRUE(exchange.readBlock(proto::kCmdReadBlock, 0, block.data(), block.size()));
+    ASSERT_TRUE(exchange.readBlock(proto::kCmdReadBlock, 0, block));
     EXPECT_EQ(block, SimServo::family850().memory);
 }
 

@@ -1,4 +1,4 @@
-#include "firmware/FileReplace.h"
+#include "common/FileReplace.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-namespace firmware {
+namespace files {
 
 namespace {
 
@@ -20,14 +20,17 @@ std::wstring wide(const QString& path)
 
 // ReplaceFileW keeps what the old file carried (its security, its other streams) and needs it to be
 // there; MoveFileExW puts a file where there is none yet. Neither renames a file that is open.
-bool ReplaceWithFile(const QString& from, const QString& to)
+bool ReplaceWithFile(const QString& from, const QString& to, QString& why)
 {
     const std::wstring source = wide(from);
     const std::wstring destination = wide(to);
     if (QFileInfo::exists(to)
         && ::ReplaceFileW(destination.c_str(), source.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
         return true;
-    return ::MoveFileExW(source.c_str(), destination.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    if (::MoveFileExW(source.c_str(), destination.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0)
+        return true;
+    why = qt_error_string(static_cast<int>(::GetLastError()));
+    return false;
 }
 
-} // namespace firmware
+} // namespace files

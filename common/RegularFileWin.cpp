@@ -1,4 +1,4 @@
-#include "params/RegularFile.h"
+#include "common/Files.h"
 
 #include <QDir>
 
@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-namespace settings {
+namespace files {
 
 namespace {
 
@@ -32,23 +32,23 @@ QByteArray ReadRegularFile(const QString& path, qint64 limit)
                                        GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
-        RefuseOpen(path, lastErrorText());
+        throw FileError(FileError::Step::Open, path, lastErrorText());
     const HandleCloser closer{handle};
     switch (::GetFileType(handle)) {
     case FILE_TYPE_DISK:
         break;
     case FILE_TYPE_PIPE:
-        RefuseKind(path, QStringLiteral("a pipe"));
+        throw FileError(FileError::Step::NotRegular, path, QStringLiteral("a pipe"));
     case FILE_TYPE_CHAR:
-        RefuseKind(path, QStringLiteral("a character device"));
+        throw FileError(FileError::Step::NotRegular, path, QStringLiteral("a character device"));
     default:
-        RefuseKind(path, QStringLiteral("not a regular file"));
+        throw FileError(FileError::Step::NotRegular, path, QStringLiteral("not a regular file"));
     }
     BY_HANDLE_FILE_INFORMATION information{};
     if (!::GetFileInformationByHandle(handle, &information))
-        RefuseOpen(path, lastErrorText());
+        throw FileError(FileError::Step::Open, path, lastErrorText());
     if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-        RefuseKind(path, QStringLiteral("a folder"));
+        throw FileError(FileError::Step::NotRegular, path, QStringLiteral("a folder"));
 
     QByteArray bytes;
     constexpr qint64 kChunk = 64 * 1024;
@@ -57,7 +57,7 @@ QByteArray ReadRegularFile(const QString& path, qint64 limit)
         bytes.resize(at + static_cast<qsizetype>(std::min(kChunk, limit - at)));
         DWORD got = 0;
         if (!::ReadFile(handle, bytes.data() + at, static_cast<DWORD>(bytes.size() - at), &got, nullptr))
-            RefuseRead(path, lastErrorText());
+            throw FileError(FileError::Step::Read, path, lastErrorText());
         bytes.resize(at + static_cast<qsizetype>(got));
         if (got == 0)
             break;
@@ -65,4 +65,4 @@ QByteArray ReadRegularFile(const QString& path, qint64 limit)
     return bytes;
 }
 
-} // namespace settings
+} // namespace files

@@ -1,4 +1,4 @@
-#include "params/RegularFile.h"
+#include "common/Files.h"
 
 #include <QFile>
 
@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace settings {
+namespace files {
 
 namespace {
 
@@ -36,20 +36,20 @@ QByteArray ReadRegularFile(const QString& path, qint64 limit)
     const QByteArray native = QFile::encodeName(path);
     struct stat status {};
     if (::stat(native.constData(), &status) == 0 && !S_ISREG(status.st_mode))
-        RefuseKind(path, kindOf(status.st_mode));
+        throw FileError(FileError::Step::NotRegular, path, kindOf(status.st_mode));
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        RefuseOpen(path, qt_error_string(errno));
+        throw FileError(FileError::Step::Open, path, qt_error_string(errno));
     QFile file;
     file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
     if (::fstat(fd, &status) != 0)
-        RefuseOpen(path, qt_error_string(errno));
+        throw FileError(FileError::Step::Open, path, qt_error_string(errno));
     if (!S_ISREG(status.st_mode))
-        RefuseKind(path, kindOf(status.st_mode));
+        throw FileError(FileError::Step::NotRegular, path, kindOf(status.st_mode));
     const QByteArray bytes = file.read(limit);
     if (file.error() != QFileDevice::NoError)
-        RefuseRead(path, file.errorString());
+        throw FileError(FileError::Step::Read, path, file.errorString());
     return bytes;
 }
 
-} // namespace settings
+} // namespace files
