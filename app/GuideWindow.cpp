@@ -30,19 +30,19 @@ GuideWindow::GuideWindow(const QString& index, const QStringList& places, QWidge
     : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("guideWindow"));
-    setWindowTitle(QStringLiteral("servoprog user guide"));
+    setWindowTitle(tr("servoprog user guide"));
     resize(720, 640);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     browser_ = new QTextBrowser(this);
     browser_->setObjectName(QStringLiteral("guideText"));
-    browser_->setAccessibleName(QStringLiteral("User guide"));
+    browser_->setAccessibleName(tr("User guide"));
     browser_->setOpenExternalLinks(true);
     layout->addWidget(browser_);
     // Tab goes through the guide's links, then on to Close, and back into the text.
-    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    auto* close = new QPushButton(tr("Close"), this);
     close->setObjectName(QStringLiteral("closeGuide"));
-    close->setToolTip(QStringLiteral("Closes the user guide (Escape)"));
+    close->setToolTip(tr("Closes the user guide (Escape)"));
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(8, 0, 8, 8);
@@ -53,9 +53,11 @@ GuideWindow::GuideWindow(const QString& index, const QStringList& places, QWidge
         browser_->setSource(QUrl::fromLocalFile(index), QTextDocument::MarkdownResource);
         return;
     }
-    QString text = QStringLiteral("# The user guide was not found\n\nservoprog looked for it here:\n\n");
+    QString text = QStringLiteral("# ") + tr("The user guide was not found") + QStringLiteral("\n\n")
+                   + tr("servoprog looked for it here:") + QStringLiteral("\n\n");
     for (const QString& place : places)
         text += QStringLiteral("- `%1`\n").arg(place);
-    text += QStringLiteral("\nThe package installs it as `%1`.\n").arg(QLatin1String(appinfo::kGuideIndex));
+    text += QStringLiteral("\n") + tr("The package installs it as %1.").arg(QStringLiteral("`%1`").arg(QLatin1String(appinfo::kGuideIndex)))
+            + QStringLiteral("\n");
     browser_->setMarkdown(text);
 }

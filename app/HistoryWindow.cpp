@@ -2,6 +2,7 @@
 
 #include "params/SettingsFile.h"
 #include "session/ServoSession.h"
+#include "widgets/AccessibleControls.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -37,6 +38,10 @@ QString localTime(const QDateTime& time)
            QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
+// A changed row is marked in its words as well as its colours, for screen readers and for eyes
+// that cannot tell the colours apart.
+enum ComparisonColumn { Setting, Before, After, Change, ComparisonColumns };
+
 QTableWidgetItem* cell(const QString& text, bool changed)
 {
     auto* item = new QTableWidgetItem(text);
@@ -59,14 +64,15 @@ HistoryWindow::HistoryWindow(HistoryStore& store, ServoSession& session, QWidget
     , session_(session)
 {
     setObjectName(QStringLiteral("historyWindow"));
-    setWindowTitle(QStringLiteral("History"));
+    setWindowTitle(tr("History"));
     resize(640, 560);
     auto* layout = new QVBoxLayout(this);
 
     servoFilter_ = new QComboBox(this);
     servoFilter_->setObjectName(QStringLiteral("servoFilter"));
-    servoFilter_->setAccessibleName(QStringLiteral("Servo"));
-    servoFilter_->setToolTip(QStringLiteral("Lists the entries of one servo only, or of all"));
+    servoFilter_->setAccessibleName(tr("Servo"));
+    servoFilter_->setToolTip(tr("Lists the entries of one servo only, or of all"));
+    NameListByWhatItSets(*servoFilter_);
     connect(servoFilter_, &QComboBox::currentIndexChanged, this, &HistoryWindow::refresh);
     layout->addWidget(servoFilter_);
 
@@ -74,21 +80,24 @@ HistoryWindow::HistoryWindow(HistoryStore& store, ServoSession& session, QWidget
     entryList_ = new QTreeWidget(split);
     entryList_->setObjectName(QStringLiteral("entryList"));
     entryList_->setRootIsDecorated(false);
-    entryList_->setHeaderLabels({QStringLiteral("Time"), QStringLiteral("Command"), QStringLiteral("Servo"),
-                                 QStringLiteral("Result"), QStringLiteral("From")});
+    entryList_->setHeaderLabels({tr("Time"), tr("Command"), tr("Servo"), tr("Result"), tr("From")});
+    entryList_->setAccessibleName(tr("History entries"));
     entryList_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    entryList_->setToolTip(QStringLiteral("What was done to the servos, newest first; select an entry to compare its settings (Tab moves on)"));
+    entryList_->setToolTip(
+        tr("What was done to the servos, newest first; select an entry to compare its settings (Tab moves on)"));
     connect(entryList_, &QTreeWidget::currentItemChanged, this, &HistoryWindow::showSelected);
 
-    comparison_ = new QTableWidget(0, 3, split);
+    comparison_ = new QTableWidget(0, ComparisonColumns, split);
     comparison_->setObjectName(QStringLiteral("comparison"));
-    comparison_->setHorizontalHeaderLabels({QStringLiteral("Setting"), QStringLiteral("Before"), QStringLiteral("After")});
+    comparison_->setHorizontalHeaderLabels({tr("Setting"), tr("Before"), tr("After"), tr("Change")});
     comparison_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    comparison_->horizontalHeader()->setSectionResizeMode(Change, QHeaderView::ResizeToContents);
+    comparison_->setAccessibleName(tr("Settings before and after"));
     comparison_->verticalHeader()->hide();
     comparison_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Tab leaves the table for the next control; the arrows move between its cells.
     comparison_->setTabKeyNavigation(false);
-    comparison_->setToolTip(QStringLiteral("The selected entry's settings before and after, the changed ones marked (Tab moves on)"));
+    comparison_->setToolTip(tr("The selected entry's settings before and after, the changed ones marked (Tab moves on)"));
     layout->addWidget(split, 1);
 
     entryNotice_ = new QLabel(this);
@@ -101,10 +110,10 @@ HistoryWindow::HistoryWindow(HistoryStore& store, ServoSession& session, QWidget
     message_->setWordWrap(true);
     layout->addWidget(message_);
 
-    loadButton_ = new QPushButton(QStringLiteral("Load into editor"), this);
+    loadButton_ = new QPushButton(tr("Load into editor"), this);
     loadButton_->setObjectName(QStringLiteral("loadButton"));
-    loadButton_->setToolTip(QStringLiteral("Shows the settings from before this entry's change on the page; WRITE puts "
-                                           "them on the servo (Escape closes this window)"));
+    loadButton_->setToolTip(tr("Shows the settings from before this entry's change on the page; WRITE puts them on "
+                               "the servo (Escape closes this window)"));
     loadButton_->setEnabled(false);
     connect(loadButton_, &QPushButton::clicked, this, &HistoryWindow::loadIntoEditor);
     layout->addWidget(loadButton_);
@@ -146,7 +155,7 @@ void HistoryWindow::refreshServos()
     const QString chosen = servoFilter_->currentData().toString();
     const QSignalBlocker quiet(servoFilter_);
     servoFilter_->clear();
-    servoFilter_->addItem(QStringLiteral("All servos"), QString());
+    servoFilter_->addItem(tr("All servos"), QString());
     for (const QString& name : names.value_or(QStringList()))
         servoFilter_->addItem(name, name);
     servoFilter_->setCurrentIndex(std::max(0, servoFilter_->findData(chosen)));
@@ -201,7 +210,7 @@ void HistoryWindow::showSelected()
                                         ? BytesOutsideSettings(e->servo.family, *e->before, *e->after)
                                         : std::vector<int>();
     entryNotice_->setText(e != nullptr && e->state == EntryState::Interrupted
-                              ? QStringLiteral("Entry %1: %2.").arg(e->id).arg(InterruptedLine(e->command))
+                              ? tr("Entry %1: %2.").arg(e->id).arg(InterruptedLine(e->command))
                           : !others.empty() ? OtherBytesLine(others) + QLatin1Char('.')
                                             : QString());
     if (e == nullptr || !e->before)
@@ -228,9 +237,10 @@ void HistoryWindow::showSelected()
         const int row = comparison_->rowCount();
         const bool differs = changed.count(key) > 0;
         comparison_->insertRow(row);
-        comparison_->setItem(row, 0, cell(key, differs));
-        comparison_->setItem(row, 1, cell(shown(before, key), differs));
-        comparison_->setItem(row, 2, cell(e->after ? shown(after, key) : QString(), differs));
+        comparison_->setItem(row, Setting, cell(key, differs));
+        comparison_->setItem(row, Before, cell(shown(before, key), differs));
+        comparison_->setItem(row, After, cell(e->after ? shown(after, key) : QString(), differs));
+        comparison_->setItem(row, Change, cell(differs ? tr("changed") : QString(), differs));
     }
 }
 
@@ -240,8 +250,7 @@ void HistoryWindow::loadIntoEditor()
     if (e == nullptr || !e->before)
         return;
     const CommandResult shown = session_.showRecordedBlock(e->servo, *e->before, e->id);
-    message_->setText(!shown.ok() ? QStringLiteral("Not loaded: ") + shown.reason
-                                  : QStringLiteral("The settings from before entry %1 are on the page: WRITE puts them "
-                                                   "on the servo.")
+    message_->setText(!shown.ok() ? tr("Not loaded: %1").arg(shown.reason)
+                                  : tr("The settings from before entry %1 are on the page: WRITE puts them on the servo.")
                                         .arg(e->id));
 }

@@ -2,6 +2,7 @@
 
 #include "link/Protocol.h"
 #include "sim/SimController.h"
+#include "widgets/AccessibleControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,16 +20,16 @@ struct Model {
 };
 
 const Model kModels[] = {
-    {"SP 850 (family 850)", [] { return SimServo::family850(); }},
-    {"SP 855 (family 855)", [] { return SimServo::family855(); }},
-    {"SP 760 (family 760, READ only)", [] { return SimServo::family760(); }},
-    {"Family 855, other version (READ only)",
+    {QT_TRANSLATE_NOOP("SimulatorPanel", "SP 850 (family 850)"), [] { return SimServo::family850(); }},
+    {QT_TRANSLATE_NOOP("SimulatorPanel", "SP 855 (family 855)"), [] { return SimServo::family855(); }},
+    {QT_TRANSLATE_NOOP("SimulatorPanel", "SP 760 (family 760, READ only)"), [] { return SimServo::family760(); }},
+    {QT_TRANSLATE_NOOP("SimulatorPanel", "Family 855, other version (READ only)"),
      [] {
          SimServo s = SimServo::family855();
          s.version[1] = 9;
          return s;
      }},
-    {"Unknown model (type 9)", [] { return SimServo::unknown(9); }},
+    {QT_TRANSLATE_NOOP("SimulatorPanel", "Unknown model (type 9)"), [] { return SimServo::unknown(9); }},
 };
 
 // The error byte a failing reply carries.
@@ -42,22 +43,23 @@ SimulatorPanel::SimulatorPanel(SimController& controller, SimAdapter* adapter, Q
     , adapter_(adapter)
 {
     setObjectName(QStringLiteral("simulatorPanel"));
-    setWindowTitle(QStringLiteral("Simulator"));
+    setWindowTitle(tr("Simulator"));
     auto* layout = new QVBoxLayout(this);
 
     adapterButton_ = new QPushButton(this);
     adapterButton_->setObjectName(QStringLiteral("adapterButton"));
-    adapterButton_->setToolTip(QStringLiteral("Plugs the simulated USB adapter in or out"));
+    adapterButton_->setToolTip(tr("Plugs the simulated USB adapter in or out"));
     connect(adapterButton_, &QPushButton::clicked, this, &SimulatorPanel::toggleAdapter);
     layout->addWidget(adapterButton_);
 
-    auto* servo = new QGroupBox(QStringLiteral("Servo"), this);
+    auto* servo = new QGroupBox(tr("Servo"), this);
     auto* servoLayout = new QVBoxLayout(servo);
     modelBox_ = new QComboBox(servo);
     modelBox_->setObjectName(QStringLiteral("modelBox"));
     modelBox_->addItems(modelNames());
-    modelBox_->setAccessibleName(QStringLiteral("Servo model"));
-    modelBox_->setToolTip(QStringLiteral("The model the simulated servo is; another one is plugged in at once"));
+    modelBox_->setAccessibleName(tr("Servo model"));
+    modelBox_->setToolTip(tr("The model the simulated servo is; another one is plugged in at once"));
+    NameListByWhatItSets(*modelBox_);
     // Another model takes the place of the attached one, swapped as a hand does it: out, then in.
     connect(modelBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
         removed_.reset();
@@ -67,12 +69,12 @@ SimulatorPanel::SimulatorPanel(SimController& controller, SimAdapter* adapter, Q
     servoLayout->addWidget(modelBox_);
     servoButton_ = new QPushButton(servo);
     servoButton_->setObjectName(QStringLiteral("servoButton"));
-    servoButton_->setToolTip(QStringLiteral("Takes the servo out of the adapter, keeping its memory, or puts it back"));
+    servoButton_->setToolTip(tr("Takes the servo out of the adapter, keeping its memory, or puts it back"));
     connect(servoButton_, &QPushButton::clicked, this, &SimulatorPanel::toggleServo);
     servoLayout->addWidget(servoButton_);
-    auto* fresh = new QPushButton(QStringLiteral("New servo"), servo);
+    auto* fresh = new QPushButton(tr("New servo"), servo);
     fresh->setObjectName(QStringLiteral("newServoButton"));
-    fresh->setToolTip(QStringLiteral("Plugs in a servo fresh from the factory in place of this one"));
+    fresh->setToolTip(tr("Plugs in a servo fresh from the factory in place of this one"));
     connect(fresh, &QPushButton::clicked, this, [this] {
         removed_.reset();
         if (adapter_ != nullptr && servoAttached_) {
@@ -84,7 +86,7 @@ SimulatorPanel::SimulatorPanel(SimController& controller, SimAdapter* adapter, Q
     servoLayout->addWidget(fresh);
     layout->addWidget(servo);
 
-    auto* faults = new QGroupBox(QStringLiteral("Make the next command fail"), this);
+    auto* faults = new QGroupBox(tr("Make the next command fail"), this);
     auto* faultLayout = new QVBoxLayout(faults);
     const struct {
         const char* name;
@@ -92,20 +94,23 @@ SimulatorPanel::SimulatorPanel(SimController& controller, SimAdapter* adapter, Q
         SimFault::Kind kind;
         const char* tip;
     } kinds[] = {
-        {"noReplyButton", "No reply", SimFault::Kind::NoReply, "The adapter will not answer the next command"},
-        {"status0Button", "Status 0", SimFault::Kind::Status0, "The next reply will say that the command failed"},
-        {"errorByteButton", "Error byte", SimFault::Kind::ErrorByte, "The next reply will carry an error byte"},
+        {"noReplyButton", QT_TR_NOOP("No reply"), SimFault::Kind::NoReply,
+         QT_TR_NOOP("The adapter will not answer the next command")},
+        {"status0Button", QT_TR_NOOP("Status 0"), SimFault::Kind::Status0,
+         QT_TR_NOOP("The next reply will say that the command failed")},
+        {"errorByteButton", QT_TR_NOOP("Error byte"), SimFault::Kind::ErrorByte,
+         QT_TR_NOOP("The next reply will carry an error byte")},
     };
     for (const auto& k : kinds) {
-        auto* button = new QPushButton(QLatin1String(k.text), faults);
+        auto* button = new QPushButton(tr(k.text), faults);
         button->setObjectName(QLatin1String(k.name));
-        button->setToolTip(QLatin1String(k.tip));
+        button->setToolTip(tr(k.tip));
         connect(button, &QPushButton::clicked, this, [this, kind = k.kind] { failNextReply(kind); });
         faultLayout->addWidget(button);
     }
-    nextPollBox_ = new QCheckBox(QStringLiteral("the next poll instead"), faults);
+    nextPollBox_ = new QCheckBox(tr("the next poll instead"), faults);
     nextPollBox_->setObjectName(QStringLiteral("nextPollBox"));
-    nextPollBox_->setToolTip(QStringLiteral("The fault hits the next poll instead of the next command"));
+    nextPollBox_->setToolTip(tr("The fault hits the next poll instead of the next command"));
     faultLayout->addWidget(nextPollBox_);
     layout->addWidget(faults);
 
@@ -127,7 +132,7 @@ QStringList SimulatorPanel::modelNames()
 {
     QStringList names;
     for (const Model& m : kModels)
-        names << QLatin1String(m.name);
+        names << tr(m.name);
     return names;
 }
 
@@ -185,6 +190,6 @@ void SimulatorPanel::failNextReply(SimFault::Kind kind)
 
 void SimulatorPanel::refresh()
 {
-    adapterButton_->setText(adapter_ != nullptr ? QStringLiteral("Unplug adapter") : QStringLiteral("Plug adapter in"));
-    servoButton_->setText(servoAttached_ ? QStringLiteral("Remove servo") : QStringLiteral("Attach servo"));
+    adapterButton_->setText(adapter_ != nullptr ? tr("Unplug adapter") : tr("Plug adapter in"));
+    servoButton_->setText(servoAttached_ ? tr("Remove servo") : tr("Attach servo"));
 }

@@ -45,6 +45,10 @@ QString VersionLine();
 //
 // Every handler body runs inside guarded() (widgets/Guarded.h), so that no exception crosses the
 // event loop: write new handlers as `guarded(this, [&] { ... });`.
+//
+// What the window says of itself (tooltips, accessible names, notices) goes through tr(); the
+// texts of its fixed look (commands, captions, list items, the title "Program Software"), the
+// status log's lines and the file filters never do (app/Translations.h).
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
@@ -156,6 +160,7 @@ public slots:
     void btn2Click();
 
 private:
+    // The fixed look (Unit1Layout.cpp).
     void buildMainPage();
     void buildPages();
     void buildCommandColumn();

@@ -1,5 +1,6 @@
 #include "app/GuideTour.h"
 #include "app/SimulatorPanel.h"
+#include "app/Translations.h"
 #include "app/Unit1.h"
 #include "common/StderrWarnings.h"
 #include "history/HistoryStore.h"
@@ -93,6 +94,8 @@ int main(int argc, char* argv[])
     options.addTo(parser);
     parser.process(app);
 
+    // The user's language from the system's locale (LANGUAGE, LC_ALL, LC_MESSAGES, LANG).
+    const Translations translations{QLocale()};
     // The title is also the caption of the application's message boxes.
     QApplication::setApplicationDisplayName(QString::fromLatin1(kApplicationTitle));
     // The icon the menu shows; the desktop entry's name lets Wayland find it too.

@@ -14,6 +14,11 @@
 #include <QThread>
 #include <QTimer>
 
+namespace {
+
+// The start of a servo's line: its adapter and the servo.
+} // namespace
+
 struct Batch::Lane {
     HidDevice* device = nullptr;
     QThread* thread = nullptr;
@@ -102,6 +107,13 @@ ServoResult BatchWorker::programServo()
     ServoResult result;
     result.adapter = device_->devicePath();
     result.servo = session_->historyServo();
+    if (request_.steps.dryRun) {
+        const WriteOutcome preview = WriteVerified(*session_, request_);
+        result.exitCode = preview.exitCode;
+        result.error = preview.error;
+        result.changes = preview.changes;
+        return result;
+    }
     ServoSession::Operation operation(*session_, HistoryCommand::Program);
     const WriteOutcome outcome = WriteVerified(*session_, request_);
     operation.finish(outcome.commandResult());
@@ -111,6 +123,7 @@ ServoResult BatchWorker::programServo()
     result.exitCode = outcome.exitCode;
     result.error = outcome.error;
     result.details = outcome.details;
+    result.backup = outcome.backup;
     return result;
 }
 
@@ -175,6 +188,17 @@ int Batch::run()
         return cli_.fail(exitcode::kNoAdapter,
                          QStringLiteral("no adapter found within %1 s").arg(options_.timeoutSeconds));
 
+    if (options_.dryRun) {
+        if (options_.json)
+            cli_.printJson({{QStringLiteral("summary"), QJsonObject{{QStringLiteral("would_change"), wouldChange_},
+                                                                    {QStringLiteral("unchanged"), unchanged_},
+                                                                    {QStringLiteral("failed"), failed_}}}});
+        else
+            cli_.print(QStringLiteral("would change %1, unchanged %2, failed %3").arg(wouldChange_).arg(unchanged_).arg(failed_));
+        return interrupted_ ? exitcode::kInterrupted
+               : worst_ > 0 ? worst_
+                            : (wouldChange_ > 0 ? exitcode::kDiffers : exitcode::kOk);
+    }
     if (options_.json)
         cli_.printJson({{QStringLiteral("summary"), QJsonObject{{QStringLiteral("programmed"), programmed_},
                                                                 {QStringLiteral("failed"), failed_},
@@ -216,8 +240,19 @@ void Batch::arrived(HidDevice* device)
 
 QString Batch::counter() const
 {
-    const int n = programmed_ + failed_;
+    const int n = servosDone();
     return options_.count > 0 ? QStringLiteral("[%1/%2]").arg(n).arg(options_.count) : QStringLiteral("[%1]").arg(n);
+}
+
+int Batch::servosDone() const
+{
+    return programmed_ + failed_ + wouldChange_ + unchanged_;
+}
+
+QString Batch::servoHead(const ServoResult& r) const
+{
+    return QStringLiteral("%1 %2  %3  %4  %5  ")
+        .arg(counter(), r.adapter, r.servo.name, r.servo.productionDate, r.servo.firmwareVersion);
 }
 
 void Batch::prompt(const QString& adapter)
@@ -230,13 +265,15 @@ void Batch::prompt(const QString& adapter)
 
 QJsonObject Batch::resultJson(const ServoResult& r) const
 {
-    const bool programmed = r.exitCode == exitcode::kOk;
-    QJsonObject json{{QStringLiteral("number"), programmed_ + failed_},
+    // A dry run's servo on which the write would change something went as it should.
+    const bool ok = r.exitCode == exitcode::kOk || (options_.dryRun && r.exitCode == exitcode::kDiffers);
+    QJsonObject json{{QStringLiteral("number"), servosDone()},
                      {QStringLiteral("count"), options_.count > 0 ? QJsonValue(options_.count) : QJsonValue()},
                      {QStringLiteral("adapter"), r.adapter},
                      {QStringLiteral("servo"), ServoJson(r.servo)},
-                     {QStringLiteral("result"), ResultJson(programmed)},
-                     {QStringLiteral("error"), programmed ? QJsonValue() : ErrorJson(r.exitCode, r.error, r.details)}};
+                     {QStringLiteral("result"), ResultJson(ok)},
+                     {QStringLiteral("error"), ok ? QJsonValue() : ErrorJson(r.exitCode, r.error, r.details)},
+                     {QStringLiteral("backup"), TextOrNull(r.backup)}};
     if (!r.recorded)
         json.insert(QStringLiteral("recorded"), false);
     return json;
@@ -270,6 +307,10 @@ void Batch::stopLane(Lane& lane)
 
 void Batch::done(const ServoResult& r)
 {
+    if (options_.dryRun && (r.exitCode == exitcode::kOk || r.exitCode == exitcode::kDiffers)) {
+        previewed(r);
+        return;
+    }
     const bool programmed = r.exitCode == exitcode::kOk;
     if (programmed) {
         ++programmed_;
@@ -283,31 +324,59 @@ void Batch::done(const ServoResult& r)
         cli_.tellAboutHistory(QStringLiteral("servo %1 on %2 was not recorded in the history").arg(r.servo.name, r.adapter));
     }
     const QJsonObject json = resultJson(r);
-    if (!options_.log.isEmpty()) {
-        QJsonObject logged = json;
-        logged.insert(QStringLiteral("time"), TimeWord(QDateTime::currentDateTimeUtc()));
-        // Unbuffered: each line is in the file once written, whatever ends the batch later.
-        const QByteArray line = JsonLine(logged).toUtf8();
-        if (!log_.isOpen())
-            cli_.printJson(logged); // --log - logs on stdout
-        else if (log_.write(line) != line.size() && !std::exchange(logFailed_, true))
-            cli_.warn(QStringLiteral("Cannot write file %1: %2").arg(options_.log, log_.errorString()));
-    }
+    log(json);
     if (options_.json) {
         cli_.printJson(json);
     } else {
-        const QString head = QStringLiteral("%1 %2  %3  %4  %5  ")
-                                 .arg(counter(), r.adapter, r.servo.name, r.servo.productionDate, r.servo.firmwareVersion);
-        cli_.print(head + (programmed ? QStringLiteral("programmed") : QStringLiteral("failed: ") + r.error) +
+        cli_.print(servoHead(r) + (programmed ? QStringLiteral("programmed") : QStringLiteral("failed: ") + r.error) +
                    (r.recorded ? QString() : QStringLiteral(" (not recorded in the history)")));
         for (const QString& line : r.details)
             cli_.print(counter() + QStringLiteral("     ") + line);
+        if (!r.backup.isEmpty())
+            cli_.print(counter() + QStringLiteral("     backup: ") + r.backup);
     }
-    if (!programmed && options_.bell)
+    servoFinished(r, programmed);
+}
+
+void Batch::log(const QJsonObject& json)
+{
+    if (options_.log.isEmpty())
+        return;
+    QJsonObject logged = json;
+    logged.insert(QStringLiteral("time"), TimeWord(QDateTime::currentDateTimeUtc()));
+    // Unbuffered: each line is in the file once written, whatever ends the batch later.
+    const QByteArray line = JsonLine(logged).toUtf8();
+    if (!log_.isOpen())
+        cli_.printJson(logged); // --log - logs on stdout
+    else if (log_.write(line) != line.size() && !std::exchange(logFailed_, true))
+        cli_.warn(QStringLiteral("Cannot write file %1: %2").arg(options_.log, log_.errorString()));
+}
+
+void Batch::previewed(const ServoResult& r)
+{
+    const bool changes = !r.changes.empty();
+    ++(changes ? wouldChange_ : unchanged_);
+    QJsonObject json = resultJson(r);
+    json.insert(QStringLiteral("equal"), !changes);
+    json.insert(QStringLiteral("differences"), ChangesJson(r.changes));
+    log(json);
+    if (options_.json) {
+        cli_.printJson(json);
+    } else {
+        cli_.print(servoHead(r) + (changes ? QStringLiteral("would change") : QStringLiteral("unchanged")));
+        for (const settings::SettingChange& change : r.changes)
+            cli_.print(counter() + QStringLiteral("     ") + ChangeLine(change));
+    }
+    servoFinished(r, true);
+}
+
+void Batch::servoFinished(const ServoResult& r, bool ok)
+{
+    if (!ok && options_.bell)
         cli_.ring();
     if (servoDone_ && !finished_)
         servoDone_(r.adapter);
-    if ((options_.count > 0 && programmed_ + failed_ >= options_.count) || (!programmed && options_.stopOnFailure)) {
+    if ((options_.count > 0 && servosDone() >= options_.count) || (!ok && options_.stopOnFailure)) {
         // Servos already being written on other adapters are finished and reported all the same.
         finished_ = true;
         closed_ = true;

@@ -27,6 +27,8 @@ struct ServoResult {
     QString error;
     QStringList details;
     bool recorded = true; // false when the history lost the servo's entry
+    QString backup;       // where its block was backed up before the write; empty for none
+    std::vector<settings::SettingChange> changes; // a dry run: what the write would change
 };
 Q_DECLARE_METATYPE(ServoResult)
 
@@ -88,13 +90,24 @@ private:
     void arrived(HidDevice* device);
     void removed(HidDevice* device);
     void done(const ServoResult& result);
+    // A dry run's servo: what the write would change on it.
+    void previewed(const ServoResult& result);
+    // Rings for a servo that failed (--bell), hands the servo back to the operator and ends the
+    // batch once it is full, or at a failure with --stop-on-failure.
+    void servoFinished(const ServoResult& result, bool ok);
     void stopLane(Lane& lane);
+    // The servos done so far, previewed ones included.
+    int servosDone() const;
     // "[n/N]" with the servos done so far and --count, "[n]" without it.
     QString counter() const;
+    // The head of a servo's line: its counter, adapter, name, production date and firmware.
+    QString servoHead(const ServoResult& result) const;
     // On stderr, for the operator: the adapter that wants the next servo.
     void prompt(const QString& adapter);
     // One servo's result as the --json line and the log have it.
     QJsonObject resultJson(const ServoResult& result) const;
+    // Appends one servo's line to --log, with the time.
+    void log(const QJsonObject& json);
 
     Cli& cli_;
     HidDeviceController& controller_;
@@ -108,6 +121,8 @@ private:
     int programmed_ = 0;
     int failed_ = 0;
     int notRecorded_ = 0;
+    int wouldChange_ = 0; // a dry run's servos with differences
+    int unchanged_ = 0;
     int worst_ = 0;
     bool finished_ = false;
     bool interrupted_ = false;

@@ -2,31 +2,21 @@
 
 #include "cli/Batch.h"
 #include "cli/ExitCode.h"
-#include "cli/FlashProgress.h"
-#include "cli/Interrupt.h"
 #include "cli/Output.h"
 #include "cli/ServoLink.h"
 #include "cli/WriteVerified.h"
-#include "cipher/XAes.h"
 #include "common/Files.h"
 #include "common/Hex.h"
-#include "firmware/Package.h"
 #include "params/SettingsFile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRegularExpression>
-#include <QStandardPaths>
 
-#include <cerrno>
 #include <vector>
-
-#include <unistd.h>
 
 using namespace settings;
 
@@ -40,69 +30,6 @@ SettingsSource blockSource(Family family, const ParamBlockBytes& block)
     source.block = block;
     return source;
 }
-
-// The backup's name: the servo's name and the time, in characters every file system takes.
-QString defaultBackupPath(const QString& servoName)
-{
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/backups");
-    QString name = servoName.trimmed();
-    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]+")), QStringLiteral("_"));
-    if (name.isEmpty())
-        name = QStringLiteral("servo");
-    const QString stem = dir + QLatin1Char('/') + name + QLatin1Char('-') +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString path = stem + QStringLiteral(".svo");
-    for (int n = 2; QFileInfo::exists(path); ++n)
-        path = stem + QStringLiteral("-%1.svo").arg(n);
-    return path;
-}
-
-// The firmware update's questions: the package named on the command line, the confirmation asked
-// on the terminal (or given by --yes), and whether to abandon the transfer.
-class FlashPrompts final : public UpdatePrompts {
-public:
-    // Signals it takes to abandon a transfer under way: one or two may be a reflex, and a servo
-    // without firmware costs more than waiting for the transfer to end.
-    static constexpr int kSignalsToAbandon = 3;
-
-    FlashPrompts(QString package, std::function<bool(const QString&)> confirm, const InterruptWatch& interrupt,
-                 std::function<void()> firstSignal)
-        : package_(std::move(package))
-        , confirm_(std::move(confirm))
-        , interrupt_(interrupt)
-        , firstSignal_(std::move(firstSignal))
-    {
-    }
-    QString choosePackage() override { return package_; }
-    // A signal during the question counts as no: nothing has been programmed yet.
-    bool confirm(const QString& question) override
-    {
-        const bool yes = confirm_(question);
-        interruptedQuestion_ = interrupt_.count() > 0;
-        return yes && !interruptedQuestion_;
-    }
-    bool stopRequested() override
-    {
-        const int caught = interrupt_.count();
-        if (caught > 0 && !warned_) {
-            warned_ = true;
-            firstSignal_();
-        }
-        abandoned_ = caught >= kSignalsToAbandon;
-        return abandoned_;
-    }
-    bool abandoned() const { return abandoned_; }
-    bool interruptedQuestion() const { return interruptedQuestion_; }
-
-private:
-    QString package_;
-    std::function<bool(const QString&)> confirm_;
-    const InterruptWatch& interrupt_;
-    std::function<void()> firstSignal_;
-    bool warned_ = false;
-    bool abandoned_ = false;
-    bool interruptedQuestion_ = false;
-};
 
 } // namespace
 
@@ -203,7 +130,7 @@ int Cli::connectServo(ServoLink& link, Naming naming, Purpose purpose)
 {
     const QDeadlineTimer deadline(static_cast<qint64>(options_.timeoutSeconds * 1000));
     if (const int code = link.connectAdapter(deadline, options_.timeoutSeconds))
-        return fail(code, link.error());
+        return fail(code, link.error(), link.errorDetails());
     if (naming == Naming::Line && !options_.json)
         say(QStringLiteral("adapter: ") + link.adapterPath());
     const int code = link.waitForServo(deadline, options_.timeoutSeconds);
@@ -256,7 +183,7 @@ int Cli::list()
     }
     std::vector<HidDevice*> adapters;
     for (HidDevice* d : present) {
-        if (IsAdapter(*d) && (options_.adapterPath.isEmpty() || d->devicePath() == options_.adapterPath))
+        if (IsAdapter(*d) && (options_.adapterPath.isEmpty() || AdapterNamed(*d, options_.adapterPath)))
             adapters.push_back(d);
     }
     // None is an answer, an empty list, not an error; in text, a line on stderr says so.
@@ -271,6 +198,7 @@ int Cli::list()
         else
             why = controller_.lastError().isEmpty() ? QStringLiteral("in use") : controller_.lastError();
         list.append(QJsonObject{{QStringLiteral("adapter"), d->devicePath()},
+                                {QStringLiteral("name"), d->stableName()},
                                 {QStringLiteral("product"), d->productName()},
                                 {QStringLiteral("can_open"), why.isEmpty()},
                                 {QStringLiteral("error"), TextOrNull(why)}});
@@ -279,13 +207,18 @@ int Cli::list()
         printJson({{QStringLiteral("adapters"), list}});
         return exitcode::kOk;
     }
+    int nameWidth = 4;
     int width = 4;
-    for (const QJsonValue& a : list)
+    for (const QJsonValue& a : list) {
+        nameWidth = std::max<int>(nameWidth, static_cast<int>(a[QStringLiteral("name")].toString().size()));
         width = std::max<int>(width, static_cast<int>(a[QStringLiteral("adapter")].toString().size()));
+    }
     for (const QJsonValue& a : list) {
         const QString status = a[QStringLiteral("can_open")].toBool() ? QStringLiteral("can be opened")
                                                                       : a[QStringLiteral("error")].toString();
-        print(Padded(a[QStringLiteral("adapter")].toString(), a[QStringLiteral("product")].toString(), width) +
+        print(Padded(a[QStringLiteral("name")].toString(),
+                     Padded(a[QStringLiteral("adapter")].toString(), a[QStringLiteral("product")].toString(), width),
+                     nameWidth) +
               QStringLiteral("  ") + status);
     }
     return exitcode::kOk;
@@ -373,22 +306,31 @@ int Cli::write()
     }
     if (!options_.json)
         NoticeRounded(console_, path, source.rounded);
+    const WriteSteps steps = writeSteps();
+    if (const std::optional<QString> refusal = BackupTargetError(steps.backup))
+        return fail(exitcode::kBadInput, *refusal);
     ServoLink link(controller_, options_.adapterPath, recording(), sleep_);
+    link.refuseSeveralAdapters();
     if (const int code = connectServo(link, Naming::Line, Purpose::Write))
         return code;
-    return writeRecorded(link, HistoryCommand::Write, {source, path, options_.force},
-                         {{QStringLiteral("rounded"), RoundedJson(source.rounded)}});
+    const WriteRequest request{source, path, options_.force, steps};
+    if (steps.dryRun)
+        return showDryRun(link, WriteVerified(link.session(), request));
+    return writeRecorded(link, HistoryCommand::Write, request, {{QStringLiteral("rounded"), RoundedJson(source.rounded)}});
 }
 
 int Cli::restoreDefaults()
 {
     ServoLink link(controller_, options_.adapterPath, recording(), sleep_);
+    link.refuseSeveralAdapters();
     if (const int code = connectServo(link))
         return code;
     ServoSession& session = link.session();
     if (!session.info().defaultRestoreAllowed)
         return fail(exitcode::kBadInput, QStringLiteral("this servo cannot restore its factory settings (only family-850 "
                                                       "servos made in May 2020 or later can)"));
+    if (options_.dryRun)
+        return showFactoryRestore(link);
     if (!confirm(QStringLiteral("Restore the factory settings of servo %1?").arg(session.info().name.trimmed()),
                  QStringLiteral("factory restore not done")))
         return exitcode::kBadInput;
@@ -453,150 +395,7 @@ int Cli::diff()
     const std::vector<SettingChange> changes =
         a != b ? std::vector<SettingChange>{{QStringLiteral("family"), familyItem(a), familyItem(b)}}
                : ChangesOf(a, sides[0].block, sides[1].block);
-    if (options_.json) {
-        QJsonObject result{{QStringLiteral("equal"), changes.empty()}, {QStringLiteral("differences"), ChangesJson(changes)}};
-        if (link) {
-            printResult(result, *link, {});
-        } else {
-            result.insert(QStringLiteral("adapter"), QJsonValue());
-            result.insert(QStringLiteral("servo"), QJsonValue());
-            printJson(result);
-        }
-    } else {
-        for (const SettingChange& change : changes)
-            print(ChangeLine(change));
-    }
-    return changes.empty() ? exitcode::kOk : exitcode::kDiffers;
-}
-
-int Cli::flash()
-{
-    const QString package = options_.operands.at(0);
-    if (!options_.force && !options_.backup.isEmpty() && QFileInfo::exists(options_.backup))
-        return fail(exitcode::kBadInput,
-                    QStringLiteral("%1 exists: pass --force to replace it, or back up to another file").arg(options_.backup));
-    if (!options_.backup.isEmpty()) {
-        try {
-            CheckSettingsOutput(options_.backup);
-        } catch (const SettingsError& e) {
-            return fail(exitcode::kBadInput, QString::fromStdString(e.what()));
-        }
-    }
-    // From here on a signal is the user's to decide on: before the bootloader is entered it stops
-    // at once; once a transfer is under way it runs to its end unless asked three times.
-    InterruptWatch interrupt;
-    const auto stopped = [&interrupt] { return interrupt.count() > 0; };
-    const auto stoppedBeforeUpdate = [this] {
-        return fail(exitcode::kInterrupted,
-                    QStringLiteral("interrupted before the firmware update began: nothing was sent to the bootloader"));
-    };
-    // The system's reason for a package that cannot be read; the loader says what else is wrong.
-    if (::access(QFile::encodeName(package).constData(), R_OK) != 0)
-        return fail(exitcode::kBadInput, QStringLiteral("Cannot open file %1: %2").arg(package, qt_error_string(errno)));
-    TXAes cipher;
-    // The whole package is read and checked before the adapter is even looked for; the update
-    // checks it again, as it does for the window.
-    try {
-        const std::optional<QStringList> lines = firmware::LoadPackageLines(cipher, package);
-        if (!firmware::ParsePackageHeader(*lines).hasMarker)
-            return fail(exitcode::kBadInput, QStringLiteral("%1: the header line has no \"@\"").arg(package));
-    } catch (const firmware::PackageError& e) {
-        return fail(exitcode::kBadInput, QString::fromStdString(e.what()));
-    }
-
-    ServoLink link(controller_, options_.adapterPath, recording(), sleep_);
-    link.stopWaitingWhen(stopped);
-    ServoSession& session = link.session();
-    const QDeadlineTimer deadline(static_cast<qint64>(options_.timeoutSeconds * 1000));
-    if (const int code = link.connectAdapter(deadline, options_.timeoutSeconds))
-        return code == exitcode::kInterrupted ? stoppedBeforeUpdate() : fail(code, link.error());
-    const int servoFound = link.waitForServo(deadline, options_.timeoutSeconds);
-    if (servoFound == exitcode::kInterrupted)
-        return stoppedBeforeUpdate();
-    if (servoFound == exitcode::kNoAdapter)
-        return fail(servoFound, link.error());
-
-    QString backup;
-    if (!options_.noBackup) {
-        if (servoFound != exitcode::kOk || !session.servoBlock()) {
-            // Within the update's entry, which keeps this block as the one before it.
-            ServoSession::Operation partOfFlash(session, std::nullopt);
-            session.read();
-        }
-        if (stopped())
-            return stoppedBeforeUpdate();
-        if (servoFound != exitcode::kOk || !session.servoBlock())
-            return fail(servoFound != exitcode::kOk ? servoFound : exitcode::kFailed,
-                        QStringLiteral("the parameter block cannot be read for a backup (%1); pass --no-backup to "
-                                       "flash without one")
-                            .arg(servoFound != exitcode::kOk ? link.error() : QStringLiteral("no servo identified")));
-        backup = options_.backup.isEmpty() ? defaultBackupPath(session.info().name) : options_.backup;
-        try {
-            // Only the data folder's own backups folder is made; a folder named on the command line is not.
-            if (options_.backup.isEmpty())
-                QDir().mkpath(QFileInfo(backup).absolutePath());
-            const ParamBlockBytes block = *session.servoBlock();
-            SaveSettingsFile(backup, session.family(), block, DescribeBlock(block, session.info().version));
-        } catch (const SettingsError& e) {
-            return fail(exitcode::kBadInput, QString::fromStdString(e.what()));
-        }
-    }
-    // The servo as it was before the update, which forgets it.
-    const HistoryServo servo = session.historyServo();
-    printResult({}, link.adapterPath(), servo, QStringLiteral("adapter: ") + link.adapterPath());
-    if (!backup.isEmpty()) {
-        if (options_.json)
-            printJson({{QStringLiteral("backup"), backup}});
-        else
-            say(QStringLiteral("backup: ") + backup);
-    }
-    if (stopped())
-        return stoppedBeforeUpdate();
-
-    // --quiet leaves the transfer's lines out, and its errors in.
-    Console quiet = console_;
-    quiet.out = [](const QString&) {};
-    FlashProgress progress(options_.quiet ? quiet : console_, options_.json);
-    QObject::connect(&session, &ServoSession::lineAdded, &link, [&progress](const QString& line) { progress.line(line); });
-    QObject::connect(&session, &ServoSession::lastLineReplaced, &link,
-                     [&progress](const QString& line) { progress.replaced(line); });
-    bool refused = false;
-    FlashPrompts prompts(
-        package,
-        [this, &refused](const QString& question) {
-            refused = !confirm(question, QStringLiteral("the servo's model cannot be told; the update needs confirmation"));
-            return !refused;
-        },
-        interrupt,
-        [this, &progress] {
-            progress.breakLine();
-            console_.err(QStringLiteral("finishing the firmware update: stopping now would leave the servo without "
-                                        "firmware\n"));
-        });
-    const CommandResult updated = session.updateFirmware(cipher, prompts);
-    progress.finish(updated.ok());
-    if (!updated.reason.isEmpty())
-        return fail(exitcode::kBadInput, updated.reason);
-    const bool lost = entryLost(session);
-    if (prompts.abandoned())
-        return fail(exitcode::kInterrupted,
-                    QStringLiteral("the firmware update was stopped: the servo has no working firmware; flash it again"));
-    if (prompts.interruptedQuestion())
-        return fail(exitcode::kInterrupted,
-                    QStringLiteral("interrupted at the confirmation: the update was not begun; the servo keeps its "
-                                   "firmware"));
-    if (refused)
-        return exitcode::kBadInput;
-    if (!updated.ok())
-        return fail(updated.status == CommandStatus::Refused ? exitcode::kBadInput : exitcode::kFailed,
-                    progress.lastLine());
-    if (options_.json) {
-        QJsonObject json{{QStringLiteral("result"), ResultJson(true)}, {QStringLiteral("backup"), TextOrNull(backup)}};
-        if (lost)
-            json.insert(QStringLiteral("recorded"), false);
-        printResult(json, link.adapterPath(), servo, {});
-    }
-    return exitcode::kOk;
+    return printChanges(changes, link ? &*link : nullptr);
 }
 
 int Cli::program()
@@ -610,7 +409,11 @@ int Cli::program()
     }
     if (!options_.json)
         NoticeRounded(console_, options_.operands.at(0), source.rounded);
-    Batch batch(*this, controller_, options_, {source, options_.operands.at(0), options_.force}, servoDone_, recording());
+    const WriteSteps steps = writeSteps();
+    if (const std::optional<QString> refusal = BackupTargetError(steps.backup))
+        return fail(exitcode::kBadInput, *refusal);
+    Batch batch(*this, controller_, options_, {source, options_.operands.at(0), options_.force, steps}, servoDone_,
+                recording());
     return batch.run();
 }
 
@@ -663,7 +466,11 @@ int Cli::restore()
                                                         "to write")
                                              .arg(entry.id)
                                              .arg(FamilyNumber(entry.servo.family)));
+    const WriteSteps steps = writeSteps();
+    if (const std::optional<QString> refusal = BackupTargetError(steps.backup))
+        return fail(exitcode::kBadInput, *refusal);
     ServoLink link(controller_, options_.adapterPath, recording(), sleep_);
+    link.refuseSeveralAdapters();
     if (const int code = connectServo(link, Naming::Line, Purpose::Write))
         return code;
     ServoSession& session = link.session();
@@ -689,15 +496,18 @@ int Cli::restore()
                         .arg(servo.productionDate, servo.firmwareVersion)
                         .arg(entry.id)
                         .arg(entry.servo.productionDate, entry.servo.firmwareVersion));
+    const ParamBlockBytes recorded = *entry.before;
+    if (steps.dryRun)
+        return showDryRun(link, WriteBlockVerified(session, recorded, steps));
     if (!confirm(QStringLiteral("Write the block servo %1 had before history entry %2 (%3, %4) back to it?")
                      .arg(name)
                      .arg(entry.id)
                      .arg(CommandWord(entry.command), TimeWord(entry.time)),
                  QStringLiteral("nothing was restored")))
         return exitcode::kBadInput;
-    const ParamBlockBytes recorded = *entry.before;
     return writeRecorded(
-        link, HistoryCommand::Restore, [&session, &recorded] { return WriteBlockVerified(session, recorded); }, {});
+        link, HistoryCommand::Restore, [&session, &recorded, &steps] { return WriteBlockVerified(session, recorded, steps); },
+        {});
 }
 
 int Cli::writeRecorded(ServoLink& link, HistoryCommand command, const WriteRequest& request, QJsonObject result)
@@ -716,9 +526,15 @@ int Cli::writeRecorded(ServoLink& link, HistoryCommand command, const std::funct
     // "verified" only once the entry says so.
     operation.close();
     const bool lost = entryLost(session);
+    if (!outcome.backup.isEmpty() && !options_.json)
+        say(QStringLiteral("backup: ") + outcome.backup);
     if (outcome.exitCode != exitcode::kOk)
-        return fail(outcome.exitCode, outcome.error, outcome.details);
+        return fail(outcome.exitCode, outcome.error,
+                    outcome.backup.isEmpty() || !options_.json
+                        ? outcome.details
+                        : outcome.details + QStringList{QStringLiteral("backup: ") + outcome.backup});
     result.insert(QStringLiteral("result"), ResultJson(true));
+    result.insert(QStringLiteral("backup"), TextOrNull(outcome.backup));
     if (lost)
         result.insert(QStringLiteral("recorded"), false);
     printResult(result, link, QStringLiteral("verified"));

@@ -11,11 +11,21 @@
 #include <QObject>
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 class ServoLink;
 class ServoSession;
 struct WriteOutcome;
 struct WriteRequest;
+struct WriteSteps;
+namespace settings {
+struct SettingChange;
+}
+namespace firmware {
+struct CheckedPackage;
+enum class ModelFit;
+}
 
 // servoprog-cli's subcommands on a HID controller, talking through a console. The adapters, the
 // servo sessions and every protocol step are the window's; this class only chooses, waits,
@@ -106,6 +116,21 @@ private:
     // Where the sessions record, or nothing when recording is off.
     HistoryStore* recording() const { return options_.noHistory ? nullptr : history_; }
     bool confirm(const QString& question, const QString& refusal);
+    // What the options ask of a write besides writing: a backup first, or a dry run.
+    WriteSteps writeSteps() const;
+    // Prints what a dry run found as diff prints its differences: 0 when nothing would change, 1
+    // when something would, else the outcome's error.
+    int showDryRun(ServoLink& link, const WriteOutcome& outcome);
+    // The differences as diff prints them, with the servo on `link` under --json where there is
+    // one; exitcode::kOk when there are none, else kDiffers.
+    int printChanges(const std::vector<settings::SettingChange>& changes, ServoLink* link);
+    // default --dry-run: every setting in force, as the factory restore may change each.
+    int showFactoryRestore(ServoLink& link);
+    // flash --dry-run's report: the package as checked, on the adapter of `link` (none: no adapter),
+    // and whether it fits the servo there (nothing: no servo to compare with); exit status 2 for
+    // a package of another model.
+    int showPackageCheck(const QString& package, const firmware::CheckedPackage& checked, ServoLink* link,
+                         std::optional<firmware::ModelFit> fit);
 
     Options options_;
     HidDeviceController& controller_;

@@ -21,9 +21,14 @@ void LentController::checkIn(HidDevice* device)
         out_ = false;
 }
 
+bool AdapterNamed(const HidDevice& device, const QString& name)
+{
+    return device.devicePath() == name || device.stableName() == name;
+}
+
 std::optional<PickedAdapter> PickUpAdapter(HidDeviceController& controller, HidDevice* device, const QString& wantedPath)
 {
-    if (!IsAdapter(*device) || (!wantedPath.isEmpty() && device->devicePath() != wantedPath))
+    if (!IsAdapter(*device) || (!wantedPath.isEmpty() && !AdapterNamed(*device, wantedPath)))
         return std::nullopt;
     PickedAdapter picked{controller.checkOut(device), {}};
     if (picked.device == nullptr)

@@ -6,7 +6,10 @@
 
 #include <optional>
 
-// An adapter that arrived, taken for a front end that wants adapters at `wantedPath` (any, when
+// Whether `name`, as --adapter gives it, names the device: its path or its stable name.
+bool AdapterNamed(const HidDevice& device, const QString& name);
+
+// An adapter that arrived, taken for a front end that wants adapters named `wantedPath` (any, when
 // empty): nothing when the device is not one it wants; else the device taken, or nullptr with the
 // controller's reason (empty where it gives none).
 struct PickedAdapter {

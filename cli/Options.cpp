@@ -69,12 +69,14 @@ const std::map<QString, Subcommand>& subcommands()
          {"read [-o FILE]", "Read the parameter block: a table of the settings, or with -o a .svo or .json file.", 0, 0,
           {QStringLiteral("output")}}},
         {QStringLiteral("write"),
-         {"write FILE [--force]",
+         {"write FILE [--force] [--backup FILE | --backup-dir DIR] [--dry-run]",
           "Write a .svo or .json settings file to the servo as WRITE does, read it back and compare; settings saved "
-          "from another model only with --force.",
-          1, 1, {QStringLiteral("force")}}},
+          "from another model only with --force. --dry-run shows what would change and writes nothing.",
+          1, 1, {QStringLiteral("force"), QStringLiteral("backup"), QStringLiteral("backup-dir"), QStringLiteral("dry-run")}}},
         {QStringLiteral("default"),
-         {"default [--yes]", "Restore the servo's factory settings (asks first on a terminal).", 0, 0, {QStringLiteral("yes")}}},
+         {"default [--yes] [--dry-run]",
+          "Restore the servo's factory settings (asks first on a terminal); --dry-run shows what would change.", 0, 0,
+          {QStringLiteral("yes"), QStringLiteral("dry-run")}}},
         {QStringLiteral("convert"),
          {"convert A B [--family 850|855|760]",
           "Convert settings file A into B, between .svo (95 bytes) and .json by their extensions, checked as write "
@@ -85,16 +87,19 @@ const std::map<QString, Subcommand>& subcommands()
           "Print the settings that differ between A and B: each a .svo file, a .json file or the word servo.", 2, 2,
           {QStringLiteral("family")}}},
         {QStringLiteral("flash"),
-         {"flash PACKAGE.sfw [--yes] [--backup FILE [--force] | --no-backup]",
-          "Update the servo's firmware, after a backup of its parameter block.", 1, 1,
-          {QStringLiteral("yes"), QStringLiteral("backup"), QStringLiteral("force"), QStringLiteral("no-backup")}}},
+         {"flash PACKAGE.sfw [--yes] [--backup FILE [--force] | --backup-dir DIR | --no-backup] [--dry-run]",
+          "Update the servo's firmware, after a backup of its parameter block; --dry-run checks the package against "
+          "the servo and sends nothing to it.", 1, 1,
+          {QStringLiteral("yes"), QStringLiteral("backup"), QStringLiteral("backup-dir"), QStringLiteral("force"),
+           QStringLiteral("no-backup"), QStringLiteral("dry-run")}}},
         {QStringLiteral("program"),
-         {"program SETTINGS [--count N] [--force] [--bell] [--stop-on-failure] [--log FILE]",
+         {"program SETTINGS [--count N] [--force] [--backup-dir DIR] [--dry-run] [--bell] [--stop-on-failure] [--log FILE]",
           "Batch: write and verify the settings on every servo plugged into any adapter, one after another, each "
-          "line counted [n/N]; settings saved from another model only with --force.",
+          "line counted [n/N]; settings saved from another model only with --force. --dry-run shows what would "
+          "change on each servo.",
           1, 1,
-          {QStringLiteral("count"), QStringLiteral("force"), QStringLiteral("bell"), QStringLiteral("stop-on-failure"),
-           QStringLiteral("log")}}},
+          {QStringLiteral("count"), QStringLiteral("force"), QStringLiteral("backup-dir"), QStringLiteral("dry-run"),
+           QStringLiteral("bell"), QStringLiteral("stop-on-failure"), QStringLiteral("log")}}},
         {QStringLiteral("history"),
          {"history [--servo NAME] [--since DATE] [--command C] [--limit N] | history show ID | history export --csv FILE "
           "| history --forget --yes",
@@ -108,29 +113,31 @@ const std::map<QString, Subcommand>& subcommands()
          {"get KEY...", "Print the servo's settings with these keys (as read prints them: travel, "
           "overload_protection.levels[0].seconds).", 1, 64, {}}},
         {QStringLiteral("set"),
-         {"set KEY=VALUE...",
+         {"set KEY=VALUE... [--dry-run]",
           "Change the servo's settings with these keys to these values, the others as the servo holds them, as write "
-          "does: checked as a settings file, recorded, read back and compared.",
-          1, 64, {}}},
+          "does: checked as a settings file, recorded, read back and compared; --dry-run shows what would change.",
+          1, 64, {QStringLiteral("dry-run")}}},
         {QStringLiteral("restore"),
-         {"restore ID [--yes] [--force]",
+         {"restore ID [--yes] [--force] [--backup FILE | --backup-dir DIR] [--dry-run]",
           "Write the block history entry ID recorded before its change back to the servo, all but its name and "
           "production date, read it back and compare (asks first on a terminal; only onto a servo of the entry's "
-          "model, and of its production date and firmware unless --force).",
-          1, 1, {QStringLiteral("yes"), QStringLiteral("force")}}},
+          "model, and of its production date and firmware unless --force); --dry-run shows what would change.",
+          1, 1, {QStringLiteral("yes"), QStringLiteral("force"), QStringLiteral("backup"), QStringLiteral("backup-dir"),
+                 QStringLiteral("dry-run")}}},
     };
     return all;
 }
 
 const char kExitCodes[] = "Exit status:\n"
                           "  0  success\n"
-                          "  1  diff found differences\n"
+                          "  1  diff found differences, or a dry run would change the servo\n"
                           "  2  usage, a bad input file or history, a file or the output that cannot be\n"
-                          "     written (with the reason), a confirmation refused, a package for another\n"
-                          "     model, a servo that cannot restore its factory settings, restore onto a\n"
-                          "     servo of another model, settings saved from another model without --force,\n"
-                          "     or a servo whose settings cannot be edited here (family 760, an unknown\n"
-                          "     type or version)\n"
+                          "     written (with the reason), a confirmation refused, a backup folder that\n"
+                          "     does not exist, more than one adapter for a command that changes a servo\n"
+                          "     without --adapter, a package for another model, a servo that cannot\n"
+                          "     restore its factory settings, restore onto a servo of another model,\n"
+                          "     settings saved from another model without --force, or a servo whose\n"
+                          "     settings cannot be edited here (family 760, an unknown type or version)\n"
                           "  3  no adapter, or it cannot be opened\n"
                           "  4  no servo within the timeout\n"
                           "  5  a command failed on the wire (its message is printed)\n"
@@ -143,7 +150,8 @@ const char kExitCodes[] = "Exit status:\n"
 const char kGlobalOptions[] = "Options (before or after the subcommand):\n"
                               "  --simulate          use the built-in simulated adapter with a servo\n"
                               "  --adapters N        with --simulate: N simulated adapters, each with a servo\n"
-                              "  --adapter PATH      use the adapter at PATH (as list prints it)\n"
+                              "  --adapter PATH      use the adapter at PATH or of that port name (as list prints them);\n"
+                              "                      needed by write, default, flash and restore with several adapters\n"
                               "  --json              machine-readable output on stdout, errors too\n"
                               "  --quiet             no lines that only tell how the command goes (adapter:,\n"
                               "                      verified, progress, prompts); results and errors stay\n"
@@ -171,8 +179,11 @@ QString subcommandHelp(const Subcommand& sub)
         const std::map<QString, const char*> described{
             {QStringLiteral("output"), "  -o, --output FILE   write the block to FILE: .svo (95 bytes) or .json\n"},
             {QStringLiteral("yes"), "  --yes               do not ask for confirmation\n"},
-            {QStringLiteral("backup"), "  --backup FILE       back the parameter block up to FILE (.svo or .json)\n"},
-            {QStringLiteral("force"), "  --force             flash with --backup: replace FILE if it exists; write and program:\n"
+            {QStringLiteral("backup"), "  --backup FILE       back the parameter block up to FILE (.svo or .json) before the change\n"},
+            {QStringLiteral("backup-dir"), "  --backup-dir DIR    back the parameter block up to a new file of its own in DIR (which must exist)\n"},
+            {QStringLiteral("dry-run"), "  --dry-run           read the servo, show what would change (as diff does) and send nothing that\n"
+                                        "                      changes it; flash: check the package, against the servo when one is there\n"},
+            {QStringLiteral("force"), "  --force             with --backup: replace FILE if it exists; write and program:\n"
                                       "                      write settings saved from another model than the servo's;\n"
                                       "                      restore: onto a servo of another production date or firmware\n"},
             {QStringLiteral("no-backup"), "  --no-backup         flash without a backup of the parameter block\n"},
@@ -223,6 +234,8 @@ QList<QCommandLineOption> parserOptions()
             QCommandLineOption(QStringList{QStringLiteral("o"), QStringLiteral("output")}, {}, QStringLiteral("FILE")),
             flag("yes"),
             valued("backup", "FILE"),
+            valued("backup-dir", "DIR"),
+            flag("dry-run"),
             flag("force"),
             flag("no-backup"),
             valued("count", "N"),
@@ -339,10 +352,14 @@ CommandLine parse(const QStringList& arguments)
     o.output = value("output");
     o.yes = isSet("yes");
     o.backup = value("backup");
+    o.backupDir = value("backup-dir");
     o.force = isSet("force");
     o.noBackup = isSet("no-backup");
-    if (isSet("backup") && o.noBackup)
-        return usageError(QStringLiteral("--backup and --no-backup exclude each other"));
+    o.dryRun = isSet("dry-run");
+    if (isSet("backup") + isSet("backup-dir") + o.noBackup > 1)
+        return usageError(QStringLiteral("--backup, --backup-dir and --no-backup exclude each other"));
+    if (o.dryRun && (isSet("backup") || isSet("backup-dir") || o.noBackup))
+        return usageError(QStringLiteral("--dry-run changes nothing and takes no backup"));
     if (o.force && o.command == QLatin1String("flash") && !isSet("backup"))
         return usageError(QStringLiteral("--force goes with --backup FILE"));
     if (isSet("count")) {

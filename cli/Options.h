@@ -23,9 +23,11 @@ struct Options {
 
     QString output;     // read -o
     bool yes = false;   // default, flash
-    QString backup;     // flash --backup
-    bool force = false; // flash: --backup may replace a file
+    QString backup;     // flash, write, restore --backup FILE
+    QString backupDir;  // flash, write, restore, program --backup-dir DIR
+    bool force = false; // --backup may replace a file; write, program: another model; restore: another run
     bool noBackup = false;
+    bool dryRun = false; // write, restore, default, program, flash: look, compare, send nothing that changes the servo
     int count = 0;      // program --count; 0 runs until interrupted
     bool bell = false;          // program: ring the terminal's bell on each failed servo
     bool stopOnFailure = false; // program: begin no further servo after one failed

@@ -45,16 +45,27 @@ std::vector<HidDevice*> PresentDevices(HidDeviceController& controller)
     QObject::connect(&controller, &HidDeviceController::deviceUnplug, &scope, [&present](HidDevice* d) {
         std::erase(present, d);
     }, Qt::DirectConnection);
+    SettleAnnouncements();
+    return present;
+}
+
+void SettleAnnouncements()
+{
     // Controllers announce what is attached from the event loop; a second round takes what the
     // first one's handlers posted.
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    return present;
+}
+
+QString AdapterListed(const HidDevice& device)
+{
+    const QString name = device.stableName();
+    return name == device.devicePath() ? name : QStringLiteral("%1 (%2)").arg(name, device.devicePath());
 }
 
 QString AdapterPathError(const QString& path, const std::vector<HidDevice*>& present)
 {
-    const auto it = std::find_if(present.begin(), present.end(), [&path](HidDevice* d) { return d->devicePath() == path; });
+    const auto it = std::find_if(present.begin(), present.end(), [&path](HidDevice* d) { return AdapterNamed(*d, path); });
     if (it == present.end())
         return QStringLiteral("there is no adapter at %1 (servoprog-cli list shows the adapters attached)").arg(path);
     if (!IsAdapter(**it))
@@ -103,6 +114,14 @@ QString ServoLink::adapterPath() const
 
 void ServoLink::arrived(HidDevice* device)
 {
+    if (std::find(present_.begin(), present_.end(), device) == present_.end())
+        present_.push_back(device);
+    if (!settling_)
+        take(device);
+}
+
+void ServoLink::take(HidDevice* device)
+{
     if (device_ != nullptr)
         return;
     const std::optional<PickedAdapter> picked = PickUpAdapter(controller_, device, wantedPath_);
@@ -120,6 +139,7 @@ void ServoLink::arrived(HidDevice* device)
 
 void ServoLink::removed(HidDevice* device)
 {
+    std::erase(present_, device);
     if (device == nullptr || device != device_)
         return;
     session_.deviceRemoved(device);
@@ -131,11 +151,25 @@ void ServoLink::removed(HidDevice* device)
 
 int ServoLink::connectAdapter(QDeadlineTimer deadline, double seconds)
 {
+    settling_ = true;
+    SettleAnnouncements();
+    settling_ = false;
     if (!wantedPath_.isEmpty()) {
-        error_ = AdapterPathError(wantedPath_, PresentDevices(controller_));
+        error_ = AdapterPathError(wantedPath_, present_);
         if (!error_.isEmpty())
             return exitcode::kNoAdapter;
     }
+    std::vector<HidDevice*> adapters;
+    std::copy_if(present_.begin(), present_.end(), std::back_inserter(adapters),
+                 [](HidDevice* d) { return IsAdapter(*d); });
+    if (refuseSeveral_ && wantedPath_.isEmpty() && adapters.size() > 1) {
+        error_ = QStringLiteral("more than one adapter; pick one with --adapter:");
+        for (HidDevice* d : adapters)
+            errorDetails_ << AdapterListed(*d);
+        return exitcode::kBadInput;
+    }
+    for (HidDevice* d : adapters)
+        take(d);
     WaitUntil([this] { return device_ != nullptr || !openError_.isEmpty() || stopped(); }, deadline);
     if (stopped()) {
         error_ = QStringLiteral("interrupted while waiting for the adapter");

@@ -123,6 +123,7 @@ int Cli::setSettings()
         typed << operand.mid(equals + 1);
     }
     ServoLink link(controller_, options_.adapterPath, recording(), sleep_);
+    link.refuseSeveralAdapters();
     if (const int code = connectServo(link, Naming::Line, Purpose::Write))
         return code;
     ServoSession& session = link.session();
@@ -168,6 +169,8 @@ int Cli::setSettings()
     }
     if (!options_.json)
         NoticeRounded(console_, QStringLiteral("set"), source.rounded);
-    return writeRecorded(link, HistoryCommand::Write, {source, QStringLiteral("set"), false},
-                         {{QStringLiteral("rounded"), RoundedJson(source.rounded)}});
+    const WriteRequest request{source, QStringLiteral("set"), false, writeSteps()};
+    if (request.steps.dryRun)
+        return showDryRun(link, WriteVerified(session, request));
+    return writeRecorded(link, HistoryCommand::Write, request, {{QStringLiteral("rounded"), RoundedJson(source.rounded)}});
 }

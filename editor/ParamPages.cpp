@@ -172,9 +172,9 @@ void buildNoSettingsPage(QStackedWidget& stack, ParamPageControls& ui)
 // plain words, which a pointer resting on the control shows too.
 void describe(QWidget* control, const SettingDescription& setting)
 {
-    control->setAccessibleName(setting.accessibleName);
+    control->setAccessibleName(setting.name());
     control->setAccessibleDescription(setting.describedRange());
-    control->setToolTip(setting.effect);
+    control->setToolTip(setting.tip());
 }
 
 // What a screen reader says of each control that has no caption of its own, or whose caption

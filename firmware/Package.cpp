@@ -194,6 +194,21 @@ QStringList linesOfText(const QByteArray& text, const QString& package)
     return lines;
 }
 
+// Refused before anything is read: a FIFO or a device would block the read or never end it, and a
+// huge file would fill the memory. `what` names the file where it is missing ("the firmware
+// package"), `kind` what it is not ("a firmware package").
+void checkInputFile(const QString& path, const QString& what, const QString& kind)
+{
+    const QFileInfo file(path);
+    if (!file.exists() && !file.isSymLink())
+        throw PackageError(QStringLiteral("Cannot open %1 \"%2\": no such file.").arg(what, path));
+    if (!file.isFile())
+        throw PackageError(QStringLiteral("\"%1\" is not %2: it is not a regular file.").arg(path, kind));
+    if (file.size() > kMaxPackageBytes)
+        throw PackageError(QStringLiteral("\"%1\" is not %2: it is larger than %3 MiB.")
+                               .arg(path, kind).arg(kMaxPackageBytes >> 20));
+}
+
 // A file beside the destination that replaces it only once it is complete, so that a failure
 // leaves neither a half-written file nor a damaged old one; told in the package's words.
 std::unique_ptr<files::PendingFile> pendingBeside(const QString& destination)
@@ -274,15 +289,7 @@ std::optional<QStringList> LoadPackageLines(TXAes& xs1, const QString& chosenPat
 {
     if (chosenPath.isEmpty())
         return std::nullopt;
-    // Refused before anything is read: a FIFO or a device would block the read or never end it.
-    const QFileInfo chosen(chosenPath);
-    if (!chosen.exists())
-        throw PackageError(QStringLiteral("Cannot open the firmware package \"%1\": no such file.").arg(chosenPath));
-    if (!chosen.isFile())
-        throw PackageError(QStringLiteral("\"%1\" is not a firmware package: it is not a regular file.").arg(chosenPath));
-    if (chosen.size() > kMaxPackageBytes)
-        throw PackageError(QStringLiteral("\"%1\" is not a firmware package: it is larger than %2 MiB.")
-                               .arg(chosenPath).arg(kMaxPackageBytes >> 20));
+    checkInputFile(chosenPath, QStringLiteral("the firmware package"), QStringLiteral("a firmware package"));
     // A private folder (mode 0700, unpredictable name) keeps the decrypted text from other users
     // and from planted files; it goes with everything in it when this function returns or throws.
     // tempPath() is empty when TMPDIR names no folder; the file system's root is no fallback.
@@ -420,12 +427,42 @@ std::vector<PackageFrame> BuildPackageFrames(const QStringList& lines, RandomByt
     return frames;
 }
 
+void CheckPackageText(const QString& plainPath)
+{
+    checkInputFile(plainPath, QStringLiteral("the text"), QStringLiteral("a package text"));
+    QFile file(plainPath);
+    if (!file.open(QIODevice::ReadOnly))
+        throw PackageError(QStringLiteral("Cannot open the text \"%1\": %2").arg(plainPath, file.errorString()));
+    const QStringList lines = SplitPackageText(file.readAll());
+    if (lines.isEmpty())
+        throw PackageError(QStringLiteral("The text \"%1\" is empty.").arg(plainPath));
+    try {
+        CheckPackageLines(lines);
+        if (!ParsePackageHeader(lines).hasMarker)
+            throw PackageError(QStringLiteral("line 1: the header line has no \"@\""), 0);
+    } catch (const PackageError& e) {
+        throw PackageError(QStringLiteral("The text \"%1\" cannot be packed: %2.").arg(plainPath, QString::fromStdString(e.what())),
+                           e.line());
+    }
+}
+
+CheckedPackage LoadCheckedPackage(TXAes& xs1, const QString& path)
+{
+    CheckedPackage package;
+    package.lines = LoadPackageLines(xs1, path).value_or(QStringList());
+    package.header = ParsePackageHeader(package.lines);
+    if (!package.header.hasMarker)
+        throw PackageError(QStringLiteral("The firmware package \"%1\" cannot be used: line 1: the header line has no \"@\".").arg(path), 0);
+    RandomBytes unused(0u);
+    package.frames = static_cast<int>(BuildPackageFrames(package.lines, unused).size());
+    return package;
+}
+
 void PackFile(TXAes& xs1, const QString& plainPath, const QString& packagePath)
 {
     const PackageKeyBytes key = PackageKey();
+    checkInputFile(plainPath, QStringLiteral("the text"), QStringLiteral("a package text"));
     const QFileInfo plain(plainPath);
-    if (!plain.isFile())
-        throw PackageError(QStringLiteral("Cannot open \"%1\": no such file.").arg(plainPath));
     if (!plain.isReadable() || !plain.isWritable())
         throw PackageError(QStringLiteral("\"%1\" must be readable and writable to be packed.").arg(plainPath));
     const std::unique_ptr<files::PendingFile> out = pendingBeside(packagePath);
@@ -438,6 +475,7 @@ void PackFile(TXAes& xs1, const QString& plainPath, const QString& packagePath)
 void UnpackFile(TXAes& xs1, const QString& packagePath, const QString& plainPath)
 {
     const PackageKeyBytes key = PackageKey();
+    checkInputFile(packagePath, QStringLiteral("the firmware package"), QStringLiteral("a firmware package"));
     const std::unique_ptr<files::PendingFile> out = pendingBeside(plainPath);
     xs1.SetKeyLen(kPackageKeyLen);
     checkDecrypted(xs1.AESDecFile(NativePath(packagePath).constData(), NativePath(out->path()).constData(), key.data()),

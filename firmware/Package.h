@@ -132,7 +132,23 @@ DataFrame BuildDataFrame(const QString& line, int lineIndex, RandomBytes& random
 // building the frames one by one in that order does. Erase frames expect proto::kEraseOk.
 std::vector<PackageFrame> BuildPackageFrames(const QStringList& lines, RandomBytes& random);
 
-// Package makers' operations, with the package key. The destination is replaced only when
+// A package that passed every check the update makes before it greets the bootloader: its lines,
+// its header (with the "@" marker) and how many frames the update would send.
+struct CheckedPackage {
+    QStringList lines;
+    PackageHeader header;
+    int frames = 0;
+};
+// Reads the package at `path` as LoadPackageLines does and refuses, as PackageError, one whose
+// header line has no "@" (the update would leave the bootloader without a word).
+CheckedPackage LoadCheckedPackage(TXAes& xs1, const QString& path);
+
+// Refuses a plain text that would make a package the update refuses: not a regular file of at
+// most kMaxPackageBytes, empty, failing CheckPackageLines, or a header line without "@".
+void CheckPackageText(const QString& plainPath);
+
+// Package makers' operations, with the package key. A source that is not a regular file of at most
+// kMaxPackageBytes is refused before it is opened. The destination is replaced only when
 // complete; throws PackageError otherwise.
 void PackFile(TXAes& xs1, const QString& plainPath, const QString& packagePath);
 void UnpackFile(TXAes& xs1, const QString& packagePath, const QString& plainPath);

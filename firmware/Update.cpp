@@ -56,6 +56,14 @@ QString confirmationText(const QString& moduleName)
 
 } // namespace
 
+ModelFit PackageFitsServo(const PackageHeader& header, const KnownServo& servo)
+{
+    const QString servoName = withoutSpaces(servo.name);
+    if (servoName.size() < 2 && servo.family == Family::None)
+        return ModelFit::Unknown;
+    return sameModuleName(header.moduleName, servoName) ? ModelFit::Fits : ModelFit::OtherModel;
+}
+
 UpdateResult FirmwareUpdate::run(ReportExchange& exchange, TXAes& xs1, UpdateHost& host)
 {
     // Every end after the greeting leaves the bootloader.
@@ -125,14 +133,11 @@ UpdateResult FirmwareUpdate::run(ReportExchange& exchange, TXAes& xs1, UpdateHos
             return leaving(UpdateEnd::NoMarker);
         if (header.modelId != bootModelId)
             return leaving(UpdateEnd::OtherModel);
-        const KnownServo servo = host.knownServo();
-        const QString servoName = withoutSpaces(servo.name);
-        if (servoName.size() >= 2 || servo.family != Family::None) {
-            if (!sameModuleName(header.moduleName, servoName))
-                return leaving(UpdateEnd::OtherModelName);
-        } else if (!host.confirm(confirmationText(header.moduleName))) {
+        const ModelFit fit = PackageFitsServo(header, host.knownServo());
+        if (fit == ModelFit::OtherModel)
+            return leaving(UpdateEnd::OtherModelName);
+        if (fit == ModelFit::Unknown && !host.confirm(confirmationText(header.moduleName)))
             return leaving(UpdateEnd::Declined);
-        }
     } catch (const PackageError& refusal) {
         UpdateResult result = endUntouched(UpdateEnd::Refused);
         result.refusal = refusal;

@@ -24,6 +24,12 @@ struct KnownServo {
     bool pollBusy = false; // a poll is under way, or the last poll's exchange failed
 };
 
+// Whether a package fits the servo by its module name, as the update decides once the bootloader
+// has accepted the package's model id: it fits, it is another model's (the update refuses it with
+// Error 1031), or the servo's model cannot be told (the update asks before it goes on).
+enum class ModelFit { Fits, OtherModel, Unknown };
+ModelFit PackageFitsServo(const PackageHeader& header, const KnownServo& servo);
+
 // What the update asks of the window that runs it.
 class UpdateHost {
 public:

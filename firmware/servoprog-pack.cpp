@@ -14,7 +14,8 @@
 
 namespace {
 
-constexpr char kUsage[] = "usage: servoprog-pack pack <plain.txt> <out.sfw> | unpack <in.sfw> <plain.txt>\n";
+constexpr char kUsage[] =
+    "usage: servoprog-pack pack <plain.txt> <out.sfw> | unpack <in.sfw> <plain.txt> | check <in.sfw>\n";
 
 } // namespace
 
@@ -26,7 +27,8 @@ int main(int argc, char** argv)
     });
     if (help) {
         std::fputs(kUsage, stdout);
-        std::fputs("Makes a firmware package from its plain text, or opens one into its text.\n"
+        std::fputs("Makes a firmware package from a plain text that passes the update's package check, opens one\n"
+                   "into its text, or checks one as the update does before anything is sent to a servo.\n"
                    "The key is SERVOPROG_PACKAGE_KEY (32 hexadecimal digits) when set, else the built-in one.\n",
                    stdout);
         return 0;
@@ -37,18 +39,29 @@ int main(int argc, char** argv)
     }
     const bool pack = argc == 4 && std::strcmp(argv[1], "pack") == 0;
     const bool unpack = argc == 4 && std::strcmp(argv[1], "unpack") == 0;
-    if (!pack && !unpack) {
+    const bool check = argc == 3 && std::strcmp(argv[1], "check") == 0;
+    if (!pack && !unpack && !check) {
         std::fputs(kUsage, stderr);
         return 2;
     }
     try {
         TXAes xs1;
         const QString from = QFile::decodeName(argv[2]);
+        if (check) {
+            const firmware::CheckedPackage package = firmware::LoadCheckedPackage(xs1, from);
+            std::printf("%s: the package can be used: module %s, model id %02X%02X, %d frames\n", argv[2],
+                        qPrintable(package.header.moduleName), package.header.modelId[0], package.header.modelId[1],
+                        package.frames);
+            return 0;
+        }
         const QString to = QFile::decodeName(argv[3]);
-        if (pack)
+        if (pack) {
+            // A package the update would refuse is not made.
+            firmware::CheckPackageText(from);
             firmware::PackFile(xs1, from, to);
-        else
+        } else {
             firmware::UnpackFile(xs1, from, to);
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "servoprog-pack: %s\n", e.what());
         return 1;

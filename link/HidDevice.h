@@ -41,6 +41,10 @@ public:
     }
     // Where the device is attached (e.g. /dev/hidraw3), to tell several adapters apart; may be empty.
     virtual QString devicePath() const { return {}; }
+    // A name for the port the device is plugged into that stays the same from one plug-in to the
+    // next there (e.g. usb-1-1.2, where devicePath may change from /dev/hidraw2 to /dev/hidraw5);
+    // the device path where nothing steadier is known.
+    virtual QString stableName() const { return devicePath(); }
 };
 
 // Whether a device is the programming adapter, by its USB ids.

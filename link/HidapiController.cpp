@@ -1,6 +1,7 @@
 #include "link/HidapiController.h"
 
 #include "link/DeviceLock.h"
+#include "link/PortName.h"
 #ifdef SERVOPROG_HAVE_LIBUDEV
 #include "link/UdevMonitor.h"
 #endif
@@ -53,6 +54,7 @@ class HidapiDevice : public HidDevice {
 public:
     explicit HidapiDevice(Entry entry)
         : entry_(std::move(entry))
+        , stableName_(StablePortName(QString::fromLocal8Bit(entry_.path)))
     {
     }
     ~HidapiDevice() override { close(); }
@@ -64,6 +66,8 @@ public:
     QString productName() const override { return entry_.productName; }
     const QByteArray& path() const { return entry_.path; }
     QString devicePath() const override { return QString::fromLocal8Bit(entry_.path); }
+    // Known from the time it was found: once unplugged, sysfs no longer tells it.
+    QString stableName() const override { return stableName_; }
     bool taken() const { return handle_ != nullptr; }
 
     bool open(QString& error)
@@ -138,6 +142,7 @@ public:
 
 private:
     Entry entry_;
+    QString stableName_;
     hid_device* handle_ = nullptr;
     std::unique_ptr<DeviceLock> lock_;
 };

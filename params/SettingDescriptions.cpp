@@ -1,11 +1,16 @@
 #include "params/SettingDescriptions.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 #include <stdexcept>
 
 namespace settings {
 
 namespace {
+
+// The translation context of the texts marked QT_TRANSLATE_NOOP("settings", ...) below.
+constexpr char kTextContext[] = "settings";
 
 // Three decimals hold every value a code stands for exactly; texts show fewer.
 constexpr int kHeldDecimals = 3;
@@ -118,8 +123,8 @@ SettingDescription pwmPower(bool compact)
                         [](Settings& s, int c) { s.compact.pwmCode = c; })
                 : coded(key, " %", kPwmCodeMin, kPwmCodeMax, PwmPowerPercent, PwmCodeOfPercent,
                         [](const Settings& s) { return s.full.pwmCode; }, [](Settings& s, int c) { s.full.pwmCode = c; }),
-        "PWM Power", "PWM power", "Drive power, {low} to {high} percent",
-        "The largest power the motor gets. Less power: less torque and current, gentler on the gears.");
+        "PWM Power", QT_TRANSLATE_NOOP("settings", "PWM power"), QT_TRANSLATE_NOOP("settings", "Drive power, {low} to {high} percent"),
+        QT_TRANSLATE_NOOP("settings", "The largest power the motor gets. Less power: less torque and current, gentler on the gears."));
 }
 
 SettingDescription inversion(bool compact)
@@ -129,8 +134,8 @@ SettingDescription inversion(bool compact)
             "inversion", SettingKind::Switch, 0, 1,
             [compact](const Settings& s) { return (compact ? s.compact.inversion : s.full.inversion) ? 1.0 : 0.0; },
             [compact](Settings& s, double v) { (compact ? s.compact.inversion : s.full.inversion) = v != 0; }),
-        "Inversion", "Inversion", "Reverses the direction of rotation",
-        "The servo turns the other way for the same stick movement.");
+        "Inversion", QT_TRANSLATE_NOOP("settings", "Inversion"), QT_TRANSLATE_NOOP("settings", "Reverses the direction of rotation"),
+        QT_TRANSLATE_NOOP("settings", "The servo turns the other way for the same stick movement."));
 }
 
 // One overload level's value. A settings document may hold every value a block's codes show,
@@ -158,41 +163,41 @@ constexpr double kLevelPercentMax = 100.0;
 std::vector<SettingDescription> fullDescriptions()
 {
     std::vector<SettingDescription> all{
-        described(whole("travel", kTravelMin, kTravelMax, &FullSettings::travel), "Travel Range", "Travel range",
-                  "How far the servo turns, {low} to {high}",
-                  "How far the servo turns for the full stick movement. Larger values give a wider swing."),
-        described(whole("neutral", kNeutralMin, kNeutralMax, &FullSettings::neutral), "Servo Neutral", "Servo neutral",
-                  "Offset of the centre position, {low} to {high}",
-                  "Moves the centre position the servo holds when the stick is centred."),
+        described(whole("travel", kTravelMin, kTravelMax, &FullSettings::travel), "Travel Range", QT_TRANSLATE_NOOP("settings", "Travel range"),
+                  QT_TRANSLATE_NOOP("settings", "How far the servo turns, {low} to {high}"),
+                  QT_TRANSLATE_NOOP("settings", "How far the servo turns for the full stick movement. Larger values give a wider swing.")),
+        described(whole("neutral", kNeutralMin, kNeutralMax, &FullSettings::neutral), "Servo Neutral", QT_TRANSLATE_NOOP("settings", "Servo neutral"),
+                  QT_TRANSLATE_NOOP("settings", "Offset of the centre position, {low} to {high}"),
+                  QT_TRANSLATE_NOOP("settings", "Moves the centre position the servo holds when the stick is centred.")),
         described(whole("damping", kDampingMin, kDampingMax, &FullSettings::damping), "Damping Factor",
-                  "Damping factor", "How strongly the servo damps its movement, {low} to {high}",
-                  "How strongly the servo brakes as it nears its target. More damping: less overshoot, slower "
-                  "settling."),
+                  QT_TRANSLATE_NOOP("settings", "Damping factor"), QT_TRANSLATE_NOOP("settings", "How strongly the servo damps its movement, {low} to {high}"),
+                  QT_TRANSLATE_NOOP("settings", "How strongly the servo brakes as it nears its target. More "
+                                                "damping: less overshoot, slower settling.")),
         pwmPower(false),
-        described(choice("sensitivity", SensitivityTexts(), &FullSettings::sensitivity), "Sensitivity", "Sensitivity",
-                  "Ultra high, high, medium or low",
-                  "How small a change of the signal the servo answers. Higher sensitivity: finer, but it may jitter."),
-        described(fullSwitch("soft_start", &FullSettings::softStart), "Soft Start", "Soft start",
-                  "Moves slowly to the first position after power-up",
-                  "After power-up the servo moves slowly to its first position instead of jumping there."),
+        described(choice("sensitivity", SensitivityTexts(), &FullSettings::sensitivity), "Sensitivity", QT_TRANSLATE_NOOP("settings", "Sensitivity"),
+                  QT_TRANSLATE_NOOP("settings", "Ultra high, high, medium or low"),
+                  QT_TRANSLATE_NOOP("settings", "How small a change of the signal the servo answers. Higher sensitivity: finer, but it may jitter.")),
+        described(fullSwitch("soft_start", &FullSettings::softStart), "Soft Start", QT_TRANSLATE_NOOP("settings", "Soft start"),
+                  QT_TRANSLATE_NOOP("settings", "Moves slowly to the first position after power-up"),
+                  QT_TRANSLATE_NOOP("settings", "After power-up the servo moves slowly to its first position instead of jumping there.")),
         inversion(false),
-        described(fullSwitch("narrow_band", &FullSettings::narrowBand), "Narrow Band", "Narrow band",
-                  "Pulse range 450 to 1050 microseconds",
-                  "For receivers that send narrow-band pulses of 450 to 1050 microseconds."),
-        described(fullSwitch("sanwa_ssr", &FullSettings::sanwaSsr), "SANWA SSR", "SANWA SSR",
-                  "Pulse range 130 to 470 microseconds",
-                  "For SANWA SSR receivers, whose pulses are 130 to 470 microseconds."),
-        described(choice("ppm_range", PpmRangeTexts(), &FullSettings::ppmRange), "PPM Range", "PPM range",
-                  "Pulse width range of the receiver signal",
-                  "The pulse widths that map to the two ends of the travel; match the transmitter's range."),
-        described(choice("lost_ppm", LostPpmTexts(), &FullSettings::lostPpm), "Lose PPM Protection", "Lost PPM",
-                  "What the servo does when the receiver signal is lost",
-                  "When the receiver's signal is lost the servo goes limp, keeps its position, or goes to the "
-                  "centre."),
+        described(fullSwitch("narrow_band", &FullSettings::narrowBand), "Narrow Band", QT_TRANSLATE_NOOP("settings", "Narrow band"),
+                  QT_TRANSLATE_NOOP("settings", "Pulse range 450 to 1050 microseconds"),
+                  QT_TRANSLATE_NOOP("settings", "For receivers that send narrow-band pulses of 450 to 1050 microseconds.")),
+        described(fullSwitch("sanwa_ssr", &FullSettings::sanwaSsr), "SANWA SSR", QT_TRANSLATE_NOOP("settings", "SANWA SSR"),
+                  QT_TRANSLATE_NOOP("settings", "Pulse range 130 to 470 microseconds"),
+                  QT_TRANSLATE_NOOP("settings", "For SANWA SSR receivers, whose pulses are 130 to 470 microseconds.")),
+        described(choice("ppm_range", PpmRangeTexts(), &FullSettings::ppmRange), "PPM Range", QT_TRANSLATE_NOOP("settings", "PPM range"),
+                  QT_TRANSLATE_NOOP("settings", "Pulse width range of the receiver signal"),
+                  QT_TRANSLATE_NOOP("settings", "The pulse widths that map to the two ends of the travel; match the transmitter's range.")),
+        described(choice("lost_ppm", LostPpmTexts(), &FullSettings::lostPpm), "Lose PPM Protection", QT_TRANSLATE_NOOP("settings", "Lost PPM"),
+                  QT_TRANSLATE_NOOP("settings", "What the servo does when the receiver signal is lost"),
+                  QT_TRANSLATE_NOOP("settings", "When the receiver's signal is lost the servo goes limp, keeps its "
+                                                "position, or goes to the centre.")),
         described(fullSwitch("enabled", &FullSettings::overloadProtection), "Over Load Protection",
-                  "Overload protection", "Reduces power after the servo has been stalled for a while",
-                  "When the servo stays stalled, its power is cut step by step (three levels below) to save the "
-                  "motor and gears."),
+                  QT_TRANSLATE_NOOP("settings", "Overload protection"), QT_TRANSLATE_NOOP("settings", "Reduces power after the servo has been stalled for a while"),
+                  QT_TRANSLATE_NOOP("settings", "When the servo stays stalled, its power is cut step by step (three "
+                                                "levels below) to save the motor and gears.")),
     };
     // The rules between settings: narrow band and SANWA SSR exclude each other, the PPM range
     // counts only without either, and the overload switch lives in the overload object.
@@ -200,20 +205,21 @@ std::vector<SettingDescription> fullDescriptions()
     entry(all, "ppm_range").inForce = [](const Settings& s) { return s.full.ppmRangeInForce(); };
     all.back().place = SettingPlace::Overload;
 
+    // "%1" in these texts stands for the level's number.
     for (int i = 0; i < 3; ++i) {
-        const QString n = QString::number(i + 1);
         SettingDescription seconds = levelValue(i, "seconds", " S", kLevelSecondsMax, 0, 10.5, &OverloadLevel::seconds);
-        seconds.accessibleName = QStringLiteral("Level %1 time").arg(n);
+        seconds.accessibleName = QStringLiteral(QT_TRANSLATE_NOOP("settings", "Level %1 time"));
         seconds.accessibleDescription =
-            QStringLiteral("Seconds of stall before overload level %1, {low} to {high}").arg(n);
-        seconds.effect =
-            QStringLiteral("After this many seconds stalled, the servo drops to the power of level %1.").arg(n);
+            QStringLiteral(QT_TRANSLATE_NOOP("settings", "Seconds of stall before overload level %1, {low} to {high}"));
+        seconds.effect = QStringLiteral(
+            QT_TRANSLATE_NOOP("settings", "After this many seconds stalled, the servo drops to the power of level %1."));
         all.push_back(seconds);
         SettingDescription power =
             levelValue(i, "power_percent", " %", kLevelPercentMax, 29, 100, &OverloadLevel::powerPercent);
-        power.accessibleName = QStringLiteral("Level %1 power").arg(n);
-        power.accessibleDescription = QStringLiteral("Power in percent at overload level %1, {low} to {high}").arg(n);
-        power.effect = QStringLiteral("The power the servo keeps at overload level %1.").arg(n);
+        power.accessibleName = QStringLiteral(QT_TRANSLATE_NOOP("settings", "Level %1 power"));
+        power.accessibleDescription =
+            QStringLiteral(QT_TRANSLATE_NOOP("settings", "Power in percent at overload level %1, {low} to {high}"));
+        power.effect = QStringLiteral(QT_TRANSLATE_NOOP("settings", "The power the servo keeps at overload level %1."));
         all.push_back(power);
     }
     return all;
@@ -226,8 +232,8 @@ std::vector<SettingDescription> compactDescriptions()
         described(coded("protection_time_seconds", " s", 0, kProtectionCodeMax, ProtectionSeconds,
                         ProtectionCodeOfSeconds, [](const Settings& s) { return s.compact.protectionCode; },
                         [](Settings& s, int c) { s.compact.protectionCode = c; }),
-                  "ProPTL", "Protection time", "Seconds before the stall protection acts, {low} to {high}",
-                  "How long the servo may stay stalled before it cuts its power."),
+                  "ProPTL", QT_TRANSLATE_NOOP("settings", "Protection time"), QT_TRANSLATE_NOOP("settings", "Seconds before the stall protection acts, {low} to {high}"),
+                  QT_TRANSLATE_NOOP("settings", "How long the servo may stay stalled before it cuts its power.")),
         inversion(true),
     };
 }
@@ -290,11 +296,32 @@ QString SettingDescription::labelWith(const QString& shownText) const
     return caption + QStringLiteral(": ") + shownText;
 }
 
+QString SettingDescription::numberText(double shown, const QLocale& locale) const
+{
+    return locale.toString(held(shown), 'f', kind == SettingKind::Number ? decimals : 0);
+}
+
+QString SettingDescription::name() const
+{
+    return translated(accessibleName);
+}
+
 QString SettingDescription::describedRange() const
 {
-    QString described = accessibleDescription;
-    return described.replace(QLatin1String("{low}"), QString::number(pageMinimum))
-        .replace(QLatin1String("{high}"), QString::number(pageMaximum));
+    return translated(accessibleDescription)
+        .replace(QLatin1String("{low}"), numberText(pageMinimum))
+        .replace(QLatin1String("{high}"), numberText(pageMaximum));
+}
+
+QString SettingDescription::tip() const
+{
+    return translated(effect);
+}
+
+QString SettingDescription::translated(const QString& text) const
+{
+    const QString shown = QCoreApplication::translate(kTextContext, text.toUtf8().constData());
+    return place == SettingPlace::Level ? shown.arg(level + 1) : shown;
 }
 
 const std::vector<SettingDescription>& Descriptions(Family family)

@@ -46,7 +46,9 @@ struct SettingDescription {
     // A switch that may not be on together with this one, by its key.
     QString excludes;
     // What screen readers call the control, what they add about it ({low} and {high} stand for
-    // the page's range), and what the setting does in plain words (the pointer's tooltip).
+    // the page's range), and what the setting does in plain words (the pointer's tooltip); "%1"
+    // stands for an overload level's number. In English: the window shows them translated
+    // (name(), describedRange(), tip()); the caption, the unit and the choices never are.
     QString accessibleName;
     QString accessibleDescription;
     QString effect;
@@ -71,10 +73,18 @@ struct SettingDescription {
     QString label(int position) const;
     // The label with a text of its own: "PPM Range: 450~1050 us".
     QString labelWith(const QString& text) const;
-    // The accessible description with the page's range filled in.
+    // The accessible name, the accessible description with the page's range filled in, and the
+    // tooltip, in the user's language.
+    QString name() const;
     QString describedRange() const;
+    QString tip() const;
+    // A number of this setting without its unit, as the page shows it in `locale`: "39.2".
+    QString numberText(double shown, const QLocale& locale = QLocale()) const;
     int pageLowestPosition() const { return positionOf(pageMinimum); }
     int pageHighestPosition() const { return positionOf(pageMaximum); }
+
+private:
+    QString translated(const QString& text) const;
 };
 
 // Whether `d` is a switch that is on together with the one it excludes.

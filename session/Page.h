@@ -18,9 +18,6 @@ struct PageSource {
     PageOrigin origin = PageOrigin::Defaults;
     QString fileName;   // File: the file's name without its folder
     qint64 entryId = 0; // History: the entry's number
-
-    // What the window shows of it: "from servo", "from file x.svo", "from history entry 51".
-    QString text() const;
     bool operator==(const PageSource&) const = default;
 };
 

@@ -51,6 +51,9 @@ public:
     std::uint16_t productId() const override { return productId_; }
     QString productName() const override { return productName_; }
     QString devicePath() const override { return path_; }
+    // The path, unless a test gives the adapter a port name of its own, as a USB adapter has.
+    QString stableName() const override { return stableName_.isEmpty() ? path_ : stableName_; }
+    void setStableName(const QString& name) { stableName_ = name; }
     bool writeReport(const Report& report) override;
     bool readReport(Report& report) override;
     // An unplugged adapter's read fails; a reply that is not there is a wait that expired at once.
@@ -99,6 +102,7 @@ public:
     std::function<void(const SimServo&)> onServoChanged;
 
 private:
+    QString stableName_;
     std::optional<Report> answer(const Report& out);
     std::optional<Report> answerServo(const Report& out, Report reply);
     std::optional<Report> answerBootloader(const Report& out, Report reply);

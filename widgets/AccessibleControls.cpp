@@ -2,117 +2,104 @@
 
 #include "widgets/Picture.h"
 
-#include <QAbstractSlider>
-#include <QLabel>
-#include <QLocale>
+#include <QComboBox>
+#include <QStackedWidget>
 
-#include <cmath>
-#include <limits>
+namespace {
 
-QString ShownValue(const QLabel& label)
+// A container that lists only its shown children; a window says it is one.
+class ShownChildrenAccessible : public QAccessibleWidget {
+public:
+    ShownChildrenAccessible(QWidget* widget, QAccessible::Role role)
+        : QAccessibleWidget(widget, role)
+    {
+    }
+
+    int childCount() const override { return static_cast<int>(shown().size()); }
+
+    QAccessibleInterface* child(int index) const override
+    {
+        const QList<QWidget*> children = shown();
+        return index >= 0 && index < children.size() ? QAccessible::queryAccessibleInterface(children.at(index))
+                                                     : nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child != nullptr ? static_cast<int>(shown().indexOf(child->object())) : -1;
+    }
+
+private:
+    QList<QWidget*> shown() const
+    {
+        QList<QWidget*> children;
+        for (QObject* o : widget()->children()) {
+            auto* w = qobject_cast<QWidget*>(o);
+            if (w != nullptr && !w->isWindow() && !w->isHidden())
+                children << w;
+        }
+        return children;
+    }
+};
+
+QAccessibleInterface* PlainWidgetAccessible(const QString& className, QObject* object)
 {
-    const QString text = label.text();
-    const qsizetype colon = text.indexOf(QLatin1Char(':'));
-    return colon < 0 ? QString() : text.mid(colon + 1).trimmed();
-}
-
-QVariant ValueOfText(const QString& shown)
-{
-    bool ok = false;
-    const double number = QLocale().toDouble(shown.section(QLatin1Char(' '), 0, 0), &ok);
-    return ok ? QVariant(number) : QVariant(shown);
-}
-
-QLabel* LabelOf(const QWidget& control)
-{
-    if (control.parentWidget() == nullptr)
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (widget == nullptr)
         return nullptr;
-    for (QLabel* label : control.parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
-        if (label->buddy() == &control)
-            return label;
+    if (className == QLatin1String("QStackedWidget"))
+        return new ShownChildrenAccessible(widget, QAccessible::LayeredPane);
+    if (className == QLatin1String("QWidget"))
+        return new ShownChildrenAccessible(widget, widget->isWindow() ? QAccessible::Window : QAccessible::Client);
     return nullptr;
 }
 
-LabelledSliderAccessible::LabelledSliderAccessible(QAbstractSlider& slider, PositionText textAt)
-    : QAccessibleWidget(&slider, QAccessible::Slider)
-    , textAt_(std::move(textAt))
-{
-}
-
-QAbstractSlider& LabelledSliderAccessible::slider() const
-{
-    return *static_cast<QAbstractSlider*>(widget());
-}
-
-void* LabelledSliderAccessible::interface_cast(QAccessible::InterfaceType type)
-{
-    if (type == QAccessible::ValueInterface)
-        return static_cast<QAccessibleValueInterface*>(this);
-    return QAccessibleWidget::interface_cast(type);
-}
-
-QString LabelledSliderAccessible::shownText() const
-{
-    // A label still showing its caption alone (the compact page before its first servo) has not
-    // been told the position yet; it would show what the same label shows there.
-    const QLabel* label = LabelOf(slider());
-    const QString shown = label != nullptr ? ShownValue(*label) : QString();
-    return shown.isEmpty() ? textAt_(slider().value()) : shown;
-}
-
-QString LabelledSliderAccessible::text(QAccessible::Text t) const
-{
-    return t == QAccessible::Value ? shownText() : QAccessibleWidget::text(t);
-}
-
-QVariant LabelledSliderAccessible::currentValue() const
-{
-    return ValueOfText(shownText());
-}
-
-QVariant LabelledSliderAccessible::minimumValue() const
-{
-    return ValueOfText(textAt_(slider().minimum()));
-}
-
-QVariant LabelledSliderAccessible::maximumValue() const
-{
-    return ValueOfText(textAt_(slider().maximum()));
-}
-
-QVariant LabelledSliderAccessible::minimumStepSize() const
-{
-    const QAbstractSlider& s = slider();
-    if (s.minimum() == s.maximum())
-        return {};
-    const QVariant first = minimumValue();
-    const QVariant second = ValueOfText(textAt_(s.minimum() + 1));
-    if (first.typeId() != QMetaType::Double || second.typeId() != QMetaType::Double)
-        return {};
-    return second.toDouble() - first.toDouble();
-}
-
-void LabelledSliderAccessible::setCurrentValue(const QVariant& value)
-{
-    // The position whose shown value is the one asked for: the same text, or the nearest number.
-    QAbstractSlider& s = slider();
-    const bool number = value.typeId() != QMetaType::QString;
-    int best = s.value();
-    double bestDistance = std::numeric_limits<double>::infinity();
-    for (int position = s.minimum(); position <= s.maximum(); ++position) {
-        const QVariant shown = ValueOfText(textAt_(position));
-        double distance = std::numeric_limits<double>::infinity();
-        if (number && shown.typeId() == QMetaType::Double)
-            distance = std::abs(shown.toDouble() - value.toDouble());
-        else if (!number && shown.toString() == value.toString())
-            distance = 0;
-        if (distance < bestDistance) {
-            bestDistance = distance;
-            best = position;
-        }
+class NamedListAccessible : public QAccessibleWidget {
+public:
+    explicit NamedListAccessible(QComboBox& list)
+        : QAccessibleWidget(&list, QAccessible::ComboBox)
+    {
     }
-    if (bestDistance < std::numeric_limits<double>::infinity())
-        s.setValue(best);
+
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Value ? list().currentText() : QAccessibleWidget::text(t);
+    }
+
+    QStringList actionNames() const override
+    {
+        return QStringList{showMenuAction()} + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& action) override
+    {
+        if (action == showMenuAction() || action == pressAction())
+            list().showPopup();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
+private:
+    QComboBox& list() const { return *static_cast<QComboBox*>(widget()); }
+};
+
+} // namespace
+
+void ReplaceAccessible(QAccessibleInterface* mine)
+{
+    if (QAccessibleInterface* own = QAccessible::queryAccessibleInterface(mine->object()))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(own));
+    QAccessible::registerAccessibleInterface(mine);
+}
+
+void ExposeWindowsAndShownChildren()
+{
+    QAccessible::installFactory(&PlainWidgetAccessible);
+}
+
+void NameListByWhatItSets(QComboBox& list)
+{
+    ReplaceAccessible(new NamedListAccessible(list));
 }
 
 LinkAccessible::LinkAccessible(ClickArea& area)

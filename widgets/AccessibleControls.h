@@ -1,53 +1,25 @@
 #pragma once
 
 #include <QAccessibleWidget>
-#include <QVariant>
-
-#include <functional>
 
 class ClickArea;
-class QAbstractSlider;
-class QLabel;
+class QComboBox;
 
-// What screen readers get of the window's own kinds of controls. Values are taken from the text
-// the user sees, never converted again here: a label or a field already says a value in its unit.
+// What screen readers get of the window's own kinds of controls and containers.
 
-// The value a label shows after its caption: "90.2 %" of "PWM Power: 90.2 %", "High" of
-// "Sensitivity: High"; empty while the label shows its caption alone.
-QString ShownValue(const QLabel& label);
+// Puts `mine` in the place of whatever interface Qt made for the same object so far (one is made
+// as soon as a screen reader listens to a change of the control).
+void ReplaceAccessible(QAccessibleInterface* mine);
 
-// A shown value as a screen reader's value interface gives it: the number it starts with, in the
-// user's locale ("90.2 %" gives 90.2, "-5" gives -5), or else the text itself ("High").
-QVariant ValueOfText(const QString& shown);
+// Plain widgets and page stacks as screen readers should meet them: a window as a window (not as
+// a filler), and of the children of each only those that are shown, so that controls kept hidden
+// (the pages not on view, the hidden buttons) are not in the tree. Installed once per process;
+// Qt asks this before its own factory.
+void ExposeWindowsAndShownChildren();
 
-// The label among `control`'s siblings whose buddy `control` is; nullptr when there is none.
-QLabel* LabelOf(const QWidget& control);
-
-// A slider whose label (the label whose buddy it is) shows its value: its accessible value is what
-// the label shows, in the label's unit, and its range the texts the label would show at the
-// slider's ends. `textAt` says what the label shows with the slider at a position; setting a value
-// moves the slider to the position that shows it (the nearest number, or the same text).
-class LabelledSliderAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
-public:
-    using PositionText = std::function<QString(int position)>;
-
-    LabelledSliderAccessible(QAbstractSlider& slider, PositionText textAt);
-
-    void* interface_cast(QAccessible::InterfaceType type) override;
-    QString text(QAccessible::Text t) const override;
-
-    QVariant currentValue() const override;
-    void setCurrentValue(const QVariant& value) override;
-    QVariant maximumValue() const override;
-    QVariant minimumValue() const override;
-    QVariant minimumStepSize() const override;
-
-private:
-    QAbstractSlider& slider() const;
-    QString shownText() const;
-
-    PositionText textAt_;
-};
+// A list named by what it sets, its current item as its value: on Linux Qt would name a read-only
+// list by its current item.
+void NameListByWhatItSets(QComboBox& list);
 
 // A click area that opens a page: a link that a screen reader can press.
 class LinkAccessible : public QAccessibleWidget {

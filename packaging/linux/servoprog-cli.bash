@@ -22,8 +22,8 @@ _servoprog_cli()
             return
             ;;
         --adapter)
-            # hidraw paths are what the adapter list shows on Linux.
-            COMPREPLY=($(compgen -W "$(compgen -G '/dev/hidraw*')" -- "$cur"))
+            # The adapters' port names and paths, the first two columns of the list.
+            COMPREPLY=($(compgen -W "$(servoprog-cli list 2>/dev/null | awk '{print $1, $2}')" -- "$cur"))
             return
             ;;
         -o | --output | --backup)
@@ -34,6 +34,10 @@ _servoprog_cli()
             _filedir
             return
             ;;
+        --backup-dir)
+            _filedir -d
+            return
+            ;;
     esac
     $split && return
 
@@ -42,8 +46,8 @@ _servoprog_cli()
     local i command="" operands=0
     for ((i = 1; i < cword; i++)); do
         case ${words[i]} in
-            --adapters | --adapter | --timeout | --count | -o | --output | --backup | --family | --servo | \
-                --since | --command | --limit | --csv | --log) ((i++)) ;;
+            --adapters | --adapter | --timeout | --count | -o | --output | --backup | --backup-dir | --family | \
+                --servo | --since | --command | --limit | --csv | --log) ((i++)) ;;
             -*) ;;
             *)
                 if [[ -z $command ]]; then
@@ -59,14 +63,15 @@ _servoprog_cli()
         local options="--simulate --adapters --adapter --json --quiet --timeout --no-history -h --help --version"
         case $command in
             read) options+=" -o --output" ;;
-            default) options+=" --yes" ;;
-            flash) options+=" --yes --backup --force --no-backup" ;;
-            write) options+=" --force" ;;
-            program) options+=" --count --force --bell --stop-on-failure --log" ;;
+            default) options+=" --yes --dry-run" ;;
+            flash) options+=" --yes --backup --backup-dir --force --no-backup --dry-run" ;;
+            write) options+=" --force --backup --backup-dir --dry-run" ;;
+            program) options+=" --count --force --backup-dir --dry-run --bell --stop-on-failure --log" ;;
+            set) options+=" --dry-run" ;;
             diff) options+=" --family" ;;
             convert) options+=" --family" ;;
             history) options+=" --servo --since --command --limit --csv --forget --yes" ;;
-            restore) options+=" --yes --force" ;;
+            restore) options+=" --yes --force --backup --backup-dir --dry-run" ;;
         esac
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
         return

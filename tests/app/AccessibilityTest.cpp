@@ -42,10 +42,12 @@ QString decimal(double value)
 TEST_F(Accessibility, TheLogTheLostPpmListAndTheSupportBadgeHaveNames)
 {
     EXPECT_EQ(of("cxm1")->text(QAccessible::Name), "Status log");
-    // The list's name where the platform takes it from the widget, and its label where AT-SPI
-    // takes it from the label relation (there Qt names a list by its current item).
-    EXPECT_EQ(control<QWidget>(form, "cbbLostPPM")->accessibleName(), "Lost PPM");
-    const auto labels = of("cbbLostPPM")->relations(QAccessible::Label);
+    // The list is named by what it sets, its item is its value; its caption labels it too.
+    QAccessibleInterface* list = of("cbbLostPPM");
+    EXPECT_EQ(list->role(), QAccessible::ComboBox);
+    EXPECT_EQ(list->text(QAccessible::Name), "Lost PPM");
+    EXPECT_EQ(list->text(QAccessible::Value), "Release");
+    const auto labels = list->relations(QAccessible::Label);
     ASSERT_EQ(labels.size(), 1);
     EXPECT_EQ(labels.constFirst().first->object(), control<QObject>(form, "lbl7"));
 
@@ -68,28 +70,27 @@ TEST_F(Accessibility, TheLogTheLostPpmListAndTheSupportBadgeHaveNames)
         EXPECT_EQ(opened, QList<QUrl>{SupportPage()});
 }
 
-// Each slider says its value as its label shows it, and its ends as the label would show them;
-// a slider of named levels says the level's name.
-TEST_F(Accessibility, SlidersSayTheirValuesInTheUnitsTheirLabelsShow)
+// Each slider says its value as its label shows it, with its range and step in the same unit; a
+// slider of named levels says the level's number among them and its name.
+TEST_F(Accessibility, SlidersSayTheirValuesRangesAndStepsInTheUnitsTheirLabelsShow)
 {
     struct Case {
         const char* slider;
         const char* label;
         int position;
         QString shown;
-        QVariant value, minimum, maximum;
+        double value, minimum, maximum, step;
     };
     const QString pwm = decimal(90.2) + QStringLiteral(" %");
     const Case cases[] = {
-        {"rztrPWM", "lbl3", 230, pwm, 90.2, 39.2, 100.0},
-        {"rztr3", "lbl13", 230, pwm, 90.2, 39.2, 100.0},
-        {"rztrSensi", "lbl5", 1, "High", "High", "Ultra High", "Low"},
-        {"rztrSensi", "lbl5", 3, "Low", "Low", "Ultra High", "Low"},
-        {"rztrAngle", "lbl2", 100, "100", 100.0, 1.0, 255.0},
-        {"rztrNeutral", "lbl6", -5, "-5", -5.0, -127.0, 127.0},
-        {"rztrDamping", "lbl4", 300, "300", 300.0, 50.0, 600.0},
-        {"rztr2", "lbl12", 61, decimal(6.1) + QStringLiteral(" s"), 6.1, 0.0, 25.5},
-        {"rztrPPM", "lbl1", 1, "900~2100 us", "900~2100 us", "500~2500 us", "1100~1900 us"},
+        {"rztrPWM", "lbl3", 230, pwm, 90.2, 39.2, 100.0, 0.4},
+        {"rztr3", "lbl13", 230, pwm, 90.2, 39.2, 100.0, 0.4},
+        {"rztrSensi", "lbl5", 0, "Ultra High", 0, 0, 3, 1},
+        {"rztrSensi", "lbl5", 3, "Low", 3, 0, 3, 1},
+        {"rztrAngle", "lbl2", 100, "100", 100, 1, 255, 1},
+        {"rztrNeutral", "lbl6", -5, "-5", -5, -127, 127, 1},
+        {"rztrDamping", "lbl4", 300, "300", 300, 50, 600, 1},
+        {"rztr2", "lbl12", 61, decimal(6.1) + QStringLiteral(" s"), 6.1, 0.0, 25.5, 0.1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.slider);
@@ -101,9 +102,10 @@ TEST_F(Accessibility, SlidersSayTheirValuesInTheUnitsTheirLabelsShow)
         EXPECT_TRUE(control<QLabel>(form, c.label)->text().endsWith(QLatin1Char(' ') + c.shown));
         QAccessibleValueInterface* value = slider->valueInterface();
         ASSERT_NE(value, nullptr);
-        EXPECT_EQ(value->currentValue(), c.value);
-        EXPECT_EQ(value->minimumValue(), c.minimum);
-        EXPECT_EQ(value->maximumValue(), c.maximum);
+        EXPECT_EQ(value->currentValue(), QVariant(c.value));
+        EXPECT_EQ(value->minimumValue(), QVariant(c.minimum));
+        EXPECT_EQ(value->maximumValue(), QVariant(c.maximum));
+        EXPECT_EQ(value->minimumStepSize(), QVariant(c.step));
     }
 }
 
@@ -122,21 +124,25 @@ TEST_F(Accessibility, ASliderSetThroughItsValueMovesAsTheUserWouldMoveIt)
     of("rztrSensi")->valueInterface()->setCurrentValue(QStringLiteral("Low"));
     EXPECT_EQ(control<QAbstractSlider>(form, "rztrSensi")->value(), 3);
     EXPECT_EQ(control<QLabel>(form, "lbl5")->text(), "Sensitivity: Low");
+    of("rztrSensi")->valueInterface()->setCurrentValue(2.0);
+    EXPECT_EQ(control<QLabel>(form, "lbl5")->text(), "Sensitivity: Midium");
 }
 
 // A spin edit keeps the exact value a block gave it (4.998 s for the time code 49) and shows it
-// to one decimal; a screen reader gets it as shown, with the edit's range in the same unit.
-TEST_F(Accessibility, SpinEditsSayTheirValuesAsShownWithTheirRanges)
+// to one decimal; a screen reader gets it as shown, with the edit's range in the same unit,
+// widened to hold a value below what the user may type (28.6 % for the power code 73).
+TEST_F(Accessibility, SpinEditsSayTheirValuesAsShownWithRangesThatHoldThem)
 {
     struct Case {
         const char* edit;
         double held;
         QString shown;
-        double value, minimum, maximum;
+        double value, minimum, maximum, step;
     };
     const Case cases[] = {
-        {"edtL2Time", TimeCodeToSeconds(49), decimal(5.0) + QStringLiteral(" S"), 5.0, 0.0, 10.5},
-        {"edtL1PWM", PwmCodeToPercent(230), decimal(90.2) + QStringLiteral(" %"), 90.2, 29.0, 100.0},
+        {"edtL2Time", TimeCodeToSeconds(49), decimal(5.0) + QStringLiteral(" S"), 5.0, 0.0, 10.5, 0.2},
+        {"edtL1PWM", PwmCodeToPercent(230), decimal(90.2) + QStringLiteral(" %"), 90.2, 29.0, 100.0, 0.1},
+        {"edtL3PWM", PwmCodeToPercent(73), decimal(28.6) + QStringLiteral(" %"), 28.6, 28.6, 100.0, 0.1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.edit);
@@ -149,10 +155,44 @@ TEST_F(Accessibility, SpinEditsSayTheirValuesAsShownWithTheirRanges)
         EXPECT_EQ(value->currentValue(), QVariant(c.value));
         EXPECT_EQ(value->minimumValue(), QVariant(c.minimum));
         EXPECT_EQ(value->maximumValue(), QVariant(c.maximum));
+        EXPECT_EQ(value->minimumStepSize(), QVariant(c.step));
     }
     // Set as the user sets it: within the range.
     of("edtL2Time")->valueInterface()->setCurrentValue(20.0);
     EXPECT_EQ(control<SpinEdit>(form, "edtL2Time")->value(), 10.5);
+}
+
+// Every object a screen reader can reach from the window, depth first; but for the horizontal
+// scroll bar that the log (a text box of Qt's) lists whether it is shown or not.
+void Walk(QAccessibleInterface* node, QList<QAccessibleInterface*>& all)
+{
+    all << node;
+    for (int i = 0; i < node->childCount(); ++i) {
+        QAccessibleInterface* child = node->child(i);
+        if (child != nullptr && child->object()->objectName() != QLatin1String("qt_scrollarea_hcontainer"))
+            Walk(child, all);
+    }
+}
+
+// The window is a window; what is kept hidden (the hidden buttons and labels, the page not on
+// view) is not in the tree, and what is shown is.
+TEST_F(Accessibility, TheTreeHoldsTheShownControlsOnly)
+{
+    form.show();
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&form);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    QList<QAccessibleInterface*> all;
+    Walk(window, all);
+    QStringList names;
+    for (QAccessibleInterface* node : all) {
+        EXPECT_FALSE(node->state().invisible) << node->object()->objectName().toStdString();
+        names << node->object()->objectName();
+    }
+    for (const char* hidden : {"btn1", "btn2", "lbl1", "rztrPPM", "cxlbl1", "cxtbsht4", "rztr3", "updateProgress"})
+        EXPECT_FALSE(names.contains(QLatin1String(hidden))) << hidden;
+    for (const char* shown : {"cxm1", "rztrAngle", "edtL3PWM", "cbbLostPPM", "img8", "vgcrnrbtnCornerButton6"})
+        EXPECT_TRUE(names.contains(QLatin1String(shown))) << shown;
 }
 
 // The object of a settings document that holds a setting, and the document with another value there.
@@ -267,9 +307,9 @@ TEST_F(Accessibility, EverySettingFollowsItsDescription)
 
             const Control& c = controls->at(d.fullKey());
             auto* widget = control<QWidget>(form, c.object);
-            EXPECT_EQ(widget->accessibleName(), d.accessibleName);
+            EXPECT_EQ(widget->accessibleName(), d.name());
             EXPECT_EQ(widget->accessibleDescription(), d.describedRange());
-            EXPECT_EQ(widget->toolTip(), d.effect);
+            EXPECT_EQ(widget->toolTip(), d.tip());
             if (auto* slider = qobject_cast<QAbstractSlider*>(widget)) {
                 EXPECT_EQ(slider->minimum(), d.positionOf(d.pageMinimum));
                 EXPECT_EQ(slider->maximum(), d.positionOf(d.pageMaximum));

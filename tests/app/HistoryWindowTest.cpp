@@ -12,6 +12,7 @@
 #include "tests/support/QtEnvironment.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -172,12 +173,14 @@ TEST_F(WindowHistory, ShowsTheEntriesNewestFirstAndMarksWhatChanged)
     HistoryWindow& window = openHistory();
     EXPECT_EQ(rows(window), (QStringList{QStringLiteral("write SP 850"), QStringLiteral("read SP 850")}));
 
-    // The newest is selected: its settings side by side, the travel marked as changed.
+    // The newest is selected: its settings side by side, the travel marked as changed in bold
+    // and in words.
     const auto* comparison = control<QTableWidget>(window, "comparison");
     int changed = 0;
     for (int row = 0; row < comparison->rowCount(); ++row) {
         const bool bold = comparison->item(row, 0)->font().bold();
         changed += bold ? 1 : 0;
+        EXPECT_EQ(comparison->item(row, 3)->text(), bold ? QStringLiteral("changed") : QString());
         if (comparison->item(row, 0)->text() == QLatin1String("travel")) {
             EXPECT_EQ(comparison->item(row, 1)->text(), QStringLiteral("120"));
             EXPECT_EQ(comparison->item(row, 2)->text(), QStringLiteral("77"));
@@ -185,6 +188,21 @@ TEST_F(WindowHistory, ShowsTheEntriesNewestFirstAndMarksWhatChanged)
         }
     }
     EXPECT_EQ(changed, 1);
+    // Screen readers meet a window, a named list, a named table and a filter named by what it sets.
+    const std::pair<QObject*, QAccessible::Role> named[] = {
+        {&window, QAccessible::Window},
+        {control<QObject>(window, "entryList"), QAccessible::Tree},
+        {control<QObject>(window, "comparison"), QAccessible::Table},
+        {control<QObject>(window, "servoFilter"), QAccessible::ComboBox},
+    };
+    for (const auto& [object, role] : named) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(object);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->role(), role) << object->objectName().toStdString();
+        EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty()) << object->objectName().toStdString();
+    }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(control<QObject>(window, "servoFilter"))->text(QAccessible::Name),
+              "Servo");
     EXPECT_GT(comparison->rowCount(), 10);
 
     // An entry added meanwhile shows at once; the filter keeps one servo's.

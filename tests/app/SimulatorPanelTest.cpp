@@ -6,6 +6,7 @@
 #include "tests/app/SimWindow.h"
 #include "tests/support/QtEnvironment.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
@@ -137,6 +138,16 @@ TEST_F(Panel, TheNextCommandFails)
     form().tmr1Timer();
     form().imgReadClick();
     EXPECT_EQ(lastLine(), lines::kReadDone);
+}
+
+// Screen readers meet a window and a list named by what it sets, its model as its value.
+TEST_F(Panel, IsAWindowWithANamedModelList)
+{
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&panel)->role(), QAccessible::Window);
+    QAccessibleInterface* models = QAccessible::queryAccessibleInterface(control<QComboBox>(panel, "modelBox"));
+    ASSERT_NE(models, nullptr);
+    EXPECT_EQ(models->text(QAccessible::Name), "Servo model");
+    EXPECT_EQ(models->text(QAccessible::Value), "SP 850 (family 850)");
 }
 
 } // namespace

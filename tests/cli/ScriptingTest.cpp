@@ -580,6 +580,8 @@ TEST_F(Scripting, EveryCommandsJsonKeepsOneVocabulary)
 
     SaveSettingsFile(file("a.json"), Family::Full850, SimServo::family850().memory, {});
     SaveSettingsFile(file("a.svo"), Family::Full850, SimServo::family850().memory, {});
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("backups")));
+    const QString backups = file("backups");
     const QStringList commands[] = {
         {kSimulate, QStringLiteral("list")},
         {kSimulate, QStringLiteral("info")},
@@ -598,6 +600,16 @@ TEST_F(Scripting, EveryCommandsJsonKeepsOneVocabulary)
         {QStringLiteral("history"), QStringLiteral("show"), QStringLiteral("2")},
         {QStringLiteral("history"), QStringLiteral("export"), QStringLiteral("--csv"), file("h.csv")},
         {kSimulate, QStringLiteral("restore"), QStringLiteral("2"), QStringLiteral("--yes")},
+        {kSimulate, QStringLiteral("write"), file("a.json"), QStringLiteral("--dry-run")},
+        {kSimulate, QStringLiteral("write"), file("a.json"), QStringLiteral("--backup-dir"), backups},
+        {kSimulate, QStringLiteral("set"), QStringLiteral("travel=100"), QStringLiteral("--dry-run")},
+        {kSimulate, QStringLiteral("default"), QStringLiteral("--dry-run")},
+        {kSimulate, QStringLiteral("restore"), QStringLiteral("2"), QStringLiteral("--dry-run")},
+        {kSimulate, QStringLiteral("restore"), QStringLiteral("2"), QStringLiteral("--yes"), QStringLiteral("--backup"), file("r.svo")},
+        {kSimulate, QStringLiteral("flash"), QStringLiteral(SERVOPROG_DEMO_PACKAGE), QStringLiteral("--dry-run")},
+        {kSimulate, QStringLiteral("program"), file("a.json"), QStringLiteral("--count"), QStringLiteral("1"), QStringLiteral("--dry-run")},
+        {kSimulate, QStringLiteral("program"), file("a.json"), QStringLiteral("--count"), QStringLiteral("1"),
+         QStringLiteral("--backup-dir"), backups, QStringLiteral("--log"), QStringLiteral("-")},
         {kSimulate, QStringLiteral("write"), file("missing.json")},
         {QStringLiteral("history"), QStringLiteral("--forget"), QStringLiteral("--yes")},
     };

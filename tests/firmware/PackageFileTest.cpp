@@ -3,6 +3,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -228,6 +230,69 @@ TEST_F(PackageFiles, PackAndUnpackRoundTripAndReplaceTheDestinationOnlyWhenCompl
     EXPECT_EQ(readFile(back), text);
     EXPECT_EQ(QDir(work.path()).entryList(QDir::Files), before);
 }
+
+#ifndef _WIN32
+// servoprog-pack refuses at once what is no regular file (a read of a FIFO or of /dev/zero would
+// never end), packs only texts the update would take, and checks a package as the update does.
+TEST_F(PackageFiles, ThePackToolRefusesAtOnceAndPacksOnlyWhatTheUpdateTakes)
+{
+    const QString fifo = work.filePath("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString good = writeFile("good.txt", kText);
+    const QString badSum = writeFile("bad.txt", "@8501SP850\r\n$0000\r\n:0400000001020304F3\r\n:00000001FF\r\n");
+    const QString noMarker = writeFile("nomarker.txt", "#8501SP850\r\n:0400000001020304F2\r\n:00000001FF\r\n");
+    const QString unchecked = work.filePath("unchecked.sfw");
+    PackFile(xs1, badSum, unchecked);
+    const QString out = work.filePath("out.sfw");
+    const std::string fifoPath = fifo.toStdString();
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        int exitCode;
+        std::string printed; // stdout on success, stderr otherwise
+    };
+    const Case cases[] = {
+        {"pack a FIFO", {"pack", fifo, out}, 1,
+         "servoprog-pack: \"" + fifoPath + "\" is not a package text: it is not a regular file.\n"},
+        {"pack /dev/zero", {"pack", "/dev/zero", out}, 1,
+         "servoprog-pack: \"/dev/zero\" is not a package text: it is not a regular file.\n"},
+        {"pack a missing text", {"pack", work.filePath("absent.txt"), out}, 1,
+         "servoprog-pack: Cannot open the text \"" + work.filePath("absent.txt").toStdString() + "\": no such file.\n"},
+        {"unpack a FIFO", {"unpack", fifo, out}, 1,
+         "servoprog-pack: \"" + fifoPath + "\" is not a firmware package: it is not a regular file.\n"},
+        {"check a FIFO", {"check", fifo}, 1,
+         "servoprog-pack: \"" + fifoPath + "\" is not a firmware package: it is not a regular file.\n"},
+        {"pack a bad checksum", {"pack", badSum, out}, 1,
+         "servoprog-pack: The text \"" + badSum.toStdString() +
+             "\" cannot be packed: line 3: the checksum is F3, the record needs F2.\n"},
+        {"pack without @", {"pack", noMarker, out}, 1,
+         "servoprog-pack: The text \"" + noMarker.toStdString() + "\" cannot be packed: line 1: the header line has no \"@\".\n"},
+        {"check a package the update refuses", {"check", unchecked}, 1,
+         "servoprog-pack: The firmware package \"" + unchecked.toStdString() +
+             "\" cannot be used: line 3: the checksum is F3, the record needs F2.\n"},
+        {"check without a file", {"check"}, 2, ""},
+        {"pack a sound text", {"pack", good, out}, 0, ""},
+        {"check what it packed", {"check", out}, 0,
+         out.toStdString() + ": the package can be used: module SP850, model id 8501, 2 frames\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess tool;
+        tool.start(QStringLiteral(SERVOPROG_PACK), c.arguments);
+        ASSERT_TRUE(tool.waitForFinished(30000)) << "servoprog-pack did not end";
+        EXPECT_EQ(tool.exitCode(), c.exitCode);
+        const QByteArray printed = c.exitCode == 0 ? tool.readAllStandardOutput() : tool.readAllStandardError();
+        if (c.exitCode != 2) {
+            EXPECT_EQ(printed.toStdString(), c.printed);
+        }
+        // Nothing is made of a refused input.
+        if (c.exitCode != 0) {
+            EXPECT_FALSE(QFileInfo::exists(out) && c.arguments.first() == "pack");
+        }
+        EXPECT_EQ(leftovers(), QStringList());
+    }
+}
+#endif
 
 TEST(DemoPackage, FitsTheSimulatedServoAndHoldsValidRecords)
 {

@@ -66,7 +66,8 @@ TEST_F(Files, SaveWritesThePageOverItsBlockAndOpensAsTheSamePage)
     ASSERT_EQ(pagesShown.size(), 1U);
     EXPECT_TRUE(pagesShown[0].values.sameInForce(saved));
     EXPECT_EQ(pagesShown[0].block, expected);
-    EXPECT_EQ(pagesShown[0].source.text(), QStringLiteral("from file a.svo"));
+    EXPECT_EQ(pagesShown[0].source.origin, PageOrigin::File);
+    EXPECT_EQ(pagesShown[0].source.fileName, QStringLiteral("a.svo"));
     EXPECT_TRUE(questions.isEmpty());
 }
 

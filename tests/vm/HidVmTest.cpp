@@ -255,6 +255,9 @@ TEST_F(VirtualAdapter, ArrivesThroughUdevAnswersWithNumberedReportsAndUnplugs)
     std::printf("arrival %lld ms after the virtual adapter started\n", static_cast<long long>(clock.elapsed()));
     EXPECT_EQ(seen.arrivals, 1);
     EXPECT_EQ(seen.held->productName(), QString::fromLatin1(kSimAdapterProductName));
+    // A virtual adapter has no USB port: it is named after its HID device under uhid.
+    EXPECT_TRUE(seen.held->stableName().startsWith(QLatin1String("uhid-0003:0471:13AA.")))
+        << seen.held->stableName().toStdString() << " for " << seen.held->devicePath().toStdString();
 
     // hidraw hands the input report over whole, its number first.
     Report out{};

@@ -1,0 +1,186 @@
+// The window in the user's language: German through the translator main() installs, with the
+// texts that files, scripts and tests rely on still in English; and every shipped translation
+// complete, so that a new text cannot ship untranslated.
+#include "app/GuideWindow.h"
+#include "app/HistoryWindow.h"
+#include "app/SimulatorPanel.h"
+#include "app/Translations.h"
+#include "common/StatusLines.h"
+#include "editor/SpinEdit.h"
+#include "history/HistoryStore.h"
+#include "params/SettingDescriptions.h"
+#include "tests/app/SimWindow.h"
+#include "tests/support/QtEnvironment.h"
+#include "widgets/CornerButton.h"
+#include "widgets/Guarded.h"
+#include "widgets/Picture.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTreeWidget>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+class German : public ::testing::Test {
+protected:
+    ~German() override { QLocale::setDefault(before_); }
+
+    static QLocale german()
+    {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        return QLocale();
+    }
+
+    QLocale before_;
+    // As main() installs them, for the locale the program runs in.
+    Translations translations{german()};
+};
+
+struct Shown {
+    const char* where;
+    std::function<QString()> text;
+    QString expected;
+};
+
+void expectAll(const std::vector<Shown>& table)
+{
+    for (const Shown& s : table)
+        EXPECT_EQ(s.text(), s.expected) << s.where;
+}
+
+TEST_F(German, EachWindowSpeaksGermanAndKeepsItsFixedTextsInEnglish)
+{
+    ASSERT_TRUE(translations.translated());
+    QTemporaryDir dir;
+    HistoryStore store(dir.filePath(QStringLiteral("history.sqlite")));
+    SimWindow sim;
+    sim.history = &store;
+    TForm1& form = sim.start();
+    const TForm1::Controls& ui = form.controls();
+
+    // The main window: what it says of itself is German; the fixed look, the captions of the
+    // pages, the log and the file filters are not.
+    expectAll({
+        {"page source", [&] { return ui.pageSource->text(); }, "Angezeigte Einstellungen: Standardwerte"},
+        {"log name", [&] { return ui.cxm1->accessibleName(); }, "Statusprotokoll"},
+        {"READ tooltip", [&] { return ui.vgcrnrbtnCornerButton1->toolTip(); },
+         "Liest die Einstellungen des Servos (Alt+R)"},
+        {"travel tooltip", [&] { return ui.rztrAngle->toolTip(); },
+         "Wie weit der Servo bei vollem Knüppelausschlag dreht. Größere Werte ergeben einen weiteren Ausschlag."},
+        {"level 2 power name", [&] { return ui.edtL2PWM->accessibleName(); }, "Stufe 2 Leistung"},
+        {"PWM description", [&] { return ui.rztrPWM->accessibleDescription(); },
+         "Antriebsleistung, 39,2 bis 100,0 Prozent"},
+        {"badge", [&] { return ui.img8->accessibleName(); }, "Support-Seite"},
+
+        {"caption", [&] { return form.windowTitle(); }, "Program Software"},
+        {"READ", [&] { return ui.vgcrnrbtnCornerButton1->text(); }, "READ"},
+        {"DEFAULT", [&] { return ui.vgcrnrbtnCornerButton9->text(); }, "DEFAULT"},
+        {"travel label", [&] { return ui.lbl2->text(); }, "Travel Range: 22"},
+        {"sensitivity label", [&] { return ui.lbl5->text(); }, "Sensitivity: High"},
+        {"PWM label", [&] { return ui.lbl3->text(); }, "PWM Power: 39,2 %"},
+        {"soft start", [&] { return ui.ckSoftStart->text(); }, "Soft Start"},
+        {"lost PPM", [&] { return ui.cbbLostPPM->itemText(0); }, "Release"},
+        {"group", [&] { return ui.cxgrpbx2->title(); }, "  Servo Information  "},
+        // The compact page.
+        {"protection time name", [&] { return ui.rztr2->accessibleName(); }, "Schutzzeit"},
+        {"protection time label", [&] { return ui.lbl12->text(); }, "ProPTL: 6,0 s"},
+        {"compact group", [&] { return ui.cxgrpbx4->title(); }, "Servo Information"},
+        {"log", [&] { return ui.cxm1->toPlainText(); }, VersionLine()},
+        {"open filters", [&] { return ui.dlgOpen1->nameFilters().join(QLatin1Char('|')); },
+         "Servo config file(*.svo)|Servo firewire file(*.sfw)"},
+        {"save filter", [&] { return ui.dlgSave1->nameFilters().join(QLatin1Char('|')); }, "Servo config file(*.svo)"},
+    });
+
+    // The tool windows.
+    form.showHistory();
+    HistoryWindow& history = *form.historyWindow();
+    const auto* entries = control<QTreeWidget>(history, "entryList");
+    const auto* comparison = control<QTableWidget>(history, "comparison");
+    GuideWindow guide(QString(), {QStringLiteral("/nowhere/index.md")});
+    SimulatorPanel panel(sim.jv1, nullptr);
+    expectAll({
+        {"history title", [&] { return history.windowTitle(); }, "Verlauf"},
+        {"history list", [&] { return entries->accessibleName(); }, "Verlaufseinträge"},
+        {"history column", [&] { return entries->headerItem()->text(1); }, "Befehl"},
+        {"comparison column", [&] { return comparison->horizontalHeaderItem(1)->text(); }, "Vorher"},
+        {"load", [&] { return control<QAbstractButton>(history, "loadButton")->text(); }, "In den Editor laden"},
+        {"filter", [&] { return control<QComboBox>(history, "servoFilter")->itemText(0); }, "Alle Servos"},
+        {"guide title", [&] { return guide.windowTitle(); }, "servoprog-Benutzerhandbuch"},
+        {"guide close", [&] { return control<QAbstractButton>(guide, "closeGuide")->text(); }, "Schließen"},
+        {"guide missing", [&] { return guide.browser()->toPlainText().section(QLatin1Char('\n'), 0, 0); },
+         "Das Benutzerhandbuch wurde nicht gefunden"},
+        {"simulator title", [&] { return panel.windowTitle(); }, "Simulator"},
+        {"adapter button", [&] { return control<QAbstractButton>(panel, "adapterButton")->text(); },
+         "Adapter einstecken"},
+        {"fault", [&] { return control<QAbstractButton>(panel, "noReplyButton")->text(); }, "Keine Antwort"},
+        {"model", [&] { return control<QComboBox>(panel, "modelBox")->itemText(0); }, "SP 850 (Familie 850)"},
+    });
+}
+
+// What a translation may not hold: a text of the fixed look or of the status log.
+bool Fixed(const QString& source)
+{
+    if (lines::IsKnown(source) || source == QLatin1String(kApplicationTitle))
+        return true;
+    for (const char* command : {"READ", "WRITE", "OPEN", "SAVE", "UPF", "DEFAULT", "EXIT", "Yes", "No"})
+        if (source == QLatin1String(command))
+            return true;
+    for (Family family : {Family::Full850, Family::Compact855})
+        for (const settings::SettingDescription& d : settings::Descriptions(family))
+            // A screen reader's name of a setting may be the same word as its caption.
+            if ((source == d.caption && source != d.accessibleName)
+                || std::find(d.choices.begin(), d.choices.end(), source) != d.choices.end())
+                return true;
+    return source.contains(QLatin1String("(*."));
+}
+
+TEST(Language, EveryShippedTextIsTranslatedAndNoFixedTextIsOffered)
+{
+    const QDir folder(QStringLiteral(SERVOPROG_SOURCE_DIR "/app/translations"));
+    const QStringList files = folder.entryList({QStringLiteral("servoprog_*.ts")}, QDir::Files);
+    EXPECT_EQ(files, (QStringList{QStringLiteral("servoprog_de.ts"), QStringLiteral("servoprog_zh_CN.ts")}));
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&file);
+        int messages = 0;
+        QString source;
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (xml.name() == QLatin1String("source")) {
+                source = xml.readElementText();
+                EXPECT_FALSE(Fixed(source)) << source.toStdString();
+            } else if (xml.name() == QLatin1String("translation")) {
+                ++messages;
+                EXPECT_TRUE(xml.attributes().value(QLatin1String("type")).isEmpty()) << source.toStdString();
+                EXPECT_FALSE(xml.readElementText().isEmpty()) << source.toStdString();
+            }
+        }
+        EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+        EXPECT_GT(messages, 100);
+    }
+}
+
+TEST(Language, TranslationsAreChosenByTheLocale)
+{
+    EXPECT_TRUE(Translations(QLocale(QLocale::German, QLocale::Austria)).translated());
+    EXPECT_TRUE(Translations(QLocale(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China)).translated());
+    EXPECT_FALSE(Translations(QLocale(QLocale::English, QLocale::UnitedStates)).translated());
+}
+
+} // namespace
