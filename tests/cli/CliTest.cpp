@@ -194,6 +194,31 @@ TEST_F(CliTest, WriteRefusesAServoWithoutAPage)
     }
 }
 
+// info names every model as the other commands do, a servo without a page too.
+TEST_F(CliTest, InfoNamesEveryModel)
+{
+    const struct {
+        SimServo servo;
+        const char* name;
+    } cases[] = {
+        {SimServo::family850(), "SP 850"},
+        {SimServo::family855(), "SP 855"},
+        {SimServo::family760(), "SP 760"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimController sim;
+        SimAdapter* adapter = sim.plugAdapter();
+        adapter->servo = c.servo;
+        const CliRun json = RunCli(sim, {QStringLiteral("info"), QStringLiteral("--json")});
+        ASSERT_EQ(json.exitCode, exitcode::kOk) << json.err.toStdString();
+        EXPECT_EQ(QJsonDocument::fromJson(json.out.toUtf8())[QStringLiteral("servo")][QStringLiteral("name")].toString(),
+                  QLatin1String(c.name));
+        const CliRun text = RunCli(sim, {QStringLiteral("info")});
+        EXPECT_TRUE(text.out.contains(QStringLiteral("\nname              %1\n").arg(QLatin1String(c.name)))) << text.out.toStdString();
+    }
+}
+
 TEST_F(CliTest, BadSettingsFilesAreRefusedBeforeTheServoIsTouched)
 {
     const ParamBlockBytes block = one.servo().memory;
