@@ -207,7 +207,8 @@ std::vector<SettingDescription> fullDescriptions()
 
     // "%1" in these texts stands for the level's number.
     for (int i = 0; i < 3; ++i) {
-        SettingDescription seconds = levelValue(i, "seconds", " S", kLevelSecondsMax, 0, 10.5, &OverloadLevel::seconds);
+        SettingDescription seconds = levelValue(i, "seconds", " s", kLevelSecondsMax, 0, 10.5, &OverloadLevel::seconds);
+        seconds.controlUnit = QStringLiteral(" S");
         seconds.accessibleName = QStringLiteral(QT_TRANSLATE_NOOP("settings", "Level %1 time"));
         seconds.accessibleDescription =
             QStringLiteral(QT_TRANSLATE_NOOP("settings", "Seconds of stall before overload level %1, {low} to {high}"));

@@ -88,7 +88,7 @@ TEST_F(CliTest, ReadsTheBlockToBothFormatsAndAsATable)
     EXPECT_TRUE(hasRow(table.out, "travel", "120"));
     EXPECT_TRUE(hasRow(table.out, "pwm_power_percent", "90.2 %"));
     EXPECT_TRUE(hasRow(table.out, "sensitivity", "High"));
-    EXPECT_TRUE(hasRow(table.out, "overload_protection.levels[0].seconds", "1.4 S"));
+    EXPECT_TRUE(hasRow(table.out, "overload_protection.levels[0].seconds", "1.4 s"));
     EXPECT_TRUE(hasRow(table.out, "overload_protection.levels[2].power_percent", "28.6 %"));
     EXPECT_TRUE(table.err.isEmpty());
 }
