@@ -2,7 +2,9 @@
 // recording, the protocol's pauses taken out so that only host work is left (goal: recording, two
 // commits now that the entry is written as started before the block goes out and completed after
 // it, adds at most 2 ms); and `servoprog-cli history` listing 100 and 100,000 entries of a full history
-// as a table (goal: 100,000 within 300 ms); with --short, a history of 10,000.
+// as a table (goal: 100,000 within 300 ms); and the real program writing 100,000 entries entry by
+// entry, `history --json` (goal: within 500 ms and 30 MB of resident memory) and `history export`,
+// beside the program doing nothing but start; with --short, a history of 10,000.
 #include "cli/Cli.h"
 #include "history/HistoryStore.h"
 #include "session/ServoSession.h"
@@ -10,18 +12,31 @@
 #include "bench/ShortRun.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
+
+#include <cstdint>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr double kRecordingGoalMs = 2.0;
 constexpr double kListingGoalMs = 300.0;
+constexpr double kStreamGoalMs = 500.0;
+constexpr double kStreamGoalMb = 30.0;
 
 QTemporaryDir& folder()
 {
@@ -69,7 +84,9 @@ int fullEntries = kHistoryKeep;
 QString fullHistory()
 {
     static const QString path = [] {
-        const QString file = folder().filePath(QStringLiteral("full.sqlite"));
+        // Where the program finds its history with XDG_DATA_HOME set to the folder's "data".
+        const QString file = folder().filePath(QStringLiteral("data/servoprog/history.sqlite"));
+        QDir().mkpath(QFileInfo(file).absolutePath());
         HistoryStore store(file);
         HistoryConnection connection(store);
         HistoryEntry entry;
@@ -152,10 +169,138 @@ private:
     std::map<std::string, double> ms_;
 };
 
+// One run of servoprog-cli, its output thrown away: wall time and peak resident memory.
+struct ProcessCost {
+    double ms = -1;
+    double mb = -1;
+};
+
+// Starts programs from a process forked as the benchmark begins, before it has grown: a program
+// started by exec keeps the peak resident memory of the process it replaced, so one started from
+// the grown benchmark would show the benchmark's peak instead of its own.
+class Launcher {
+public:
+    // Forks the launcher; call before any thread is started.
+    Launcher()
+    {
+        int requests[2];
+        int replies[2];
+        if (::pipe(requests) != 0 || ::pipe(replies) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(requests[1]);
+            ::close(replies[0]);
+            serve(requests[0], replies[1]);
+            ::_exit(0);
+        }
+        ::close(requests[0]);
+        ::close(replies[1]);
+        requests_ = requests[1];
+        replies_ = replies[0];
+    }
+    ~Launcher()
+    {
+        if (pid_ <= 0)
+            return;
+        ::close(requests_);
+        ::close(replies_);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    Launcher(const Launcher&) = delete;
+    Launcher& operator=(const Launcher&) = delete;
+
+    // Runs servoprog-cli with `arguments` and `environment` ("NAME=value") added.
+    ProcessCost run(const std::vector<std::string>& arguments, const std::string& environment)
+    {
+        std::string request = environment + '\0';
+        for (const std::string& a : arguments)
+            request += a + '\0';
+        const auto size = static_cast<std::uint32_t>(request.size());
+        ProcessCost cost;
+        if (pid_ <= 0 || !whole(::write(requests_, &size, sizeof size), sizeof size) ||
+            !whole(::write(requests_, request.data(), size), size) ||
+            !whole(::read(replies_, &cost, sizeof cost), sizeof cost))
+            return {};
+        return cost;
+    }
+
+private:
+    static bool whole(ssize_t done, std::size_t size) { return done == static_cast<ssize_t>(size); }
+
+    static void serve(int requests, int replies)
+    {
+        std::uint32_t size = 0;
+        while (whole(::read(requests, &size, sizeof size), sizeof size)) {
+            std::string request(size, '\0');
+            if (!whole(::read(requests, request.data(), size), size))
+                return;
+            std::vector<char*> words;
+            for (std::size_t at = 0; at < request.size(); at = request.find('\0', at) + 1)
+                words.push_back(request.data() + at);
+            const auto start = std::chrono::steady_clock::now();
+            const pid_t child = ::fork();
+            if (child == 0) {
+                const int null = ::open("/dev/null", O_WRONLY);
+                ::dup2(null, 1);
+                ::putenv(words.front());
+                words.front() = const_cast<char*>(SERVOPROG_CLI);
+                words.push_back(nullptr);
+                ::execv(SERVOPROG_CLI, words.data());
+                ::_exit(127);
+            }
+            int status = 0;
+            rusage usage{};
+            ProcessCost cost;
+            if (child > 0 && ::wait4(child, &status, 0, &usage) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+                const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+                cost = {took.count(), static_cast<double>(usage.ru_maxrss) / 1024.0}; // ru_maxrss is in KiB
+            }
+            if (!whole(::write(replies, &cost, sizeof cost), sizeof cost))
+                return;
+        }
+    }
+
+    pid_t pid_ = -1;
+    int requests_ = -1;
+    int replies_ = -1;
+};
+
+// The program writing the whole history to /dev/null, beside the program that only starts.
+bool reportStreaming(Launcher& launcher)
+{
+    const QString data = QFileInfo(QFileInfo(fullHistory()).absolutePath()).absolutePath();
+    const std::string environment = "XDG_DATA_HOME=" + data.toStdString();
+    const std::string limit = std::to_string(fullEntries);
+    struct Case {
+        const char* label;
+        std::vector<std::string> arguments;
+        bool goal;
+    };
+    const std::vector<Case> cases{
+        {"--version (start and exit)", {"--version"}, false},
+        {"history --limit N (text)", {"history", "--limit", limit}, false},
+        {"history --json --limit N", {"history", "--json", "--limit", limit}, true},
+        {"history export --csv -", {"history", "export", "--csv", "-"}, false},
+    };
+    std::printf("servoprog-cli over a history of %d entries, output to /dev/null:\n", fullEntries);
+    bool ran = true;
+    for (const Case& c : cases) {
+        const ProcessCost cost = launcher.run(c.arguments, environment);
+        ran = ran && cost.ms >= 0;
+        std::printf("  %-28s %8.1f ms %8.1f MB", c.label, cost.ms, cost.mb);
+        if (c.goal)
+            std::printf("   (goal for 100000: %.0f ms, %.0f MB)", kStreamGoalMs, kStreamGoalMb);
+        std::printf("\n");
+    }
+    return ran;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    Launcher launcher;
     QCoreApplication app(argc, argv);
     benchrun::BenchmarkArguments arguments(argc, argv);
     if (arguments.isShort())
@@ -170,5 +315,5 @@ int main(int argc, char** argv)
     GoalReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    return 0;
+    return reportStreaming(launcher) ? 0 : 1;
 }

@@ -35,7 +35,7 @@ QString reserveFile(const QString& folder, const QString& stem)
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return path;
         if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
-            throw SettingsError(QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString()));
+            throw SettingsError(QStringLiteral("Cannot create file %1: %2").arg(path, file.errorString()));
     }
     throw SettingsError(QStringLiteral("no free name for a backup in %1").arg(folder));
 }
@@ -53,9 +53,11 @@ std::optional<QString> BackupTargetError(const BackupTarget& target)
         const QFileInfo file(target.file);
         if (!target.replace && (file.exists() || file.isSymLink()))
             return QStringLiteral("%1 exists: pass --force to replace it, or back up to another file").arg(target.file);
-        if (!file.absoluteDir().exists())
-            return QStringLiteral("%1 cannot be written: its folder %2 does not exist")
-                .arg(target.file, QDir::toNativeSeparators(file.absolutePath()));
+        try {
+            CheckSettingsOutput(target.file);
+        } catch (const SettingsError& e) {
+            return QString::fromStdString(e.what());
+        }
         return std::nullopt;
     }
     if (target.folder.isEmpty() || target.makeFolder)

@@ -10,17 +10,13 @@
 #include "session/ServoSession.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QThread>
 #include <QTimer>
 
 namespace {
 
 // The start of a servo's line: its adapter and the servo.
-QString servoHead(const ServoResult& r)
-{
-    return QStringLiteral("%1  %2  %3  %4  ").arg(r.adapter, r.servo.name, r.servo.productionDate, r.servo.firmwareVersion);
-}
-
 } // namespace
 
 struct Batch::Lane {
@@ -160,6 +156,13 @@ int Batch::run()
     // A device object lives only until the handlers of its removal have returned.
     connect(&controller_, &HidDeviceController::arrival, this, &Batch::arrived, Qt::DirectConnection);
     connect(&controller_, &HidDeviceController::deviceUnplug, this, &Batch::removed, Qt::DirectConnection);
+    // The log is opened before any servo is touched, so that a name it cannot take costs none.
+    if (!options_.log.isEmpty() && !IsStandardStream(options_.log)) {
+        log_.setFileName(options_.log);
+        if (!log_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+            return cli_.fail(exitcode::kBadInput,
+                             QStringLiteral("Cannot create file %1: %2").arg(options_.log, log_.errorString()));
+    }
     // An adapter asked for by a path that names none is no reason to wait.
     if (!options_.adapterPath.isEmpty()) {
         const QString missing = AdapterPathError(options_.adapterPath, PresentDevices(controller_));
@@ -232,6 +235,48 @@ void Batch::arrived(HidDevice* device)
     lane->thread->start();
     QMetaObject::invokeMethod(lane->worker, &BatchWorker::start, Qt::QueuedConnection);
     lanes_.push_back(std::move(lane));
+    prompt(taken->devicePath());
+}
+
+QString Batch::counter() const
+{
+    const int n = servosDone();
+    return options_.count > 0 ? QStringLiteral("[%1/%2]").arg(n).arg(options_.count) : QStringLiteral("[%1]").arg(n);
+}
+
+int Batch::servosDone() const
+{
+    return programmed_ + failed_ + wouldChange_ + unchanged_;
+}
+
+QString Batch::servoHead(const ServoResult& r) const
+{
+    return QStringLiteral("%1 %2  %3  %4  %5  ")
+        .arg(counter(), r.adapter, r.servo.name, r.servo.productionDate, r.servo.firmwareVersion);
+}
+
+void Batch::prompt(const QString& adapter)
+{
+    // A batch whose last servos are all in hand wants none.
+    if (options_.json || finished_ || (options_.count > 0 && claims_ >= options_.count))
+        return;
+    cli_.tellOperator(QStringLiteral("%1 next servo into %2").arg(counter(), adapter));
+}
+
+QJsonObject Batch::resultJson(const ServoResult& r) const
+{
+    // A dry run's servo on which the write would change something went as it should.
+    const bool ok = r.exitCode == exitcode::kOk || (options_.dryRun && r.exitCode == exitcode::kDiffers);
+    QJsonObject json{{QStringLiteral("number"), servosDone()},
+                     {QStringLiteral("count"), options_.count > 0 ? QJsonValue(options_.count) : QJsonValue()},
+                     {QStringLiteral("adapter"), r.adapter},
+                     {QStringLiteral("servo"), ServoJson(r.servo)},
+                     {QStringLiteral("result"), ResultJson(ok)},
+                     {QStringLiteral("error"), ok ? QJsonValue() : ErrorJson(r.exitCode, r.error, r.details)},
+                     {QStringLiteral("backup"), TextOrNull(r.backup)}};
+    if (!r.recorded)
+        json.insert(QStringLiteral("recorded"), false);
+    return json;
 }
 
 void Batch::removed(HidDevice* device)
@@ -278,51 +323,65 @@ void Batch::done(const ServoResult& r)
         // Each servo lost to the history is told, not only the first trouble that cost it.
         cli_.tellAboutHistory(QStringLiteral("servo %1 on %2 was not recorded in the history").arg(r.servo.name, r.adapter));
     }
+    const QJsonObject json = resultJson(r);
+    log(json);
     if (options_.json) {
-        QJsonObject json{{QStringLiteral("adapter"), r.adapter},
-                         {QStringLiteral("servo"), ServoJson(r.servo)},
-                         {QStringLiteral("result"), programmed ? QStringLiteral("programmed") : QStringLiteral("failed")},
-                         {QStringLiteral("error"), programmed ? QJsonValue() : ErrorJson(r.exitCode, r.error, r.details)}};
-        if (!r.recorded)
-            json.insert(QStringLiteral("recorded"), false);
-        if (!r.backup.isEmpty())
-            json.insert(QStringLiteral("backup"), r.backup);
         cli_.printJson(json);
     } else {
         cli_.print(servoHead(r) + (programmed ? QStringLiteral("programmed") : QStringLiteral("failed: ") + r.error) +
                    (r.recorded ? QString() : QStringLiteral(" (not recorded in the history)")));
         for (const QString& line : r.details)
-            cli_.print(QStringLiteral("    ") + line);
+            cli_.print(counter() + QStringLiteral("     ") + line);
         if (!r.backup.isEmpty())
-            cli_.print(QStringLiteral("    backup: ") + r.backup);
+            cli_.print(counter() + QStringLiteral("     backup: ") + r.backup);
     }
-    servoFinished(r);
+    servoFinished(r, programmed);
+}
+
+void Batch::log(const QJsonObject& json)
+{
+    if (options_.log.isEmpty())
+        return;
+    QJsonObject logged = json;
+    logged.insert(QStringLiteral("time"), TimeWord(QDateTime::currentDateTimeUtc()));
+    // Unbuffered: each line is in the file once written, whatever ends the batch later.
+    const QByteArray line = JsonLine(logged).toUtf8();
+    if (!log_.isOpen())
+        cli_.printJson(logged); // --log - logs on stdout
+    else if (log_.write(line) != line.size() && !std::exchange(logFailed_, true))
+        cli_.warn(QStringLiteral("Cannot write file %1: %2").arg(options_.log, log_.errorString()));
 }
 
 void Batch::previewed(const ServoResult& r)
 {
     const bool changes = !r.changes.empty();
     ++(changes ? wouldChange_ : unchanged_);
-    const QString result = changes ? QStringLiteral("would change") : QStringLiteral("unchanged");
+    QJsonObject json = resultJson(r);
+    json.insert(QStringLiteral("equal"), !changes);
+    json.insert(QStringLiteral("differences"), ChangesJson(r.changes));
+    log(json);
     if (options_.json) {
-        cli_.printJson({{QStringLiteral("adapter"), r.adapter},
-                        {QStringLiteral("servo"), ServoJson(r.servo)},
-                        {QStringLiteral("result"), result},
-                        {QStringLiteral("differences"), ChangesJson(r.changes)}});
+        cli_.printJson(json);
     } else {
-        cli_.print(servoHead(r) + result);
+        cli_.print(servoHead(r) + (changes ? QStringLiteral("would change") : QStringLiteral("unchanged")));
         for (const settings::SettingChange& change : r.changes)
-            cli_.print(QStringLiteral("    ") + ChangeLine(change));
+            cli_.print(counter() + QStringLiteral("     ") + ChangeLine(change));
     }
-    servoFinished(r);
+    servoFinished(r, true);
 }
 
-void Batch::servoFinished(const ServoResult& r)
+void Batch::servoFinished(const ServoResult& r, bool ok)
 {
+    if (!ok && options_.bell)
+        cli_.ring();
     if (servoDone_ && !finished_)
         servoDone_(r.adapter);
-    if (options_.count > 0 && programmed_ + failed_ + wouldChange_ + unchanged_ >= options_.count) {
+    if ((options_.count > 0 && servosDone() >= options_.count) || (!ok && options_.stopOnFailure)) {
+        // Servos already being written on other adapters are finished and reported all the same.
         finished_ = true;
+        closed_ = true;
         loop_.quit();
+        return;
     }
+    prompt(r.adapter);
 }

@@ -4,6 +4,8 @@
 #include "cli/WriteVerified.h"
 
 #include <QEventLoop>
+#include <QFile>
+#include <QJsonObject>
 #include <QMetaType>
 #include <QObject>
 #include <QStringList>
@@ -90,9 +92,22 @@ private:
     void done(const ServoResult& result);
     // A dry run's servo: what the write would change on it.
     void previewed(const ServoResult& result);
-    // Hands the servo back to the operator and ends the batch once it is full.
-    void servoFinished(const ServoResult& result);
+    // Rings for a servo that failed (--bell), hands the servo back to the operator and ends the
+    // batch once it is full, or at a failure with --stop-on-failure.
+    void servoFinished(const ServoResult& result, bool ok);
     void stopLane(Lane& lane);
+    // The servos done so far, previewed ones included.
+    int servosDone() const;
+    // "[n/N]" with the servos done so far and --count, "[n]" without it.
+    QString counter() const;
+    // The head of a servo's line: its counter, adapter, name, production date and firmware.
+    QString servoHead(const ServoResult& result) const;
+    // On stderr, for the operator: the adapter that wants the next servo.
+    void prompt(const QString& adapter);
+    // One servo's result as the --json line and the log have it.
+    QJsonObject resultJson(const ServoResult& result) const;
+    // Appends one servo's line to --log, with the time.
+    void log(const QJsonObject& json);
 
     Cli& cli_;
     HidDeviceController& controller_;
@@ -112,4 +127,7 @@ private:
     bool finished_ = false;
     bool interrupted_ = false;
     QEventLoop loop_;
+    // --log, open for appending from before the first servo on.
+    QFile log_;
+    bool logFailed_ = false;
 };

@@ -22,14 +22,6 @@ using namespace settings;
 
 namespace {
 
-QString padded(const QString& key, const QString& value, int width)
-{
-    return key.leftJustified(width) + QLatin1String("  ") + value;
-}
-
-// The key column of the tables info and read print, at its narrowest.
-constexpr int kTableWidth = 16;
-
 // A servo's block as settings to compare or write.
 SettingsSource blockSource(Family family, const ParamBlockBytes& block)
 {
@@ -37,15 +29,6 @@ SettingsSource blockSource(Family family, const ParamBlockBytes& block)
     source.family = family;
     source.block = block;
     return source;
-}
-
-// What differs between two blocks of one family: the settings in force where the family has a
-// page, else the bytes.
-std::vector<SettingChange> changesOf(Family family, const ParamBlockBytes& a, const ParamBlockBytes& b)
-{
-    if (HasSettingsPage(family))
-        return Differences(Show(family, a), Show(family, b));
-    return ByteDifferences(a, b);
 }
 
 } // namespace
@@ -74,12 +57,14 @@ int Cli::run()
         {QStringLiteral("flash"), &Cli::flash},     {QStringLiteral("program"), &Cli::program},
         {QStringLiteral("convert"), &Cli::convert},
         {QStringLiteral("history"), &Cli::history}, {QStringLiteral("restore"), &Cli::restore},
+        {QStringLiteral("get"), &Cli::getSettings}, {QStringLiteral("set"), &Cli::setSettings},
     };
     // The servo an interrupted entry names may be the one this command is about to work on.
     static const QStringList servoCommands{QStringLiteral("info"),  QStringLiteral("read"),
                                            QStringLiteral("write"), QStringLiteral("default"),
                                            QStringLiteral("flash"), QStringLiteral("program"),
-                                           QStringLiteral("restore")};
+                                           QStringLiteral("restore"), QStringLiteral("get"),
+                                           QStringLiteral("set")};
     if (servoCommands.contains(options_.command))
         tellInterrupted();
     const int status = (this->*commands.at(options_.command))();
@@ -92,9 +77,26 @@ void Cli::print(const QString& line)
     console_.out(line + QLatin1Char('\n'));
 }
 
-void Cli::tellAboutHistory(const QString& line)
+void Cli::warn(const QString& line)
 {
     console_.err(QStringLiteral("servoprog-cli: ") + line + QLatin1Char('\n'));
+}
+
+void Cli::say(const QString& line)
+{
+    if (!options_.quiet)
+        print(line);
+}
+
+void Cli::tellOperator(const QString& line)
+{
+    if (console_.inIsTerminal && !options_.quiet)
+        console_.err(line + QLatin1Char('\n'));
+}
+
+void Cli::ring()
+{
+    console_.err(QStringLiteral("\a"));
 }
 
 void Cli::printJson(const QJsonObject& object)
@@ -111,7 +113,7 @@ int Cli::fail(int exitCode, const QString& message, const QStringList& details)
 void Cli::printResult(QJsonObject result, const QString& adapter, const HistoryServo& servo, const QString& text)
 {
     if (!options_.json) {
-        print(text);
+        say(text);
         return;
     }
     result.insert(QStringLiteral("adapter"), adapter);
@@ -130,7 +132,7 @@ int Cli::connectServo(ServoLink& link, Naming naming, Purpose purpose)
     if (const int code = link.connectAdapter(deadline, options_.timeoutSeconds))
         return fail(code, link.error(), link.errorDetails());
     if (naming == Naming::Line && !options_.json)
-        print(QStringLiteral("adapter: ") + link.adapterPath());
+        say(QStringLiteral("adapter: ") + link.adapterPath());
     const int code = link.waitForServo(deadline, options_.timeoutSeconds);
     // A servo of a type READ does not know is no servo to look at, but one to refuse settings to.
     if (purpose == Purpose::Write && (code == exitcode::kOk || link.answeredWithoutPage())) {
@@ -145,11 +147,11 @@ int Cli::connectServo(ServoLink& link, Naming naming, Purpose purpose)
 void Cli::printIdentity(ServoLink& link, int width)
 {
     const HistoryServo servo = link.session().historyServo();
-    print(padded(QStringLiteral("adapter"), link.adapterPath(), width));
-    print(padded(QStringLiteral("family"), QString::number(FamilyNumber(servo.family)), width));
-    print(padded(QStringLiteral("name"), servo.name, width));
-    print(padded(QStringLiteral("production date"), servo.productionDate, width));
-    print(padded(QStringLiteral("firmware version"), servo.firmwareVersion, width));
+    print(Padded(QStringLiteral("adapter"), link.adapterPath(), width));
+    print(Padded(QStringLiteral("family"), QString::number(FamilyNumber(servo.family)), width));
+    print(Padded(QStringLiteral("name"), servo.name, width));
+    print(Padded(QStringLiteral("production date"), servo.productionDate, width));
+    print(Padded(QStringLiteral("firmware version"), servo.firmwareVersion, width));
 }
 
 bool Cli::confirm(const QString& question, const QString& refusal)
@@ -184,8 +186,9 @@ int Cli::list()
         if (IsAdapter(*d) && (options_.adapterPath.isEmpty() || AdapterNamed(*d, options_.adapterPath)))
             adapters.push_back(d);
     }
-    if (adapters.empty())
-        return fail(exitcode::kNoAdapter, QStringLiteral("no adapter found"));
+    // None is an answer, an empty list, not an error; in text, a line on stderr says so.
+    if (adapters.empty() && !options_.json)
+        warn(QStringLiteral("no adapter found"));
 
     QJsonArray list;
     for (HidDevice* d : adapters) {
@@ -213,8 +216,8 @@ int Cli::list()
     for (const QJsonValue& a : list) {
         const QString status = a[QStringLiteral("can_open")].toBool() ? QStringLiteral("can be opened")
                                                                       : a[QStringLiteral("error")].toString();
-        print(padded(a[QStringLiteral("name")].toString(),
-                     padded(a[QStringLiteral("adapter")].toString(), a[QStringLiteral("product")].toString(), width),
+        print(Padded(a[QStringLiteral("name")].toString(),
+                     Padded(a[QStringLiteral("adapter")].toString(), a[QStringLiteral("product")].toString(), width),
                      nameWidth) +
               QStringLiteral("  ") + status);
     }
@@ -232,7 +235,7 @@ int Cli::info()
         return exitcode::kOk;
     }
     printIdentity(link, kTableWidth);
-    print(padded(QStringLiteral("factory restore"), allowed ? QStringLiteral("allowed") : QStringLiteral("not allowed"),
+    print(Padded(QStringLiteral("factory restore"), allowed ? QStringLiteral("allowed") : QStringLiteral("not allowed"),
                  kTableWidth));
     return exitcode::kOk;
 }
@@ -240,8 +243,17 @@ int Cli::info()
 int Cli::read()
 {
     const bool toFile = !options_.output.isEmpty();
+    // -o - puts the document on stdout, and nothing else there.
+    const bool toOutput = IsStandardStream(options_.output);
+    if (toFile && !toOutput) {
+        try {
+            CheckSettingsOutput(options_.output);
+        } catch (const SettingsError& e) {
+            return fail(exitcode::kBadInput, QString::fromStdString(e.what()));
+        }
+    }
     ServoLink link(controller_, options_.adapterPath, recording(), sleep_);
-    if (const int code = connectServo(link, toFile ? Naming::Line : Naming::Table))
+    if (const int code = connectServo(link, toFile && !toOutput ? Naming::Line : Naming::Table))
         return code;
     ServoSession& session = link.session();
     const CommandResult result = session.read();
@@ -253,11 +265,12 @@ int Cli::read()
 
     if (toFile) {
         try {
-            SaveSettingsFile(options_.output, family, block, servo);
+            saveSettings(options_.output, family, block, servo);
         } catch (const SettingsError& e) {
             return fail(exitcode::kBadInput, QString::fromStdString(e.what()));
         }
-        printResult({{QStringLiteral("written"), options_.output}}, link, QStringLiteral("written to ") + options_.output);
+        if (!toOutput)
+            printResult({{QStringLiteral("written"), options_.output}}, link, QStringLiteral("written to ") + options_.output);
         return exitcode::kOk;
     }
     if (options_.json) {
@@ -273,9 +286,9 @@ int Cli::read()
         width = std::max(width, static_cast<int>(it.key.size()));
     printIdentity(link, width);
     for (const SettingItem& it : items)
-        print(padded(it.key, it.shown, width));
+        print(Padded(it.key, it.shown, width));
     if (items.empty())
-        print(padded(QStringLiteral("raw"),
+        print(Padded(QStringLiteral("raw"),
                      HexOf(block),
                      width));
     return exitcode::kOk;
@@ -287,7 +300,7 @@ int Cli::write()
     SettingsSource source;
     try {
         // A .svo file's settings are checked once the servo tells which family they are read as.
-        source = LoadSettingsFile(path, std::nullopt);
+        source = loadSettings(path, std::nullopt);
     } catch (const SettingsError& e) {
         return fail(exitcode::kBadInput, QString::fromStdString(e.what()));
     }
@@ -327,7 +340,7 @@ int Cli::restoreDefaults()
         return fail(exitcode::kFailed, QStringLiteral("the adapter is not ready"));
     if (!result.ok())
         return fail(exitcode::kFailed, result.line);
-    QJsonObject json{{QStringLiteral("result"), QStringLiteral("restored")}, {QStringLiteral("line"), result.line}};
+    QJsonObject json{{QStringLiteral("result"), ResultJson(true)}, {QStringLiteral("line"), result.line}};
     if (lost)
         json.insert(QStringLiteral("recorded"), false);
     printResult(json, link, result.line);
@@ -343,7 +356,7 @@ int Cli::diff()
         if (operand == kServo)
             continue;
         try {
-            sides[i] = LoadSettingsFile(operand, std::nullopt);
+            sides[i] = loadSettings(operand, std::nullopt);
         } catch (const SettingsError& e) {
             return fail(exitcode::kBadInput, QString::fromStdString(e.what()));
         }
@@ -381,7 +394,7 @@ int Cli::diff()
     };
     const std::vector<SettingChange> changes =
         a != b ? std::vector<SettingChange>{{QStringLiteral("family"), familyItem(a), familyItem(b)}}
-               : changesOf(a, sides[0].block, sides[1].block);
+               : ChangesOf(a, sides[0].block, sides[1].block);
     return printChanges(changes, link ? &*link : nullptr);
 }
 
@@ -390,7 +403,7 @@ int Cli::program()
     SettingsSource source;
     try {
         // A .svo file's settings are checked for each servo, as the family of that servo.
-        source = LoadSettingsFile(options_.operands.at(0), std::nullopt);
+        source = loadSettings(options_.operands.at(0), std::nullopt);
     } catch (const SettingsError& e) {
         return fail(exitcode::kBadInput, QString::fromStdString(e.what()));
     }
@@ -411,323 +424,22 @@ int Cli::convert()
     try {
         // A .svo file is checked as the family it is read as, as write checks it for a servo.
         const Family svoFamily = options_.family.value_or(Family::Full850);
-        const SettingsSource source = LoadSettingsFile(from, svoFamily);
-        SaveSettingsFile(to, source.family.value_or(svoFamily), source.block, source.servo);
+        const SettingsSource source = loadSettings(from, svoFamily);
+        saveSettings(to, source.family.value_or(svoFamily), source.block, source.servo);
+        if (!options_.json)
+            NoticeRounded(console_, from, source.rounded);
+        // With "-" stdout holds the document alone.
+        if (IsStandardStream(to))
+            return exitcode::kOk;
         if (options_.json) {
             printJson({{QStringLiteral("written"), to}, {QStringLiteral("from"), from},
                        {QStringLiteral("rounded"), RoundedJson(source.rounded)}});
             return exitcode::kOk;
         }
-        NoticeRounded(console_, from, source.rounded);
-        print(QStringLiteral("written to ") + to);
+        say(QStringLiteral("written to ") + to);
     } catch (const SettingsError& e) {
         return fail(exitcode::kBadInput, QString::fromStdString(e.what()));
     }
-    return exitcode::kOk;
-}
-
-namespace {
-
-QString hexOf(const std::optional<ParamBlockBytes>& block)
-{
-    return block ? HexOf(*block) : QString();
-}
-
-QString timeOf(const HistoryEntry& e)
-{
-    return TimeWord(e.time);
-}
-
-QString resultOf(const HistoryEntry& e)
-{
-    return ResultWord(e);
-}
-
-// The result as one word, for JSON.
-QString resultWordOf(const HistoryEntry& e)
-{
-    return e.state == EntryState::Completed ? ResultWord(e) : StateWord(e.state);
-}
-
-QJsonObject entryJson(const HistoryEntry& e)
-{
-    return {{QStringLiteral("id"), e.id},
-            {QStringLiteral("time"), timeOf(e)},
-            {QStringLiteral("front_end"), FrontEndWord(e.frontEnd)},
-            {QStringLiteral("adapter"), TextOrNull(e.adapter)},
-            {QStringLiteral("servo"), ServoJson(e.servo)},
-            {QStringLiteral("command"), CommandWord(e.command)},
-            {QStringLiteral("result"), resultWordOf(e)},
-            {QStringLiteral("state"), StateWord(e.state)},
-            {QStringLiteral("line"), e.state == EntryState::Interrupted ? InterruptedLine(e.command) : e.line},
-            {QStringLiteral("package"), TextOrNull(e.packageName)},
-            {QStringLiteral("package_sha256"), TextOrNull(QString::fromLatin1(e.packageSha256))}};
-}
-
-// One CSV field, quoted where its text needs it. A field a spreadsheet would take for a formula
-// gets a leading apostrophe, so that it is shown as text.
-QString csvField(const QString& field)
-{
-    static const QString kFormulaStarts = QStringLiteral("=+-@\t\r");
-    const QString text = !field.isEmpty() && kFormulaStarts.contains(field.front()) ? QLatin1Char('\'') + field : field;
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')) &&
-        !text.contains(QLatin1Char('\r')))
-        return text;
-    return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
-
-// A field of the text list, one line whatever it holds: backslash, TAB, newline and carriage
-// return written as \\, \t, \n and \r.
-QString listField(const QString& text)
-{
-    const auto special = [](QChar c) {
-        return c == QLatin1Char('\\') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r');
-    };
-    if (std::none_of(text.begin(), text.end(), special))
-        return text;
-    QString escaped;
-    escaped.reserve(text.size() + 8);
-    for (const QChar c : text) {
-        if (!special(c)) {
-            escaped += c;
-            continue;
-        }
-        escaped += QLatin1Char('\\');
-        escaped += c == QLatin1Char('\t')   ? QLatin1Char('t')
-                   : c == QLatin1Char('\n') ? QLatin1Char('n')
-                   : c == QLatin1Char('\r') ? QLatin1Char('r')
-                                            : QLatin1Char('\\');
-    }
-    return escaped;
-}
-
-// Whether two paths name one file: the same path, or the same file behind links.
-bool sameFile(const QString& a, const QString& b)
-{
-    const QFileInfo first(a);
-    const QFileInfo second(b);
-    if (first.absoluteFilePath() == second.absoluteFilePath())
-        return true;
-    return first.exists() && second.exists() && first.canonicalFilePath() == second.canonicalFilePath();
-}
-
-} // namespace
-
-int Cli::history()
-{
-    if (history_ == nullptr)
-        return fail(exitcode::kBadInput, QStringLiteral("no history is kept"));
-    HistoryConnection connection(*history_);
-    const QString action = options_.operands.value(0);
-    if (action == QLatin1String("show"))
-        return showEntry(connection);
-    if (action == QLatin1String("export"))
-        return exportEntries(connection);
-    if (options_.forget) {
-        if (!confirm(QStringLiteral("Forget every operation in the history %1?").arg(history_->path()),
-                     QStringLiteral("the history was not emptied")))
-            return exitcode::kBadInput;
-        if (!connection.forget())
-            return fail(exitcode::kBadInput, connection.error());
-        if (options_.json)
-            printJson({{QStringLiteral("result"), QStringLiteral("forgotten")}});
-        else
-            print(QStringLiteral("the history is empty"));
-        return exitcode::kOk;
-    }
-
-    const std::optional<std::vector<HistoryEntry>> entries =
-        connection.list({options_.servo, options_.since, options_.historyCommand, options_.limit}, false);
-    if (!entries)
-        return fail(exitcode::kBadInput, connection.error());
-    if (options_.json) {
-        QJsonArray list;
-        for (const HistoryEntry& e : *entries)
-            list.append(entryJson(e));
-        printJson({{QStringLiteral("entries"), list}});
-        return exitcode::kOk;
-    }
-    // The fields of each row are made as they are written: a listing may hold 100,000 entries.
-    const auto fieldsOf = [](const HistoryEntry& e) {
-        return std::array<QString, 8>{QString::number(e.id),  timeOf(e),   CommandWord(e.command),
-                                      listField(e.servo.name), resultOf(e), FrontEndWord(e.frontEnd),
-                                      listField(e.adapter),    listField(e.line)};
-    };
-    const std::array<QString, 8> heading{QStringLiteral("ID"),     QStringLiteral("TIME (UTC)"),
-                                         QStringLiteral("COMMAND"), QStringLiteral("SERVO"),
-                                         QStringLiteral("RESULT"), QStringLiteral("FROM"),
-                                         QStringLiteral("ADAPTER"), QStringLiteral("MESSAGE")};
-    std::array<qsizetype, 8> widths{};
-    qsizetype length = 0;
-    const auto measure = [&widths, &length](const std::array<QString, 8>& fields) {
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            widths[i] = std::max(widths[i], fields[i].size());
-            length += fields[i].size() + 1;
-        }
-    };
-    measure(heading);
-    // Measured without making the fields: every time has the same length, and a number's is its
-    // count of digits.
-    const qsizetype timeLength = entries->empty() ? 0 : timeOf(entries->front()).size();
-    const auto digits = [](qint64 n) {
-        qsizetype count = 1;
-        for (; n >= 10; n /= 10)
-            ++count;
-        return count;
-    };
-    for (const HistoryEntry& e : *entries) {
-        const std::array<qsizetype, 8> sizes{digits(e.id),                   timeLength,
-                                             CommandWord(e.command).size(),   listField(e.servo.name).size(),
-                                             resultOf(e).size(),             FrontEndWord(e.frontEnd).size(),
-                                             listField(e.adapter).size(),     listField(e.line).size()};
-        for (std::size_t i = 0; i < sizes.size(); ++i) {
-            widths[i] = std::max(widths[i], sizes[i]);
-            length += sizes[i] + 1;
-        }
-    }
-    QString text;
-    if (!console_.outIsTerminal) {
-        // For scripts: tab-separated, no heading.
-        text.reserve(length);
-        for (const HistoryEntry& e : *entries) {
-            for (const QString& field : fieldsOf(e)) {
-                text += field;
-                text += QLatin1Char('\t');
-            }
-            text.back() = QLatin1Char('\n');
-        }
-        console_.out(text);
-        return exitcode::kOk;
-    }
-    qsizetype rowWidth = 0;
-    for (const qsizetype w : widths)
-        rowWidth += w + 2;
-    text.reserve((static_cast<qsizetype>(entries->size()) + 1) * rowWidth + length);
-    const auto write = [&text, &widths](const std::array<QString, 8>& fields) {
-        for (std::size_t i = 0; i + 1 < fields.size(); ++i) {
-            text += fields[i];
-            text.resize(text.size() + widths[i] - fields[i].size() + 2, QLatin1Char(' '));
-        }
-        text += fields.back();
-        text += QLatin1Char('\n');
-    };
-    write(heading);
-    for (const HistoryEntry& e : *entries)
-        write(fieldsOf(e));
-    console_.out(text);
-    return exitcode::kOk;
-}
-
-int Cli::showEntry(HistoryConnection& connection)
-{
-    const std::optional<HistoryEntry> found = connection.find(options_.entryId);
-    if (!found)
-        return fail(exitcode::kBadInput, connection.error().isEmpty()
-                                             ? QStringLiteral("there is no history entry %1").arg(options_.entryId)
-                                             : connection.error());
-    const HistoryEntry& e = *found;
-    const Family family = e.servo.family;
-    const std::vector<SettingChange> changes =
-        e.before && e.after ? changesOf(family, *e.before, *e.after) : std::vector<SettingChange>();
-    const std::vector<int> others =
-        e.before && e.after ? BytesOutsideSettings(family, *e.before, *e.after) : std::vector<int>();
-    if (options_.json) {
-        QJsonObject o = entryJson(e);
-        o.insert(QStringLiteral("before"), TextOrNull(hexOf(e.before)));
-        o.insert(QStringLiteral("after"), TextOrNull(hexOf(e.after)));
-        o.insert(QStringLiteral("sent"), TextOrNull(hexOf(e.sent)));
-        o.insert(QStringLiteral("differences"), ChangesJson(changes));
-        QJsonArray otherBytes;
-        for (const int offset : others)
-            otherBytes.append(offset);
-        o.insert(QStringLiteral("other_bytes"), otherBytes);
-        printJson(o);
-        return exitcode::kOk;
-    }
-    const int width = 16;
-    print(padded(QStringLiteral("entry"), QString::number(e.id), width));
-    print(padded(QStringLiteral("time"), timeOf(e), width));
-    print(padded(QStringLiteral("from"), FrontEndWord(e.frontEnd) + QStringLiteral(", adapter ") + e.adapter, width));
-    print(padded(QStringLiteral("family"), QString::number(FamilyNumber(family)), width));
-    print(padded(QStringLiteral("name"), e.servo.name, width));
-    print(padded(QStringLiteral("production date"), e.servo.productionDate, width));
-    print(padded(QStringLiteral("firmware version"), e.servo.firmwareVersion, width));
-    print(padded(QStringLiteral("command"), CommandWord(e.command), width));
-    print(padded(QStringLiteral("result"),
-                 e.state == EntryState::Completed ? resultOf(e) + QStringLiteral(": ") + e.line : resultOf(e), width));
-    if (!e.packageName.isEmpty())
-        print(padded(QStringLiteral("package"),
-                     e.packageName + QStringLiteral(" (SHA-256 ") + QString::fromLatin1(e.packageSha256) + QLatin1Char(')'),
-                     width));
-    if (e.before && e.after) {
-        print(QStringLiteral("settings before -> after:"));
-        if (changes.empty())
-            print(QStringLiteral("    (no setting changed)"));
-        for (const SettingChange& change : changes)
-            print(QStringLiteral("    ") + ChangeLine(change));
-        if (!others.empty())
-            print(OtherBytesLine(others));
-    } else if (e.before) {
-        print(e.command == HistoryCommand::Read ? QStringLiteral("settings read:") : QStringLiteral("settings before:"));
-        const std::vector<SettingItem> items = Items(Show(family, *e.before));
-        for (const SettingItem& it : items)
-            print(QStringLiteral("    ") + padded(it.key, it.shown, width));
-        if (items.empty())
-            print(QStringLiteral("    ") + padded(QStringLiteral("raw"), hexOf(e.before), width));
-    } else {
-        print(QStringLiteral("no block was recorded"));
-    }
-    return exitcode::kOk;
-}
-
-int Cli::exportEntries(HistoryConnection& connection)
-{
-    for (const char* suffix : {"", "-wal", "-shm"}) {
-        if (sameFile(options_.csv, history_->path() + QLatin1String(suffix)))
-            return fail(exitcode::kBadInput,
-                        QStringLiteral("%1 is a file of the history itself: export to another file").arg(options_.csv));
-    }
-    const std::optional<std::vector<HistoryEntry>> entries = connection.list({}, true);
-    if (!entries)
-        return fail(exitcode::kBadInput, connection.error());
-    QString text = QStringLiteral("id,time_utc,front_end,adapter,family,servo_name,production_date,firmware_version,"
-                                  "command,result,status_line,package_name,package_sha256,block_before,block_after,"
-                                  "state,block_sent\n");
-    // Oldest first, as a log is read.
-    for (auto it = entries->rbegin(); it != entries->rend(); ++it) {
-        const HistoryEntry& e = *it;
-        const QStringList fields{QString::number(e.id),
-                                 timeOf(e),
-                                 FrontEndWord(e.frontEnd),
-                                 e.adapter,
-                                 QString::number(FamilyNumber(e.servo.family)),
-                                 e.servo.name,
-                                 e.servo.productionDate,
-                                 e.servo.firmwareVersion,
-                                 CommandWord(e.command),
-                                 resultOf(e),
-                                 e.line,
-                                 e.packageName,
-                                 QString::fromLatin1(e.packageSha256),
-                                 hexOf(e.before),
-                                 hexOf(e.after),
-                                 StateWord(e.state),
-                                 hexOf(e.sent)};
-        QStringList quoted;
-        for (const QString& f : fields)
-            quoted << csvField(f);
-        text += quoted.join(QLatin1Char(',')) + QLatin1Char('\n');
-    }
-    // The file is replaced only once it is complete.
-    try {
-        files::ReplaceFile(options_.csv, text.toUtf8());
-    } catch (const files::FileError& e) {
-        return fail(exitcode::kBadInput, QStringLiteral("%1 cannot be written: %2").arg(options_.csv, e.reason()));
-    }
-    if (options_.json)
-        printJson({{QStringLiteral("written"), options_.csv}, {QStringLiteral("entries"), static_cast<qint64>(entries->size())}});
-    else
-        print(QStringLiteral("%1 entries written to %2").arg(entries->size()).arg(options_.csv));
     return exitcode::kOk;
 }
 
@@ -790,7 +502,7 @@ int Cli::restore()
     if (!confirm(QStringLiteral("Write the block servo %1 had before history entry %2 (%3, %4) back to it?")
                      .arg(name)
                      .arg(entry.id)
-                     .arg(CommandWord(entry.command), timeOf(entry)),
+                     .arg(CommandWord(entry.command), TimeWord(entry.time)),
                  QStringLiteral("nothing was restored")))
         return exitcode::kBadInput;
     return writeRecorded(
@@ -815,13 +527,13 @@ int Cli::writeRecorded(ServoLink& link, HistoryCommand command, const std::funct
     operation.close();
     const bool lost = entryLost(session);
     if (!outcome.backup.isEmpty() && !options_.json)
-        print(QStringLiteral("backup: ") + outcome.backup);
+        say(QStringLiteral("backup: ") + outcome.backup);
     if (outcome.exitCode != exitcode::kOk)
         return fail(outcome.exitCode, outcome.error,
                     outcome.backup.isEmpty() || !options_.json
                         ? outcome.details
                         : outcome.details + QStringList{QStringLiteral("backup: ") + outcome.backup});
-    result.insert(QStringLiteral("result"), QStringLiteral("verified"));
+    result.insert(QStringLiteral("result"), ResultJson(true));
     result.insert(QStringLiteral("backup"), TextOrNull(outcome.backup));
     if (lost)
         result.insert(QStringLiteral("recorded"), false);

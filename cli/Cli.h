@@ -5,6 +5,7 @@
 #include "history/HistoryStore.h"
 #include "link/HidDevice.h"
 #include "link/ReportExchange.h"
+#include "params/SettingsFile.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -50,10 +51,20 @@ public:
 
     // Output helpers, shared with the batch.
     void print(const QString& line);
+    // A line on stdout that tells how the command went rather than what it found ("adapter: PATH",
+    // "verified"); none with --quiet.
+    void say(const QString& line);
     void printJson(const QJsonObject& object);
     int fail(int exitCode, const QString& message, const QStringList& details = {});
-    // A line on stderr about the history, after the program's name.
-    void tellAboutHistory(const QString& line);
+    // A line on stderr after the program's name: trouble that does not end the command.
+    void warn(const QString& line);
+    // A line on stderr about the history.
+    void tellAboutHistory(const QString& line) { warn(line); }
+    // A line on stderr for the person at the bench, as it is; nothing when no one types at a
+    // terminal, as in a script.
+    void tellOperator(const QString& line);
+    // The terminal's bell, on stderr.
+    void ring();
 
 private:
     int list();
@@ -69,6 +80,8 @@ private:
     int exportEntries(HistoryConnection& connection);
     int restore();
     int convert();
+    int getSettings();
+    int setSettings();
 
     // How a command names the adapter it uses in text: a line "adapter: PATH" once the adapter is
     // connected, or a row of the table it prints.
@@ -94,6 +107,12 @@ private:
     // Says on stderr which entries programs that ended left interrupted, each once, before a
     // command that works on a servo.
     void tellInterrupted();
+    // A settings file, or for "-" standard input: a document when it begins with "{", else a
+    // configuration block. Throws SettingsError.
+    settings::SettingsSource loadSettings(const QString& path, std::optional<Family> svoFamily);
+    // Writes a settings file, or for "-" the document to standard output. Throws SettingsError.
+    void saveSettings(const QString& path, Family family, const ParamBlockBytes& block,
+                      const settings::ServoDescription& servo);
     // Where the sessions record, or nothing when recording is off.
     HistoryStore* recording() const { return options_.noHistory ? nullptr : history_; }
     bool confirm(const QString& question, const QString& refusal);

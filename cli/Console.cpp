@@ -41,6 +41,14 @@ Console SystemConsole()
             return std::nullopt;
         return QString::fromStdString(line);
     };
+    console.readAll = [](qint64 limit) {
+        QByteArray bytes;
+        char buffer[4096];
+        std::size_t got = 0;
+        while (bytes.size() < limit && (got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0)
+            bytes.append(buffer, static_cast<qsizetype>(got));
+        return bytes.left(limit);
+    };
     console.outIsTerminal = terminal::outIsTerminal();
     console.inIsTerminal = terminal::inIsTerminal();
     // Asked afresh each time: the window may be resized while a bar is drawn.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -10,6 +11,8 @@ struct Console {
     std::function<void(const QString& text)> out; // standard output, the text as it is
     std::function<void(const QString& text)> err; // standard error
     std::function<std::optional<QString>()> readLine; // one line of standard input; nothing at its end
+    // Standard input to its end, at most `limit` bytes.
+    std::function<QByteArray(qint64 limit)> readAll = [](qint64) { return QByteArray(); };
     bool outIsTerminal = false;
     bool inIsTerminal = false;
     // The width of the terminal on standard output as it is now, 0 when unknown.

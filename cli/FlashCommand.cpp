@@ -96,7 +96,7 @@ int Cli::flash()
     };
     // The system's reason for a package that cannot be read; the loader says what else is wrong.
     if (::access(QFile::encodeName(package).constData(), R_OK) != 0)
-        return fail(exitcode::kBadInput, QStringLiteral("%1 cannot be read: %2").arg(package, qt_error_string(errno)));
+        return fail(exitcode::kBadInput, QStringLiteral("Cannot open file %1: %2").arg(package, qt_error_string(errno)));
     TXAes cipher;
     // The whole package is read and checked before the adapter is even looked for; the update
     // checks it again, as it does for the window.
@@ -157,12 +157,15 @@ int Cli::flash()
         if (options_.json)
             printJson({{QStringLiteral("backup"), backup}});
         else
-            print(QStringLiteral("backup: ") + backup);
+            say(QStringLiteral("backup: ") + backup);
     }
     if (stopped())
         return stoppedBeforeUpdate();
 
-    FlashProgress progress(console_, options_.json);
+    // --quiet leaves the transfer's lines out, and its errors in.
+    Console quiet = console_;
+    quiet.out = [](const QString&) {};
+    FlashProgress progress(options_.quiet ? quiet : console_, options_.json);
     QObject::connect(&session, &ServoSession::lineAdded, &link, [&progress](const QString& line) { progress.line(line); });
     QObject::connect(&session, &ServoSession::lastLineReplaced, &link,
                      [&progress](const QString& line) { progress.replaced(line); });
@@ -197,7 +200,7 @@ int Cli::flash()
         return fail(updated.status == CommandStatus::Refused ? exitcode::kBadInput : exitcode::kFailed,
                     progress.lastLine());
     if (options_.json) {
-        QJsonObject json{{QStringLiteral("result"), QStringLiteral("updated")}, {QStringLiteral("backup"), TextOrNull(backup)}};
+        QJsonObject json{{QStringLiteral("result"), ResultJson(true)}, {QStringLiteral("backup"), TextOrNull(backup)}};
         if (lost)
             json.insert(QStringLiteral("recorded"), false);
         printResult(json, link.adapterPath(), servo, {});

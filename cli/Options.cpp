@@ -93,10 +93,13 @@ const std::map<QString, Subcommand>& subcommands()
           {QStringLiteral("yes"), QStringLiteral("backup"), QStringLiteral("backup-dir"), QStringLiteral("force"),
            QStringLiteral("no-backup"), QStringLiteral("dry-run")}}},
         {QStringLiteral("program"),
-         {"program SETTINGS [--count N] [--force] [--backup-dir DIR] [--dry-run]",
-          "Batch: write and verify the settings on every servo plugged into any adapter, one after another; settings "
-          "saved from another model only with --force. --dry-run shows what would change on each servo.",
-          1, 1, {QStringLiteral("count"), QStringLiteral("force"), QStringLiteral("backup-dir"), QStringLiteral("dry-run")}}},
+         {"program SETTINGS [--count N] [--force] [--backup-dir DIR] [--dry-run] [--bell] [--stop-on-failure] [--log FILE]",
+          "Batch: write and verify the settings on every servo plugged into any adapter, one after another, each "
+          "line counted [n/N]; settings saved from another model only with --force. --dry-run shows what would "
+          "change on each servo.",
+          1, 1,
+          {QStringLiteral("count"), QStringLiteral("force"), QStringLiteral("backup-dir"), QStringLiteral("dry-run"),
+           QStringLiteral("bell"), QStringLiteral("stop-on-failure"), QStringLiteral("log")}}},
         {QStringLiteral("history"),
          {"history [--servo NAME] [--since DATE] [--command C] [--limit N] | history show ID | history export --csv FILE "
           "| history --forget --yes",
@@ -105,6 +108,15 @@ const std::map<QString, Subcommand>& subcommands()
           0, 2,
           {QStringLiteral("servo"), QStringLiteral("since"), QStringLiteral("command"), QStringLiteral("limit"),
            QStringLiteral("csv"), QStringLiteral("forget"), QStringLiteral("yes")}}},
+        {QStringLiteral("help"), {"help [SUBCOMMAND]", "This help, or one subcommand's (as SUBCOMMAND --help).", 0, 1, {}}},
+        {QStringLiteral("get"),
+         {"get KEY...", "Print the servo's settings with these keys (as read prints them: travel, "
+          "overload_protection.levels[0].seconds).", 1, 64, {}}},
+        {QStringLiteral("set"),
+         {"set KEY=VALUE... [--dry-run]",
+          "Change the servo's settings with these keys to these values, the others as the servo holds them, as write "
+          "does: checked as a settings file, recorded, read back and compared; --dry-run shows what would change.",
+          1, 64, {QStringLiteral("dry-run")}}},
         {QStringLiteral("restore"),
          {"restore ID [--yes] [--force] [--backup FILE | --backup-dir DIR] [--dry-run]",
           "Write the block history entry ID recorded before its change back to the servo, all but its name and "
@@ -130,6 +142,7 @@ const char kExitCodes[] = "Exit status:\n"
                           "  4  no servo within the timeout\n"
                           "  5  a command failed on the wire (its message is printed)\n"
                           "  6  verification failed (the differing settings are printed)\n"
+                          "  program: when some servos failed, the highest of their statuses (2, 5 or 6)\n"
                           "  130  stopped by SIGINT, SIGTERM or SIGHUP: flash stops at once before the\n"
                           "       bootloader is entered, then finishes the transfer unless signalled three\n"
                           "       times; program finishes and reports the servos being written\n";
@@ -140,6 +153,8 @@ const char kGlobalOptions[] = "Options (before or after the subcommand):\n"
                               "  --adapter PATH      use the adapter at PATH or of that port name (as list prints them);\n"
                               "                      needed by write, default, flash and restore with several adapters\n"
                               "  --json              machine-readable output on stdout, errors too\n"
+                              "  --quiet             no lines that only tell how the command goes (adapter:,\n"
+                              "                      verified, progress, prompts); results and errors stay\n"
                               "  --timeout SECONDS   how long to wait for an adapter and a servo (default 5)\n"
                               "  --no-history        do not record the operations in the history (as SERVOPROG_HISTORY=off)\n"
                               "  -h, --help          this help; `servoprog-cli SUBCOMMAND --help` for one subcommand\n"
@@ -173,6 +188,9 @@ QString subcommandHelp(const Subcommand& sub)
                                       "                      restore: onto a servo of another production date or firmware\n"},
             {QStringLiteral("no-backup"), "  --no-backup         flash without a backup of the parameter block\n"},
             {QStringLiteral("count"), "  --count N           stop after N servos (default: until Ctrl-C)\n"},
+            {QStringLiteral("bell"), "  --bell              ring the terminal's bell on each servo that failed\n"},
+            {QStringLiteral("stop-on-failure"), "  --stop-on-failure   begin no further servo once one failed\n"},
+            {QStringLiteral("log"), "  --log FILE          append one JSON line per servo to FILE, flushed at once\n"},
             {QStringLiteral("family"), "  --family 850|855|760  read .svo files as this family (diff: else as the other side; default 850)\n"},
             {QStringLiteral("servo"), "  --servo NAME        only the entries of the servo called NAME\n"},
             {QStringLiteral("since"), "  --since DATE        only the entries from DATE on (YYYY-MM-DD or an ISO 8601 time; UTC)\n"},
@@ -209,6 +227,7 @@ QList<QCommandLineOption> parserOptions()
             valued("adapters", "N"),
             valued("adapter", "PATH"),
             flag("json"),
+            flag("quiet"),
             valued("timeout", "SECONDS"),
             QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}),
             flag("version"),
@@ -220,6 +239,9 @@ QList<QCommandLineOption> parserOptions()
             flag("force"),
             flag("no-backup"),
             valued("count", "N"),
+            flag("bell"),
+            flag("stop-on-failure"),
+            valued("log", "FILE"),
             valued("family", "850|855|760"),
             flag("no-history"),
             valued("servo", "NAME"),
@@ -274,8 +296,16 @@ CommandLine parse(const QStringList& arguments)
 
     const QStringList positional = parser.positionalArguments();
     const auto sub = positional.isEmpty() ? subcommands().end() : subcommands().find(positional.first());
-    if (isSet("help")) {
-        const QString text = sub != subcommands().end() ? subcommandHelp(sub->second) : generalHelp();
+    // `help CMD` is `CMD --help`.
+    const bool helpCommand = sub != subcommands().end() && sub->first == QLatin1String("help");
+    if (helpCommand && positional.size() > 1) {
+        const auto asked = subcommands().find(positional.at(1));
+        if (positional.size() > 2 || asked == subcommands().end())
+            return usageError(QStringLiteral("help takes one subcommand: %1").arg(SubcommandNames().join(QStringLiteral(", "))));
+        return {std::nullopt, subcommandHelp(asked->second), false, false, exitcode::kOk};
+    }
+    if (isSet("help") || helpCommand) {
+        const QString text = sub != subcommands().end() && !helpCommand ? subcommandHelp(sub->second) : generalHelp();
         return {std::nullopt, text, false, false, exitcode::kOk};
     }
     if (isSet("version"))
@@ -303,6 +333,7 @@ CommandLine parse(const QStringList& arguments)
 
     o.simulate = isSet("simulate");
     o.json = isSet("json");
+    o.quiet = isSet("quiet");
     o.adapterPath = value("adapter");
     if (isSet("adapters")) {
         bool ok = false;
@@ -337,6 +368,9 @@ CommandLine parse(const QStringList& arguments)
         if (!ok || o.count < 1)
             return usageError(QStringLiteral("--count must be a whole number above 0"));
     }
+    o.bell = isSet("bell");
+    o.stopOnFailure = isSet("stop-on-failure");
+    o.log = value("log");
     if (isSet("family")) {
         const QString number = value("family");
         const Family family = FamilyOfNumber(number.toInt());

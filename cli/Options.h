@@ -18,6 +18,7 @@ struct Options {
     int adapters = 1;
     QString adapterPath;
     bool json = false;
+    bool quiet = false; // no lines that only tell how the command goes
     double timeoutSeconds = 5;
 
     QString output;     // read -o
@@ -28,6 +29,9 @@ struct Options {
     bool noBackup = false;
     bool dryRun = false; // write, restore, default, program, flash: look, compare, send nothing that changes the servo
     int count = 0;      // program --count; 0 runs until interrupted
+    bool bell = false;          // program: ring the terminal's bell on each failed servo
+    bool stopOnFailure = false; // program: begin no further servo after one failed
+    QString log;                // program --log: one JSON line per servo appended here
     std::optional<Family> family; // diff and convert --family
 
     bool noHistory = false; // recording off

@@ -4,6 +4,22 @@
 
 #include <QJsonDocument>
 
+#include <algorithm>
+#include <string_view>
+
+bool IsStandardStream(const QString& path)
+{
+    return path == QLatin1String("-");
+}
+
+QString ResultJson(bool ok)
+{
+    HistoryEntry completed;
+    completed.state = EntryState::Completed;
+    completed.ok = ok;
+    return ResultWord(completed);
+}
+
 QJsonValue TextOrNull(const QString& text)
 {
     return text.isEmpty() ? QJsonValue() : QJsonValue(text);
@@ -15,6 +31,18 @@ QJsonObject ServoJson(const HistoryServo& servo)
             {QStringLiteral("name"), TextOrNull(servo.name)},
             {QStringLiteral("production_date"), TextOrNull(servo.productionDate)},
             {QStringLiteral("firmware_version"), TextOrNull(servo.firmwareVersion)}};
+}
+
+QString Padded(const QString& key, const QString& value, int width)
+{
+    return key.leftJustified(width) + QLatin1String("  ") + value;
+}
+
+std::vector<settings::SettingChange> ChangesOf(Family family, const ParamBlockBytes& a, const ParamBlockBytes& b)
+{
+    if (HasSettingsPage(family))
+        return settings::Differences(settings::Show(family, a), settings::Show(family, b));
+    return settings::ByteDifferences(a, b);
 }
 
 QJsonArray ChangesJson(const std::vector<settings::SettingChange>& changes)
@@ -30,6 +58,108 @@ QJsonArray ChangesJson(const std::vector<settings::SettingChange>& changes)
 QString JsonLine(const QJsonObject& object)
 {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)) + QLatin1Char('\n');
+}
+
+namespace {
+
+// A JSON string as QJsonDocument writes it: quotes, backslashes and control characters escaped,
+// everything else as it is.
+void appendJsonString(QString& out, const QString& text)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += QLatin1Char('"');
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x20 && u != u'"' && u != u'\\') {
+            out += c;
+            continue;
+        }
+        out += QLatin1Char('\\');
+        switch (u) {
+        case u'"': out += QLatin1Char('"'); break;
+        case u'\\': out += QLatin1Char('\\'); break;
+        case u'\b': out += QLatin1Char('b'); break;
+        case u'\f': out += QLatin1Char('f'); break;
+        case u'\n': out += QLatin1Char('n'); break;
+        case u'\r': out += QLatin1Char('r'); break;
+        case u'\t': out += QLatin1Char('t'); break;
+        default:
+            out += QLatin1String("u00");
+            out += QLatin1Char(kHex[u >> 4]);
+            out += QLatin1Char(kHex[u & 0xf]);
+        }
+    }
+    out += QLatin1Char('"');
+}
+
+} // namespace
+
+QString CompactJson(const QJsonValue& value)
+{
+    if (value.isObject())
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    // Anything else as the one element of a list, without the brackets.
+    const QByteArray list = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(list.mid(1, list.size() - 2));
+}
+
+QString& JsonMembers::next(QLatin1StringView key)
+{
+    if (used_ == members_.size())
+        members_.emplace_back();
+    Member& member = members_[used_++];
+    member.key = key;
+    member.json.resize(0);
+    return member.json;
+}
+
+void JsonMembers::text(QLatin1StringView key, const QString& value)
+{
+    appendJsonString(next(key), value);
+}
+
+void JsonMembers::textOrNull(QLatin1StringView key, const QString& value)
+{
+    if (value.isEmpty())
+        next(key) += QLatin1String("null");
+    else
+        text(key, value);
+}
+
+void JsonMembers::number(QLatin1StringView key, qint64 value)
+{
+    next(key) += QString::number(value);
+}
+
+void JsonMembers::value(QLatin1StringView key, const QJsonValue& value)
+{
+    next(key) += CompactJson(value);
+}
+
+void JsonMembers::json(QLatin1StringView key, const QString& json)
+{
+    next(key) += json;
+}
+
+void JsonMembers::appendLine(QString& out)
+{
+    const auto end = members_.begin() + static_cast<std::ptrdiff_t>(used_);
+    std::sort(members_.begin(), end, [](const Member& a, const Member& b) {
+        return std::string_view(a.key.data(), static_cast<std::size_t>(a.key.size())) <
+               std::string_view(b.key.data(), static_cast<std::size_t>(b.key.size()));
+    });
+    out += QLatin1Char('{');
+    for (auto it = members_.begin(); it != end; ++it) {
+        if (it != members_.begin())
+            out += QLatin1Char(',');
+        // Keys are plain words, nothing to escape.
+        out += QLatin1Char('"');
+        out += it->key;
+        out += QLatin1String("\":");
+        out += it->json;
+    }
+    out += QLatin1String("}\n");
+    used_ = 0;
 }
 
 QJsonObject ErrorJson(int exitStatus, const QString& message, const QStringList& details)

@@ -10,6 +10,8 @@
 #include "sim/SimServoFile.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QStringDecoder>
 
 #include <memory>
 
@@ -30,6 +32,19 @@ int main(int argc, char* argv[])
     Console console = SystemConsole();
 
     const CommandLine commandLine = ParseCommandLine(QCoreApplication::arguments());
+    // Qt turns bytes that are not UTF-8 into U+FFFD, and no file function takes them back: such a
+    // name would read or write another file than the one named, so it is refused.
+    for (int i = 1; i < argc; ++i) {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString text = utf8(QByteArrayView(argv[i]));
+        if (utf8.hasError()) {
+            ReportError(console, commandLine.json, exitcode::kBadInput,
+                        QStringLiteral("argument %1 (%2) is not UTF-8 text: rename the file to a UTF-8 name")
+                            .arg(i)
+                            .arg(text));
+            return FinishOutput(console, exitcode::kBadInput);
+        }
+    }
     if (!commandLine.options)
         return FinishOutput(console, ReportCommandLine(commandLine, console));
     Options options = *commandLine.options;
@@ -43,6 +58,13 @@ int main(int argc, char* argv[])
             return refuse(historyError);
         options.noHistory = true;
     }
+
+    // Without a home folder the data folder would be one under the root of the file system.
+    static const QStringList withoutData{QStringLiteral("list"), QStringLiteral("convert")};
+    if (!options.noHistory && !withoutData.contains(options.command) && qEnvironmentVariableIsEmpty("HOME") &&
+        QDir::homePath() == QDir::rootPath() && qEnvironmentVariableIsEmpty("XDG_DATA_HOME"))
+        return refuse(QStringLiteral("HOME is not set, so there is no data folder for the history and the backups: set "
+                                     "HOME or XDG_DATA_HOME, or pass --no-history"));
 
     std::unique_ptr<HidDeviceController> controller;
     std::unique_ptr<SimOperator> simOperator;
@@ -61,6 +83,7 @@ int main(int argc, char* argv[])
             SimAdapter* adapter = sim->plugAdapter();
             adapter->servo = SimServo::family850();
             adapter->servoReplyDelayMs = *servoReplyMs;
+            adapter->keepsReceived = false;
         }
         if (const QString servoFile = qEnvironmentVariable(kServoFileVariable); !servoFile.isEmpty()) {
             // The first adapter's servo; the file is loaded once and saved on every change.

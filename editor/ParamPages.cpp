@@ -56,7 +56,8 @@ SpinEdit* levelEdit(QWidget* parent, const char* name, QPoint at, int level, con
     auto* edit = place(new SpinEdit(parent), name, QRect(at, QSize(81, 21)));
     edit->setRange(setting.pageMinimum, setting.pageMaximum);
     edit->setSingleStep(step);
-    edit->setDisplayFormat(QStringLiteral("0.") + QString(setting.decimals, QLatin1Char('0')) + setting.unit);
+    edit->setDisplayFormat(QStringLiteral("0.") + QString(setting.decimals, QLatin1Char('0')) +
+                           (setting.controlUnit.isEmpty() ? setting.unit : setting.controlUnit));
     edit->setValue(value);
     edit->setEnabled(false);
     return edit;

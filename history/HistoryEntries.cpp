@@ -157,14 +157,14 @@ bool HistoryConnection::complete(HistoryEntry& entry)
     return written && (!lost || add(entry));
 }
 
-std::optional<std::vector<HistoryEntry>> HistoryConnection::list(const HistoryFilter& filter, bool withBlocks)
+namespace {
+
+// The query of a listing, with the values it binds.
+QString entriesQuery(const HistoryFilter& filter, bool withBlocks, HistoryConnection::Order order, QVariantList& values)
 {
-    if (!open())
-        return std::nullopt;
     QString sql = QStringLiteral("SELECT ") + QLatin1String(kEntryColumns) +
                   (withBlocks ? QLatin1String(kBlockColumns) : QLatin1String()) +
                   QStringLiteral(" FROM entries WHERE 1");
-    QVariantList values;
     if (!filter.servo.isEmpty()) {
         sql += QStringLiteral(" AND servo_name = ?");
         values << filter.servo;
@@ -177,11 +177,23 @@ std::optional<std::vector<HistoryEntry>> HistoryConnection::list(const HistoryFi
         sql += QStringLiteral(" AND command = ?");
         values << CommandWord(*filter.command);
     }
-    sql += QStringLiteral(" ORDER BY id DESC");
+    sql += order == HistoryConnection::Order::NewestFirst ? QStringLiteral(" ORDER BY id DESC")
+                                                          : QStringLiteral(" ORDER BY id ASC");
     if (filter.limit > 0) {
         sql += QStringLiteral(" LIMIT ?");
         values << filter.limit;
     }
+    return sql;
+}
+
+} // namespace
+
+std::optional<std::vector<HistoryEntry>> HistoryConnection::list(const HistoryFilter& filter, bool withBlocks)
+{
+    if (!open())
+        return std::nullopt;
+    QVariantList values;
+    const QString sql = entriesQuery(filter, withBlocks, Order::NewestFirst, values);
     std::vector<HistoryEntry> entries;
     const bool read = readRows(sql, values, [&entries, &filter, withBlocks](HistoryStatement& rows) {
         entries.clear();
@@ -193,6 +205,23 @@ std::optional<std::vector<HistoryEntry>> HistoryConnection::list(const HistoryFi
     if (!read)
         return std::nullopt;
     return entries;
+}
+
+bool HistoryConnection::visit(const HistoryFilter& filter, bool withBlocks, Order order,
+                              const std::function<void(const HistoryEntry&)>& each)
+{
+    if (!open())
+        return false;
+    QVariantList values;
+    const QString sql = entriesQuery(filter, withBlocks, order, values);
+    return readRows(sql, values, [&each, withBlocks](HistoryStatement& rows) {
+        HistoryEntry entry;
+        while (rows.next()) {
+            entry = HistoryEntry();
+            readEntry(rows, withBlocks, entry);
+            each(entry);
+        }
+    });
 }
 
 bool HistoryConnection::readRows(const QString& sql, const QVariantList& values,

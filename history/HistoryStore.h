@@ -129,6 +129,12 @@ public:
     // Entries, newest first; the blocks only `withBlocks`. Nothing when the history cannot be read
     // (error() says why).
     std::optional<std::vector<HistoryEntry>> list(const HistoryFilter& filter, bool withBlocks);
+    // The same entries handed to `each` one by one as they are read, in the order asked, so that
+    // a listing of any length takes the memory of one entry. False when the history cannot be
+    // read (error() says why); entries handed out before a failure stay handed out.
+    enum class Order { NewestFirst, OldestFirst };
+    bool visit(const HistoryFilter& filter, bool withBlocks, Order order,
+               const std::function<void(const HistoryEntry&)>& each);
     // The entry with this id; nothing with an empty error() when there is none.
     std::optional<HistoryEntry> find(qint64 id);
     // The names of the servos that have entries, in order.

@@ -207,7 +207,8 @@ std::vector<SettingDescription> fullDescriptions()
 
     // "%1" in these texts stands for the level's number.
     for (int i = 0; i < 3; ++i) {
-        SettingDescription seconds = levelValue(i, "seconds", " S", kLevelSecondsMax, 0, 10.5, &OverloadLevel::seconds);
+        SettingDescription seconds = levelValue(i, "seconds", " s", kLevelSecondsMax, 0, 10.5, &OverloadLevel::seconds);
+        seconds.controlUnit = QStringLiteral(" S");
         seconds.accessibleName = QStringLiteral(QT_TRANSLATE_NOOP("settings", "Level %1 time"));
         seconds.accessibleDescription =
             QStringLiteral(QT_TRANSLATE_NOOP("settings", "Seconds of stall before overload level %1, {low} to {high}"));
@@ -334,6 +335,11 @@ const std::vector<SettingDescription>& Descriptions(Family family)
     if (family == Family::Compact855)
         return compact;
     return none;
+}
+
+bool OnWithExcluded(Family family, const SettingDescription& d, const Settings& values)
+{
+    return !d.excludes.isEmpty() && d.value(values) != 0 && Described(family, d.excludes).value(values) != 0;
 }
 
 const SettingDescription& Described(Family family, const QString& fullKey)

@@ -35,6 +35,9 @@ struct SettingDescription {
     SettingKind kind = SettingKind::Whole;
     QString caption; // what the page's label calls it before the value, for a slider
     QString unit;    // after a number in its text: " %", " s"
+    // After the number on the page's control, where the window's fixed look spells the unit
+    // otherwise than the text ("1.4 S"); empty: `unit`.
+    QString controlUnit;
     int decimals = 0;
     // The range a settings document may hold, in the unit shown, and the range the page's
     // control offers, which is narrower for the overload levels.
@@ -86,6 +89,9 @@ struct SettingDescription {
 private:
     QString translated(const QString& text) const;
 };
+
+// Whether `d` is a switch that is on together with the one it excludes.
+bool OnWithExcluded(Family family, const SettingDescription& d, const Settings& values);
 
 // The settings of a family's page in page order; none for a family without a page.
 const std::vector<SettingDescription>& Descriptions(Family family);

@@ -191,7 +191,7 @@ Settings readValues(const Reader& r, const QJsonObject& o, const QString& at, Fa
             continue;
         }
         d.store(s, readSetting(r, holder, prefix, d));
-        if (!d.excludes.isEmpty() && d.value(s) != 0 && Described(family, d.excludes).value(s) != 0)
+        if (OnWithExcluded(family, d, s))
             r.fail(at + d.key, QStringLiteral("cannot be on together with ") + d.excludes);
     }
     return s;

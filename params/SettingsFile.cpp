@@ -2,7 +2,10 @@
 
 #include "common/Files.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
 
 // Settings files on disk: which format a name asks for, reading only regular files, and replacing
 // a file only when its new content is complete.
@@ -12,6 +15,15 @@ namespace {
 
 void writeAtomically(const QString& path, const QByteArray& bytes)
 {
+    // A FIFO or a device, such as /dev/stdout on a pipe, is written to: a file put in its place
+    // would take it away from whoever reads it.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile() && !info.isDir()) {
+        QFile stream(path);
+        if (!stream.open(QIODevice::WriteOnly) || stream.write(bytes) != bytes.size() || !stream.flush())
+            throw SettingsError(QStringLiteral("Cannot create file %1: %2").arg(path, stream.errorString()));
+        return;
+    }
     try {
         files::ReplaceFile(path, bytes);
     } catch (const files::FileError& e) {
@@ -31,6 +43,16 @@ QByteArray readRegular(const QString& path, qint64 limit)
 bool hasSuffix(const QString& path, const char* suffix)
 {
     return QFileInfo(path).suffix().compare(QLatin1String(suffix), Qt::CaseInsensitive) == 0;
+}
+
+// Whether the file is a settings document (.json) rather than a configuration file (.svo); throws
+// for any other name.
+bool isDocument(const QString& path)
+{
+    const bool json = hasSuffix(path, "json");
+    if (!json && !hasSuffix(path, "svo"))
+        throw SettingsError(QStringLiteral("%1: unknown kind of file (use .svo or .json)").arg(path));
+    return json;
 }
 
 } // namespace
@@ -53,18 +75,17 @@ ServoDescription DescribeBlock(const ParamBlockBytes& block, const QString& firm
 
 SettingsSource LoadSettingsFile(const QString& path, std::optional<Family> svoFamily)
 {
-    const bool json = hasSuffix(path, "json");
-    if (!json && !hasSuffix(path, "svo"))
-        throw SettingsError(QStringLiteral("%1: unknown kind of file (use .svo or .json)").arg(path));
+    const bool json = isDocument(path);
     // One byte more than a file may hold, so that an over-long file is told apart.
-    constexpr qint64 kJsonLimit = 1 << 20;
-    const QByteArray bytes = readRegular(path, json ? kJsonLimit + 1 : kParamBlockSize + 1);
-    if (json) {
-        if (bytes.size() > kJsonLimit)
-            throw SettingsError(QStringLiteral("%1: too large for a settings document").arg(path));
-        return FromJson(bytes, path);
-    }
-    return ConfigSource(bytes, svoFamily, path);
+    const QByteArray bytes = readRegular(path, json ? kDocumentLimit + 1 : kParamBlockSize + 1);
+    return json ? DocumentSource(bytes, path) : ConfigSource(bytes, svoFamily, path);
+}
+
+SettingsSource DocumentSource(const QByteArray& bytes, const QString& name)
+{
+    if (bytes.size() > kDocumentLimit)
+        throw SettingsError(QStringLiteral("%1: too large for a settings document").arg(name));
+    return FromJson(bytes, name);
 }
 
 SettingsSource ConfigSource(const QByteArray& bytes, std::optional<Family> family, const QString& name)
@@ -109,13 +130,21 @@ std::optional<QString> OtherModel(const SettingsSource& source, const QString& f
 
 void SaveSettingsFile(const QString& path, Family family, const ParamBlockBytes& block, const ServoDescription& servo)
 {
-    if (hasSuffix(path, "json")) {
-        writeAtomically(path, ToJson(family, block, servo));
-        return;
-    }
-    if (!hasSuffix(path, "svo"))
-        throw SettingsError(QStringLiteral("%1: unknown kind of file (use .svo or .json)").arg(path));
-    writeAtomically(path, QByteArray(reinterpret_cast<const char*>(block.data()), kParamBlockSize));
+    writeAtomically(path, isDocument(path) ? ToJson(family, block, servo)
+                                           : QByteArray(reinterpret_cast<const char*>(block.data()), kParamBlockSize));
+}
+
+void CheckSettingsOutput(const QString& path)
+{
+    isDocument(path);
+    const QFileInfo info(path);
+    if (info.isDir())
+        throw SettingsError(QStringLiteral("Cannot create file %1: %2").arg(path, qt_error_string(EISDIR)));
+    // A FIFO or a device is written to in place; a file is made in its folder, which is not made.
+    const QFileInfo folder(info.absolutePath());
+    if (info.exists() && !info.isFile() ? !info.isWritable() : !folder.isDir() || !folder.isWritable())
+        throw SettingsError(QStringLiteral("Cannot create file %1: %2")
+                                .arg(path, qt_error_string(folder.isDir() || info.exists() ? EACCES : ENOENT)));
 }
 
 } // namespace settings

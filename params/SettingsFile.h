@@ -77,6 +77,11 @@ void CheckConfigSettings(const ParamBlockBytes& block, Family family, const QStr
 // settings of that family in range (CheckConfigSettings). `name` names the file in messages.
 // Throws SettingsError.
 SettingsSource ConfigSource(const QByteArray& bytes, std::optional<Family> family, const QString& name);
+// The largest settings document read, in bytes.
+inline constexpr qint64 kDocumentLimit = 1 << 20;
+// A settings document's bytes, as LoadSettingsFile reads a .json file's: refused beyond
+// kDocumentLimit. Throws SettingsError.
+SettingsSource DocumentSource(const QByteArray& bytes, const QString& name);
 // The model a settings file was saved from: the servo name its document or block carries,
 // trimmed; empty where it names none (an all-zero name field).
 QString SavedFromModel(const SettingsSource& source);
@@ -92,8 +97,11 @@ std::optional<OtherModelFile> FindOtherModel(const SettingsSource& source, const
                                              const QString& servoName);
 // The same, said: "x.svo was saved from an SP 850; the servo attached is an SP 855".
 std::optional<QString> OtherModel(const SettingsSource& source, const QString& fileName, const QString& servoName);
-// Writes a .svo or .json file, by its extension, replacing the old one only when complete.
-// Throws SettingsError with the system's reason.
+// Writes a .svo or .json file, by its extension, replacing the old one only when complete; a FIFO
+// or a device is written to, not replaced. Throws SettingsError with the system's reason.
+// Refuses, before there is anything to write, a name SaveSettingsFile would refuse: an unknown kind
+// of file, a folder, or a folder that does not exist or cannot be written. Throws SettingsError.
+void CheckSettingsOutput(const QString& path);
 void SaveSettingsFile(const QString& path, Family family, const ParamBlockBytes& block,
                       const ServoDescription& servo);
 

@@ -49,7 +49,9 @@ QByteArray ToJson(Family family, const ParamBlockBytes& block, const ServoDescri
     who.insert(QStringLiteral("family"), FamilyNumber(family));
     who.insert(QStringLiteral("name"), servo.name);
     who.insert(QStringLiteral("production_date"), servo.productionDate);
-    who.insert(QStringLiteral("firmware_version"), servo.firmwareVersion);
+    // Absent, as from a configuration file, is null rather than an empty text.
+    who.insert(QStringLiteral("firmware_version"),
+               servo.firmwareVersion.isEmpty() ? QJsonValue() : QJsonValue(servo.firmwareVersion));
     root.insert(QStringLiteral("servo"), who);
     const Settings values = Show(family, block);
     if (values.hasPage())

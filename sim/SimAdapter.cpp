@@ -69,7 +69,8 @@ bool SimAdapter::writeReport(const Report& report)
         return false;
     // As the real device layer does: a reply that nobody read is not taken for the next one.
     input_.clear();
-    received.push_back(report);
+    if (keepsReceived)
+        received.push_back(report);
     if (onReport)
         onReport(report);
 

@@ -73,8 +73,10 @@ public:
     // A copy of the servo as it is now, taken while the adapter may be in use.
     std::optional<SimServo> servoNow() const;
 
-    // Every output report received, in order.
+    // Every output report received, in order, while `keepsReceived`: a program that runs for
+    // thousands of servos and looks at none of them turns it off.
     std::vector<Report> received;
+    bool keepsReceived = true;
     // Output reports received with this command byte.
     std::vector<Report> receivedWith(std::uint8_t command) const;
 

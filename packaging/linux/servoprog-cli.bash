@@ -30,6 +30,10 @@ _servoprog_cli()
             _filedir '@(svo|json)'
             return
             ;;
+        --log)
+            _filedir
+            return
+            ;;
         --backup-dir)
             _filedir -d
             return
@@ -43,7 +47,7 @@ _servoprog_cli()
     for ((i = 1; i < cword; i++)); do
         case ${words[i]} in
             --adapters | --adapter | --timeout | --count | -o | --output | --backup | --backup-dir | --family | \
-                --servo | --since | --command | --limit | --csv) ((i++)) ;;
+                --servo | --since | --command | --limit | --csv | --log) ((i++)) ;;
             -*) ;;
             *)
                 if [[ -z $command ]]; then
@@ -56,13 +60,14 @@ _servoprog_cli()
     done
 
     if [[ $cur == -* ]]; then
-        local options="--simulate --adapters --adapter --json --timeout --no-history -h --help --version"
+        local options="--simulate --adapters --adapter --json --quiet --timeout --no-history -h --help --version"
         case $command in
             read) options+=" -o --output" ;;
             default) options+=" --yes --dry-run" ;;
             flash) options+=" --yes --backup --backup-dir --force --no-backup --dry-run" ;;
             write) options+=" --force --backup --backup-dir --dry-run" ;;
-            program) options+=" --count --force --backup-dir --dry-run" ;;
+            program) options+=" --count --force --backup-dir --dry-run --bell --stop-on-failure --log" ;;
+            set) options+=" --dry-run" ;;
             diff) options+=" --family" ;;
             convert) options+=" --family" ;;
             history) options+=" --servo --since --command --limit --csv --forget --yes" ;;
@@ -74,10 +79,13 @@ _servoprog_cli()
 
     case $command in
         "")
-            COMPREPLY=($(compgen -W "list info read write default diff convert flash program history restore" -- "$cur"))
+            COMPREPLY=($(compgen -W "list info read write default diff convert flash program history restore get set help" -- "$cur"))
             ;;
         history)
             ((operands == 0)) && COMPREPLY=($(compgen -W "show export" -- "$cur"))
+            ;;
+        help)
+            ((operands == 0)) && COMPREPLY=($(compgen -W "list info read write default diff convert flash program history restore get set" -- "$cur"))
             ;;
         write | program)
             ((operands == 0)) && _filedir '@(svo|json)'

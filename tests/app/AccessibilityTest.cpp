@@ -322,7 +322,11 @@ TEST_F(Accessibility, EverySettingFollowsItsDescription)
                 EXPECT_EQ(edit->minimum(), d.pageMinimum);
                 EXPECT_EQ(edit->maximum(), d.pageMaximum);
                 edit->setValue(shown);
-                EXPECT_EQ(of(c.object)->text(QAccessible::Value), d.text(shown, QLocale()));
+                // The control says its unit as the fixed look spells it there.
+                QString text = d.text(shown, QLocale());
+                if (!d.controlUnit.isEmpty())
+                    text.replace(text.size() - d.unit.size(), d.unit.size(), d.controlUnit);
+                EXPECT_EQ(of(c.object)->text(QAccessible::Value), text);
             }
         }
     }

@@ -4,6 +4,7 @@
 #include "sim/SimOperator.h"
 #include "tests/cli/CliRun.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -67,7 +68,7 @@ TEST(Batch, NineServosOnThreeAdapters)
     std::map<QString, int> perAdapter;
     for (int i = 0; i < 9; ++i) {
         const QJsonObject o = QJsonDocument::fromJson(lines[i].toUtf8()).object();
-        EXPECT_EQ(o[QStringLiteral("result")].toString(), QStringLiteral("programmed")) << lines[i].toStdString();
+        EXPECT_EQ(o[QStringLiteral("result")].toString(), QStringLiteral("ok")) << lines[i].toStdString();
         EXPECT_EQ(o[QStringLiteral("servo")].toObject(),
                   QJsonObject({{QStringLiteral("family"), 850},
                                {QStringLiteral("name"), QStringLiteral("SP 850")},
@@ -97,11 +98,43 @@ TEST(Batch, AFailedServoIsReportedAndTheBatchGoesOn)
     bench.sim.devices().front()->servo->ignoresBlockWrites = true;
     const CliRun run = bench.program({settingsFile(dir, 99), QStringLiteral("--count"), QStringLiteral("2")});
     EXPECT_EQ(run.exitCode, exitcode::kUnverified);
-    EXPECT_EQ(run.out, QStringLiteral("sim:1  SP 850  2021-05-17  V010E05  failed: verification failed: the servo "
+    EXPECT_EQ(run.out, QStringLiteral("[1/2] sim:1  SP 850  2021-05-17  V010E05  failed: verification failed: the servo "
                                       "does not hold what was written\n"
-                                      "    travel: 99 -> 120\n"
-                                      "sim:1  SP 850  2021-05-17  V010E05  programmed\n"
+                                      "[1/2]     travel: 99 -> 120\n"
+                                      "[2/2] sim:1  SP 850  2021-05-17  V010E05  programmed\n"
                                       "programmed 1, failed 1\n"));
+}
+
+// --stop-on-failure begins no further servo after the first that failed, which rings the bell and
+// is logged; a log that cannot be opened is refused before any servo is touched.
+TEST(Batch, StopOnFailureRingsAndLogs)
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("batch.log"));
+    Bench bench(1);
+    SimAdapter* adapter = bench.sim.devices().front().get();
+    adapter->servo->ignoresBlockWrites = true;
+    const CliRun run = bench.program({settingsFile(dir, 99), QStringLiteral("--count"), QStringLiteral("5"),
+                                      QStringLiteral("--stop-on-failure"), QStringLiteral("--bell"),
+                                      QStringLiteral("--log"), log});
+    EXPECT_EQ(run.exitCode, exitcode::kUnverified);
+    EXPECT_TRUE(run.out.endsWith(QLatin1String("programmed 0, failed 1\n"))) << run.out.toStdString();
+    EXPECT_EQ(run.err, QStringLiteral("\a"));
+    EXPECT_EQ(adapter->receivedWith(proto::kCmdWriteBlock).size(), 2U);
+    QFile logged(log);
+    ASSERT_TRUE(logged.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = logged.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    const QJsonObject o = QJsonDocument::fromJson(lines[0]).object();
+    EXPECT_EQ(o[QStringLiteral("result")].toString(), QStringLiteral("failed"));
+    EXPECT_EQ(o[QStringLiteral("error")][QStringLiteral("exit_status")].toInt(), exitcode::kUnverified);
+
+    Bench untouched(1);
+    const CliRun refused = untouched.program({settingsFile(dir, 99), QStringLiteral("--log"),
+                                              dir.filePath(QStringLiteral("no/such/folder/batch.log"))});
+    EXPECT_EQ(refused.exitCode, exitcode::kBadInput);
+    EXPECT_TRUE(refused.err.contains(QLatin1String("Cannot create file"))) << refused.err.toStdString();
+    EXPECT_TRUE(untouched.sim.devices().front()->received.empty());
 }
 
 // An 850's configuration file on an 850 and an 855: the 855 is refused, and programmed with --force.
@@ -137,9 +170,9 @@ TEST(Batch, AServoWithoutAPageIsReportedAndTheBatchGoesOn)
     adapter->servo = SimServo::family760();
     const CliRun run = bench.program({settingsFile(dir, 99), QStringLiteral("--count"), QStringLiteral("2")});
     EXPECT_EQ(run.exitCode, exitcode::kBadInput);
-    EXPECT_EQ(run.out, QStringLiteral("sim:1  SP 760  2021-05-17  V010E00  failed: the servo is SP 760 of family 760 with "
+    EXPECT_EQ(run.out, QStringLiteral("[1/2] sim:1  SP 760  2021-05-17  V010E00  failed: the servo is SP 760 of family 760 with "
                                       "firmware V010E00, whose settings cannot be edited here: nothing was written\n"
-                                      "sim:1  SP 850  2021-05-17  V010E05  programmed\n"
+                                      "[2/2] sim:1  SP 850  2021-05-17  V010E05  programmed\n"
                                       "programmed 1, failed 1\n"));
     EXPECT_EQ(adapter->receivedWith(proto::kCmdWriteBlock).size(), 2U);
     EXPECT_EQ(adapter->servoNow()->memory[blk::kTravel], 99);

@@ -88,7 +88,7 @@ TEST_F(CliTest, ReadsTheBlockToBothFormatsAndAsATable)
     EXPECT_TRUE(hasRow(table.out, "travel", "120"));
     EXPECT_TRUE(hasRow(table.out, "pwm_power_percent", "90.2 %"));
     EXPECT_TRUE(hasRow(table.out, "sensitivity", "High"));
-    EXPECT_TRUE(hasRow(table.out, "overload_protection.levels[0].seconds", "1.4 S"));
+    EXPECT_TRUE(hasRow(table.out, "overload_protection.levels[0].seconds", "1.4 s"));
     EXPECT_TRUE(hasRow(table.out, "overload_protection.levels[2].power_percent", "28.6 %"));
     EXPECT_TRUE(table.err.isEmpty());
 }
@@ -191,6 +191,31 @@ TEST_F(CliTest, WriteRefusesAServoWithoutAPage)
                                .arg(QLatin1String(c.refusal)));
         EXPECT_EQ(run.out, QStringLiteral("adapter: sim:1\n"));
         EXPECT_TRUE(adapter->receivedWith(proto::kCmdWriteBlock).empty());
+    }
+}
+
+// info names every model as the other commands do, a servo without a page too.
+TEST_F(CliTest, InfoNamesEveryModel)
+{
+    const struct {
+        SimServo servo;
+        const char* name;
+    } cases[] = {
+        {SimServo::family850(), "SP 850"},
+        {SimServo::family855(), "SP 855"},
+        {SimServo::family760(), "SP 760"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimController sim;
+        SimAdapter* adapter = sim.plugAdapter();
+        adapter->servo = c.servo;
+        const CliRun json = RunCli(sim, {QStringLiteral("info"), QStringLiteral("--json")});
+        ASSERT_EQ(json.exitCode, exitcode::kOk) << json.err.toStdString();
+        EXPECT_EQ(QJsonDocument::fromJson(json.out.toUtf8())[QStringLiteral("servo")][QStringLiteral("name")].toString(),
+                  QLatin1String(c.name));
+        const CliRun text = RunCli(sim, {QStringLiteral("info")});
+        EXPECT_TRUE(text.out.contains(QStringLiteral("\nname              %1\n").arg(QLatin1String(c.name)))) << text.out.toStdString();
     }
 }
 

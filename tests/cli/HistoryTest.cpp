@@ -68,6 +68,8 @@ TEST_F(CliHistory, EveryCommandRecordsOneEntryWithTheBlocksBeforeAndAfter)
         {"diff with the servo", {QStringLiteral("diff"), QStringLiteral("servo"), TravelFile(dir, 77)},
          HistoryCommand::Read, false, false, {}},
         {"write", {QStringLiteral("write"), TravelFile(dir, 77)}, HistoryCommand::Write, true, true, {}},
+        {"set", {QStringLiteral("set"), QStringLiteral("travel=77")}, HistoryCommand::Write, true, true, {}},
+        {"get", {QStringLiteral("get"), QStringLiteral("travel")}, HistoryCommand::Read, false, false, {}},
         {"default", {QStringLiteral("default"), QStringLiteral("--yes")}, HistoryCommand::Default, true, true, {}},
         {"flash", {QStringLiteral("flash"), demo, QStringLiteral("--no-backup")}, HistoryCommand::Flash, false, false,
          demo},
@@ -219,8 +221,9 @@ TEST_F(CliHistory, ListShowExportAndForget)
         const CliRun listed = run(QStringList{QStringLiteral("history"), QStringLiteral("--json")} + arguments);
         EXPECT_EQ(listed.exitCode, exitcode::kOk) << listed.err.toStdString();
         std::vector<int> found;
-        for (const QJsonValue& e : QJsonDocument::fromJson(listed.out.toUtf8())[QStringLiteral("entries")].toArray())
-            found.push_back(e[QStringLiteral("id")].toInt());
+        // One object a line.
+        for (const QString& line : listed.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            found.push_back(QJsonDocument::fromJson(line.toUtf8())[QStringLiteral("id")].toInt());
         return found;
     };
     EXPECT_EQ(ids({}), (std::vector<int>{3, 2, 1}));
@@ -256,9 +259,14 @@ TEST_F(CliHistory, ListShowExportAndForget)
     ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = exported.readAll().split('\n');
     ASSERT_EQ(lines.size(), 5); // heading, three entries, and the end of the last line
-    EXPECT_TRUE(lines[0].startsWith("id,time_utc,"));
+    EXPECT_TRUE(lines[0].startsWith("id,time,"));
     EXPECT_TRUE(lines[2].startsWith("2,"));
     EXPECT_TRUE(lines[2].contains(",write,ok,verified,"));
+    const CliRun toOutput = run({QStringLiteral("history"), QStringLiteral("export"), QStringLiteral("--csv"),
+                                 QStringLiteral("-")});
+    EXPECT_EQ(toOutput.exitCode, exitcode::kOk);
+    EXPECT_EQ(toOutput.out.toUtf8(), lines.join('\n'));
+    EXPECT_FALSE(QFile::exists(QStringLiteral("-")));
     const QString nowhere = dir.filePath(QStringLiteral("no/such/folder/history.csv"));
     EXPECT_EQ(run({QStringLiteral("history"), QStringLiteral("export"), QStringLiteral("--csv"), nowhere}).exitCode,
               exitcode::kBadInput);
@@ -272,6 +280,63 @@ TEST_F(CliHistory, ListShowExportAndForget)
     EXPECT_EQ(run({QStringLiteral("history"), QStringLiteral("--forget"), QStringLiteral("--yes")}).exitCode,
               exitcode::kOk);
     EXPECT_TRUE(entries().empty());
+}
+
+// set changes the settings it names, by their keys and as they are shown, and leaves the others
+// as the servo holds them; get reads them back. Any mistake sends no block.
+TEST_F(CliHistory, SetAndGetSingleSettings)
+{
+    const CliRun set = run({QStringLiteral("set"), QStringLiteral("travel=150"), QStringLiteral("neutral=-3"),
+                            QStringLiteral("sensitivity=low"), QStringLiteral("pwm_power_percent=55")});
+    ASSERT_EQ(set.exitCode, exitcode::kOk) << set.err.toStdString();
+    EXPECT_EQ(set.out, QStringLiteral("adapter: sim:1\nverified\n"));
+    EXPECT_EQ(set.err, QStringLiteral("servoprog-cli: set: pwm_power_percent: 55 is stored as 54.9\n"));
+    FullSettings expected = ShowFull(SimServo::family850().memory);
+    expected.travel = 150;
+    expected.neutral = -3;
+    const FullSettings held = ShowFull(one.servo().memory);
+    EXPECT_EQ(held.travel, 150);
+    EXPECT_EQ(held.neutral, -3);
+    EXPECT_EQ(held.damping, expected.damping);
+    EXPECT_EQ(one.adapter->receivedWith(proto::kCmdWriteBlock).size(), 2U); // one block, in two chunks
+    ASSERT_EQ(entries().size(), 1U);
+    EXPECT_EQ(entries()[0].sent, one.servo().memory);
+
+    const CliRun get = run({QStringLiteral("get"), QStringLiteral("travel"), QStringLiteral("sensitivity"),
+                            QStringLiteral("pwm_power_percent"), QStringLiteral("--json")});
+    ASSERT_EQ(get.exitCode, exitcode::kOk) << get.err.toStdString();
+    const QJsonObject got = QJsonDocument::fromJson(get.out.toUtf8()).object();
+    EXPECT_EQ(got[QStringLiteral("settings")].toObject(),
+              (QJsonObject{{QStringLiteral("travel"), 150}, {QStringLiteral("sensitivity"), QStringLiteral("Low")},
+                           {QStringLiteral("pwm_power_percent"), 54.9}}));
+    EXPECT_EQ(got[QStringLiteral("adapter")].toString(), QStringLiteral("sim:1"));
+    EXPECT_EQ(run({QStringLiteral("get"), QStringLiteral("neutral")}).out, QStringLiteral("adapter: sim:1\nneutral           -3\n"));
+
+    struct Refused {
+        QStringList operands;
+        const char* says;
+    };
+    const Refused refused[] = {
+        {{QStringLiteral("travel")}, "travel is no KEY=VALUE"},
+        {{QStringLiteral("=3")}, "=3 is no KEY=VALUE"},
+        {{QStringLiteral("travel=256")}, "travel is a whole number from 1 to 255, not 256"},
+        {{QStringLiteral("travel=7.5")}, "travel is a whole number from 1 to 255, not 7.5"},
+        {{QStringLiteral("soft_start=maybe")}, "soft_start is on or off, not maybe"},
+        {{QStringLiteral("sensitivity=loud")}, "sensitivity is one of "},
+        {{QStringLiteral("nosuch=1")}, "nosuch is no setting of a family-850 servo; its settings are travel, neutral,"},
+        {{QStringLiteral("travel=100"), QStringLiteral("narrow_band=on"), QStringLiteral("sanwa_ssr=on")},
+         "sanwa_ssr cannot be on together with narrow_band: nothing was written"},
+    };
+    const ParamBlockBytes before = one.servo().memory;
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.operands.join(QLatin1Char(' ')).toStdString());
+        const CliRun done = run(QStringList{QStringLiteral("set")} + r.operands);
+        EXPECT_EQ(done.exitCode, exitcode::kBadInput);
+        EXPECT_TRUE(done.err.contains(QLatin1String(r.says))) << done.err.toStdString();
+        EXPECT_EQ(one.servo().memory, before);
+    }
+    EXPECT_EQ(one.adapter->receivedWith(proto::kCmdWriteBlock).size(), 2U);
+    EXPECT_EQ(run({QStringLiteral("get"), QStringLiteral("nosuch")}).exitCode, exitcode::kBadInput);
 }
 
 TEST_F(CliHistory, NoHistoryRecordsNothing)
@@ -379,7 +444,7 @@ TEST(CliHistoryBatch, SixteenWorkersRecordEveryServoOnce)
     ASSERT_EQ(lines.size(), kServos + 1);
     std::map<QString, int> servosPerAdapter;
     for (qsizetype i = 0; i + 1 < lines.size(); ++i)
-        ++servosPerAdapter[lines[i].section(QLatin1Char(' '), 0, 0)];
+        ++servosPerAdapter[lines[i].section(QLatin1Char(' '), 1, 1)];
 
     HistoryConnection connection(store);
     const std::vector<HistoryEntry> entries = connection.list({}, false).value_or(std::vector<HistoryEntry>());
@@ -426,7 +491,7 @@ TEST(CliHistoryBatch, ADiskFullMidBatchTellsEachServoNotRecorded)
     QStringList lost;
     for (const QString& line : lines) {
         const QJsonDocument servo = QJsonDocument::fromJson(line.toUtf8());
-        EXPECT_EQ(servo[QStringLiteral("result")].toString(), QStringLiteral("programmed"));
+        EXPECT_EQ(servo[QStringLiteral("result")].toString(), QStringLiteral("ok"));
         if (!servo[QStringLiteral("recorded")].toBool(true))
             lost << QStringLiteral("servoprog-cli: servo %1 on %2 was not recorded in the history")
                         .arg(servo[QStringLiteral("servo")][QStringLiteral("name")].toString(),
@@ -554,7 +619,7 @@ TEST_F(CliHistory, HostileNamesStayFieldsAndTheExportKeepsTheHistory)
 {
     {
         HistoryConnection connection(store);
-        HistoryEntry entry = SampleEntry(QStringLiteral("=HYPERLINK(\"x\")\tB"), HistoryCommand::Flash,
+        HistoryEntry entry = SampleEntry(QStringLiteral("=HYPERLINK(\"x\")\tB\x01\\"), HistoryCommand::Flash,
                                          QDateTime::currentDateTimeUtc());
         entry.packageName = QStringLiteral("@evil\tname\n.sfw");
         entry.line = QStringLiteral("-2+3");
@@ -563,6 +628,15 @@ TEST_F(CliHistory, HostileNamesStayFieldsAndTheExportKeepsTheHistory)
     const CliRun listed = run({QStringLiteral("history")});
     EXPECT_EQ(listed.out.count(QLatin1Char('\n')), 1) << listed.out.toStdString();
     EXPECT_EQ(listed.out.count(QLatin1Char('\t')), 7) << listed.out.toStdString();
+    // The JSON line, written member by member, is what Qt writes for the object it holds.
+    for (const QStringList& json : {QStringList{QStringLiteral("history"), QStringLiteral("--json")},
+                                    QStringList{QStringLiteral("history"), QStringLiteral("show"), QStringLiteral("1"),
+                                                QStringLiteral("--json")}}) {
+        const CliRun line = run(json);
+        const QJsonObject o = QJsonDocument::fromJson(line.out.toUtf8()).object();
+        EXPECT_EQ(o[QStringLiteral("servo")][QStringLiteral("name")].toString(), QStringLiteral("=HYPERLINK(\"x\")\tB\x01\\"));
+        EXPECT_EQ(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)) + QLatin1Char('\n'), line.out);
+    }
 
     const QString csv = dir.filePath(QStringLiteral("out.csv"));
     ASSERT_EQ(run({QStringLiteral("history"), QStringLiteral("export"), QStringLiteral("--csv"), csv}).exitCode,
@@ -570,7 +644,7 @@ TEST_F(CliHistory, HostileNamesStayFieldsAndTheExportKeepsTheHistory)
     QFile exported(csv);
     ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
     const QByteArray text = exported.readAll();
-    EXPECT_TRUE(text.contains(",\"'=HYPERLINK(\"\"x\"\")\tB\",")) << text.constData();
+    EXPECT_TRUE(text.contains(",\"'=HYPERLINK(\"\"x\"\")\tB\x01\\\",")) << text.constData();
     EXPECT_TRUE(text.contains(",'-2+3,")) << text.constData();
     EXPECT_TRUE(text.contains(",\"'@evil\tname\n.sfw\",")) << text.constData();
 

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <set>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,6 +69,58 @@ TEST(Process, BatchOfNineOnThreeSimulatedAdapters)
     ASSERT_EQ(lines.size(), 10);
     EXPECT_EQ(lines.filter(QStringLiteral("  programmed")).size(), 9);
     EXPECT_EQ(lines.last(), QStringLiteral("programmed 9, failed 0"));
+}
+
+// A batch at a bench: on a terminal each result line is counted, each adapter that wants a servo
+// is named, and the log gets one JSON line per servo after what it held.
+TEST(Process, ABatchOnATerminalCountsItsServosAndLogsEach)
+{
+    QTemporaryDir dir;
+    const QString data = QStringLiteral("XDG_DATA_HOME=") + dir.filePath(QStringLiteral("data"));
+    const QString settings = dir.filePath(QStringLiteral("settings.json"));
+    ASSERT_EQ(RunCliProcess({QStringLiteral("--simulate"), QStringLiteral("read"), QStringLiteral("-o"), settings}, {data})
+                  .exitCode,
+              0);
+    const QString log = dir.filePath(QStringLiteral("batch.log"));
+    QFile earlier(log);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("{\"earlier\":true}\n");
+    earlier.close();
+
+    TerminalRun batch({QStringLiteral("--simulate"), QStringLiteral("--adapters"), QStringLiteral("2"),
+                       QStringLiteral("program"), settings, QStringLiteral("--count"), QStringLiteral("4"),
+                       QStringLiteral("--log"), log},
+                      80, {data});
+    ASSERT_EQ(batch.finish(), exitcode::kOk) << batch.screen().toStdString();
+    const QString screen = QString::fromUtf8(batch.screen());
+    // The operator is asked for each servo the batch still wants, by the adapter that wants it.
+    for (const char* adapter : {"sim:1", "sim:2"})
+        EXPECT_TRUE(screen.contains(QStringLiteral("[0/4] next servo into %1\r\n").arg(QLatin1String(adapter))))
+            << screen.toStdString();
+    EXPECT_TRUE(screen.contains(QRegularExpression(QStringLiteral("\\[[12]/4\\] next servo into sim:[12]\r\n"))))
+        << screen.toStdString();
+    const QRegularExpression result(QStringLiteral("^\\[([1-4])/4\\] sim:[12]  SP 850  2021-05-17  V010E05  programmed\r$"),
+                                    QRegularExpression::MultilineOption);
+    std::set<QString> counted;
+    for (const QRegularExpressionMatch& m : result.globalMatch(screen))
+        counted.insert(m.captured(1));
+    EXPECT_EQ(counted, (std::set<QString>{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}))
+        << screen.toStdString();
+    EXPECT_TRUE(screen.endsWith(QLatin1String("programmed 4, failed 0\r\n"))) << screen.toStdString();
+
+    QFile logged(log);
+    ASSERT_TRUE(logged.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = logged.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 6) << lines.join('\n').toStdString(); // the earlier line, four servos, the end
+    EXPECT_EQ(lines[0], "{\"earlier\":true}");
+    for (int n = 1; n <= 4; ++n) {
+        const QJsonObject o = QJsonDocument::fromJson(lines[n]).object();
+        EXPECT_EQ(o[QStringLiteral("number")].toInt(), n);
+        EXPECT_EQ(o[QStringLiteral("count")].toInt(), 4);
+        EXPECT_EQ(o[QStringLiteral("result")].toString(), QStringLiteral("ok"));
+        EXPECT_TRUE(o[QStringLiteral("error")].isNull());
+        EXPECT_TRUE(o[QStringLiteral("time")].toString().endsWith(QLatin1Char('Z'))) << lines[n].toStdString();
+    }
 }
 
 // This machine's real HID controller, with no adapter plugged in.
@@ -322,14 +375,14 @@ TEST(Process, BatchInterruptedReportsEveryServoWritten)
     ASSERT_EQ(runCli({QStringLiteral("--simulate"), QStringLiteral("read"), QStringLiteral("-o"), settings}).exitCode, 0);
     Running batch({QStringLiteral("--adapters"), QStringLiteral("3"), QStringLiteral("--json"),
                    QStringLiteral("program"), settings, QStringLiteral("--count"), QStringLiteral("1000")});
-    ASSERT_TRUE(batch.shows("\"result\":\"programmed\""));
+    ASSERT_TRUE(batch.shows("\"result\":\"ok\""));
     batch.send(SIGINT);
     const Finished run = batch.finish();
     EXPECT_EQ(run.exitCode, exitcode::kInterrupted) << run.err.toStdString();
     const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_GE(lines.size(), 2);
     for (const QString& line : lines.first(lines.size() - 1))
-        EXPECT_EQ(QJsonDocument::fromJson(line.toUtf8())[QStringLiteral("result")].toString(), QStringLiteral("programmed"));
+        EXPECT_EQ(QJsonDocument::fromJson(line.toUtf8())[QStringLiteral("result")].toString(), QStringLiteral("ok"));
     const QJsonObject summary = QJsonDocument::fromJson(lines.last().toUtf8())[QStringLiteral("summary")].toObject();
     EXPECT_EQ(summary[QStringLiteral("programmed")].toInt(), lines.size() - 1);
     EXPECT_EQ(summary[QStringLiteral("failed")].toInt(), 0);

@@ -4,12 +4,17 @@
 #include "cli/ExitCode.h"
 #include "params/SettingsFile.h"
 #include "sim/SimServo.h"
+#include "tests/cli/CliRun.h"
 #include "tests/cli/ProcessRun.h"
 #include "tests/support/Files.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,6 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -142,7 +151,7 @@ TEST_F(Scripting, CommandsShareTheAdapterAndServoKeys)
     const Finished flash = run({kSimulate, kJson, QStringLiteral("flash"), QStringLiteral(SERVOPROG_DEMO_PACKAGE),
                                 QStringLiteral("--no-backup")});
     const QJsonObject result = jsonLines(flash).back();
-    EXPECT_EQ(result[QStringLiteral("result")].toString(), QStringLiteral("updated"));
+    EXPECT_EQ(result[QStringLiteral("result")].toString(), QStringLiteral("ok"));
     EXPECT_TRUE(result[QStringLiteral("backup")].isNull()) << flash.out.toStdString();
 
     const Finished list = run({kSimulate, kJson, QStringLiteral("list")});
@@ -152,8 +161,9 @@ TEST_F(Scripting, CommandsShareTheAdapterAndServoKeys)
 
     // The history keeps each operation with the same servo object; the write above is there.
     const Finished history = run({kJson, QStringLiteral("history"), QStringLiteral("--command"), QStringLiteral("write")});
-    const QJsonArray entries = jsonLines(history).front()[QStringLiteral("entries")].toArray();
-    ASSERT_EQ(entries.size(), 1);
+    // One entry a line.
+    const std::vector<QJsonObject> entries = jsonLines(history);
+    ASSERT_EQ(entries.size(), 1U);
     EXPECT_EQ(entries[0][QStringLiteral("servo")].toObject(), kSimulatedServo);
     EXPECT_EQ(entries[0][QStringLiteral("adapter")].toString(), QStringLiteral("sim:1"));
     EXPECT_TRUE(entries[0][QStringLiteral("package")].isNull());
@@ -287,7 +297,7 @@ TEST_F(Scripting, FileErrorsGiveTheSystemsReason)
          QStringLiteral(": Is a directory")},
         {{QStringLiteral("convert"), file("s.json"), file("plain/s.svo")}, QStringLiteral(": Not a directory")},
         {{kSimulate, QStringLiteral("flash"), file("missing.sfw")},
-         QStringLiteral("%1 cannot be read: No such file or directory").arg(file("missing.sfw"))},
+         QStringLiteral("Cannot open file %1: No such file or directory").arg(file("missing.sfw"))},
         {{QStringLiteral("history"), QStringLiteral("export"), QStringLiteral("--csv"), file("none/h.csv")},
          QStringLiteral(": No such file or directory")},
     };
@@ -432,6 +442,192 @@ TEST_F(Scripting, ConvertBetweenBothFormats)
     EXPECT_TRUE(kind.err.contains(QLatin1String("unknown kind of file"))) << kind.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(file("servo.txt")));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).filter(QStringLiteral(".svo.")).size(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// help CMD, --, --quiet, and files a script names: output names checked before a servo is touched,
+// no folder made, a FIFO written to and left a FIFO, names that are not UTF-8 refused.
+TEST_F(Scripting, ScriptConventions)
+{
+    EXPECT_EQ(run({QStringLiteral("help"), QStringLiteral("set")}).out,
+              run({QStringLiteral("set"), QStringLiteral("--help")}).out);
+    EXPECT_EQ(run({QStringLiteral("help"), QStringLiteral("nosuch")}).exitCode, exitcode::kBadInput);
+
+    // After --, a word that begins with "-" is an operand.
+    SaveSettingsFile(file("-a.json"), Family::Full850, SimServo::family850().memory, {});
+    const Finished diffed = run({QStringLiteral("diff"), QStringLiteral("--"), file("-a.json"), file("-a.json")});
+    EXPECT_EQ(diffed.exitCode, exitcode::kOk) << diffed.err.toStdString();
+
+    const Finished quiet = run({kSimulate, QStringLiteral("--quiet"), QStringLiteral("write"), file("-a.json")});
+    EXPECT_EQ(quiet.exitCode, exitcode::kOk) << quiet.err.toStdString();
+    EXPECT_EQ(quiet.out, QString());
+
+    struct Refused {
+        QString output;
+        const char* says;
+    };
+    QDir(dir.path()).mkdir(QStringLiteral("folder.json"));
+    const Refused refused[] = {
+        {file("out.txt"), "out.txt: unknown kind of file (use .svo or .json)"},
+        {file("no/such/folder/out.json"), "Cannot create file"},
+        {file("folder.json"), "Cannot create file"},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.output.toStdString());
+        OneServo one;
+        const CliRun done = RunCli(one.sim, {QStringLiteral("read"), QStringLiteral("-o"), r.output});
+        EXPECT_EQ(done.exitCode, exitcode::kBadInput);
+        EXPECT_TRUE(done.err.contains(QLatin1String(r.says))) << done.err.toStdString();
+        EXPECT_TRUE(one.adapter->received.empty());
+    }
+    EXPECT_FALSE(QFileInfo::exists(file("no")));
+
+    const QString fifo = file("fifo.json");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    {
+        OneServo one;
+        EXPECT_EQ(RunCli(one.sim, {QStringLiteral("read"), QStringLiteral("-o"), fifo}).exitCode, exitcode::kOk);
+    }
+    QByteArray got(4096, '\0');
+    got.resize(std::max<ssize_t>(0, ::read(reader, got.data(), static_cast<std::size_t>(got.size()))));
+    ::close(reader);
+    EXPECT_TRUE(got.contains("\"format\": \"servoprog-settings\"")) << got.constData();
+    struct stat status {};
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+
+    // "-" is standard input or output wherever a settings file is read or written.
+    const QStringList data{QStringLiteral("XDG_DATA_HOME=") + file("data")};
+    const Finished read = run({kSimulate, QStringLiteral("read"), QStringLiteral("-o"), QStringLiteral("-")});
+    ASSERT_EQ(read.exitCode, exitcode::kOk) << read.err.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(read.out.toUtf8())[QStringLiteral("servo")][QStringLiteral("name")].toString(),
+              QStringLiteral("SP 850"));
+    const Finished written = RunProgram(QStringLiteral(SERVOPROG_CLI), {kSimulate, QStringLiteral("write"), QStringLiteral("-")},
+                                        read.out.toUtf8(), kFinishMs, data);
+    EXPECT_EQ(written.exitCode, exitcode::kOk) << written.err.toStdString();
+    EXPECT_EQ(written.out, QStringLiteral("adapter: sim:1\nverified\n"));
+    const ParamBlockBytes block = SimServo::family850().memory;
+    const Finished converted = RunProgram(QStringLiteral(SERVOPROG_CLI), {QStringLiteral("convert"), QStringLiteral("-"), QStringLiteral("-")},
+                                          QByteArray(reinterpret_cast<const char*>(block.data()), kParamBlockSize), kFinishMs, data);
+    EXPECT_EQ(converted.exitCode, exitcode::kOk) << converted.err.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(converted.out.toUtf8())[QStringLiteral("raw")].toString(),
+              QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(block.data()), kParamBlockSize).toHex()));
+    const Finished differs = RunProgram(QStringLiteral(SERVOPROG_CLI), {QStringLiteral("diff"), QStringLiteral("-"), file("-a.json")},
+                                        read.out.toUtf8(), kFinishMs, data);
+    EXPECT_EQ(differs.exitCode, exitcode::kOk) << differs.err.toStdString();
+
+    // Without a home folder, no data folder under the root.
+    QProcess homeless;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("HOME"));
+    environment.remove(QStringLiteral("XDG_DATA_HOME"));
+    homeless.setProcessEnvironment(environment);
+    homeless.start(QStringLiteral(SERVOPROG_CLI), {kSimulate, QStringLiteral("info")});
+    ASSERT_TRUE(homeless.waitForFinished(kFinishMs));
+    EXPECT_EQ(homeless.exitCode(), exitcode::kBadInput);
+    EXPECT_TRUE(homeless.readAllStandardError().contains("HOME is not set"));
+
+    // A name that is not UTF-8 would name another file once Qt has read it.
+    const Finished notUtf8 = RunProgram(QStringLiteral("/bin/sh"),
+                                        {QStringLiteral("-c"), QStringLiteral("exec \"$0\" --simulate read -o \"$1/$(printf '\\377').json\""),
+                                         QStringLiteral(SERVOPROG_CLI), dir.path()});
+    EXPECT_EQ(notUtf8.exitCode, exitcode::kBadInput);
+    EXPECT_TRUE(notUtf8.err.contains(QLatin1String("is not UTF-8 text"))) << notUtf8.err.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System).filter(QStringLiteral(".json")).size(), 2)
+        << "-a.json and fifo.json only";
+}
+
+} // namespace
+
+namespace {
+
+// Every command's JSON in one table: each key is one the manual's JSON OUTPUT lists, no value is
+// an empty text, and each result is a word of the history; the export's columns are such keys too.
+TEST_F(Scripting, EveryCommandsJsonKeepsOneVocabulary)
+{
+    const QString manual = QString::fromUtf8(fileBytes(QStringLiteral(SERVOPROG_SOURCE_DIR "/docs/man/servoprog-cli.1.scd")));
+    const QString section = manual.section(QStringLiteral("# JSON OUTPUT"), 1).section(QStringLiteral("\n# "), 0, 0);
+    std::set<QString> documented;
+    for (const QRegularExpressionMatch& m : QRegularExpression(QStringLiteral("\\*([a-z_0-9]+)\\*")).globalMatch(section))
+        documented.insert(m.captured(1));
+    const std::set<QString> results{QStringLiteral("ok"), QStringLiteral("failed")};
+
+    // Keys of settings are the settings document's, which SETTINGS FILES describes.
+    std::function<void(const QJsonValue&, const QString&)> walk = [&](const QJsonValue& value, const QString& key) {
+        if (value.isString()) {
+            EXPECT_FALSE(value.toString().isEmpty()) << key.toStdString() << " is an empty text";
+            if (key == QLatin1String("result")) {
+                EXPECT_TRUE(results.count(value.toString())) << value.toString().toStdString();
+            }
+        }
+        if (value.isArray()) {
+            for (const QJsonValue& v : value.toArray())
+                walk(v, key);
+        }
+        if (!value.isObject() || key == QLatin1String("settings"))
+            return;
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            EXPECT_TRUE(documented.count(it.key())) << it.key().toStdString() << " is not in the manual's JSON OUTPUT";
+            walk(it.value(), it.key());
+        }
+    };
+
+    SaveSettingsFile(file("a.json"), Family::Full850, SimServo::family850().memory, {});
+    SaveSettingsFile(file("a.svo"), Family::Full850, SimServo::family850().memory, {});
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("backups")));
+    const QString backups = file("backups");
+    const QStringList commands[] = {
+        {kSimulate, QStringLiteral("list")},
+        {kSimulate, QStringLiteral("info")},
+        {kSimulate, QStringLiteral("read")},
+        {kSimulate, QStringLiteral("read"), QStringLiteral("-o"), file("r.json")},
+        {kSimulate, QStringLiteral("write"), file("a.json")},
+        {kSimulate, QStringLiteral("set"), QStringLiteral("travel=100")},
+        {kSimulate, QStringLiteral("get"), QStringLiteral("travel"), QStringLiteral("sensitivity")},
+        {kSimulate, QStringLiteral("default"), QStringLiteral("--yes")},
+        {QStringLiteral("diff"), file("a.json"), file("r.json")},
+        {kSimulate, QStringLiteral("diff"), QStringLiteral("servo"), file("a.json")},
+        {QStringLiteral("convert"), file("a.svo"), file("c.json")},
+        {kSimulate, QStringLiteral("flash"), QStringLiteral(SERVOPROG_DEMO_PACKAGE), QStringLiteral("--backup"), file("b.svo")},
+        {kSimulate, QStringLiteral("program"), file("a.json"), QStringLiteral("--count"), QStringLiteral("1")},
+        {QStringLiteral("history")},
+        {QStringLiteral("history"), QStringLiteral("show"), QStringLiteral("2")},
+        {QStringLiteral("history"), QStringLiteral("export"), QStringLiteral("--csv"), file("h.csv")},
+        {kSimulate, QStringLiteral("restore"), QStringLiteral("2"), QStringLiteral("--yes")},
+        {kSimulate, QStringLiteral("write"), file("a.json"), QStringLiteral("--dry-run")},
+        {kSimulate, QStringLiteral("write"), file("a.json"), QStringLiteral("--backup-dir"), backups},
+        {kSimulate, QStringLiteral("set"), QStringLiteral("travel=100"), QStringLiteral("--dry-run")},
+        {kSimulate, QStringLiteral("default"), QStringLiteral("--dry-run")},
+        {kSimulate, QStringLiteral("restore"), QStringLiteral("2"), QStringLiteral("--dry-run")},
+        {kSimulate, QStringLiteral("restore"), QStringLiteral("2"), QStringLiteral("--yes"), QStringLiteral("--backup"), file("r.svo")},
+        {kSimulate, QStringLiteral("flash"), QStringLiteral(SERVOPROG_DEMO_PACKAGE), QStringLiteral("--dry-run")},
+        {kSimulate, QStringLiteral("program"), file("a.json"), QStringLiteral("--count"), QStringLiteral("1"), QStringLiteral("--dry-run")},
+        {kSimulate, QStringLiteral("program"), file("a.json"), QStringLiteral("--count"), QStringLiteral("1"),
+         QStringLiteral("--backup-dir"), backups, QStringLiteral("--log"), QStringLiteral("-")},
+        {kSimulate, QStringLiteral("write"), file("missing.json")},
+        {QStringLiteral("history"), QStringLiteral("--forget"), QStringLiteral("--yes")},
+    };
+    for (const QStringList& arguments : commands) {
+        SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
+        const Finished done = run(QStringList{kJson} + arguments);
+        for (const QJsonObject& o : jsonLines(done))
+            walk(o, {});
+    }
+    // A settings document written from a configuration file knows no firmware version.
+    EXPECT_TRUE(QJsonDocument::fromJson(fileBytes(file("c.json")))[QStringLiteral("servo")][QStringLiteral("firmware_version")].isNull());
+    for (const QByteArray& column : fileBytes(file("h.csv")).split('\n').front().split(','))
+        EXPECT_TRUE(documented.count(QString::fromLatin1(column))) << column.constData();
+
+    // No adapter at all is an empty list.
+    const Finished none = run({kJson, QStringLiteral("list")});
+    EXPECT_EQ(none.exitCode, exitcode::kOk);
+    EXPECT_EQ(none.out, QStringLiteral("{\"adapters\":[]}\n"));
 }
 
 } // namespace

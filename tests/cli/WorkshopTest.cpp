@@ -89,6 +89,7 @@ TEST(Workshop, CommandsThatChangeAServoRefuseToChooseAmongSeveralAdapters)
         {QStringLiteral("default"), QStringLiteral("--yes")},
         {QStringLiteral("flash"), QStringLiteral(SERVOPROG_DEMO_PACKAGE), QStringLiteral("--no-backup")},
         {QStringLiteral("restore"), QStringLiteral("1"), QStringLiteral("--yes")},
+        {QStringLiteral("set"), QStringLiteral("travel=150")},
     };
     for (const QStringList& command : refused) {
         SCOPED_TRACE(command.join(QLatin1Char(' ')).toStdString());
@@ -182,7 +183,7 @@ TEST(Workshop, BackupsGoWhereTheyAreAskedAndNoFolderIsMade)
         {{QStringLiteral("flash"), QStringLiteral(SERVOPROG_DEMO_PACKAGE), QStringLiteral("--backup-dir"), settings},
          QStringLiteral("the backup folder %1 is not a folder").arg(settings)},
         {{QStringLiteral("write"), settings, QStringLiteral("--backup"), missing + QStringLiteral("/b.svo")},
-         QStringLiteral("%1/b.svo cannot be written: its folder %1 does not exist").arg(missing)},
+         QStringLiteral("Cannot create file %1/b.svo: No such file or directory").arg(missing)},
         {{QStringLiteral("write"), settings, QStringLiteral("--backup"), taken},
          QStringLiteral("%1 exists: pass --force to replace it, or back up to another file").arg(taken)},
         {{QStringLiteral("program"), settings, QStringLiteral("--backup-dir"), missing},
@@ -262,10 +263,12 @@ TEST(Workshop, DryRunsShowTheDifferencesAndSendNothingThatChangesTheServo)
          QStringLiteral("adapter: sim:1\n")},
         {{QStringLiteral("restore"), QStringLiteral("1"), QStringLiteral("--dry-run")}, exitcode::kDiffers,
          QStringLiteral("adapter: sim:1\ntravel: 150 -> 120\n")},
+        {{QStringLiteral("set"), QStringLiteral("travel=180"), QStringLiteral("--dry-run")}, exitcode::kDiffers,
+         QStringLiteral("adapter: sim:1\ntravel: 150 -> 180\n")},
         {{QStringLiteral("program"), travelFile(dir, 180), QStringLiteral("--dry-run"), QStringLiteral("--count"),
           QStringLiteral("1")},
          exitcode::kDiffers,
-         QStringLiteral("sim:1  SP 850  2021-05-17  V010E05  would change\n    travel: 150 -> 180\n"
+         QStringLiteral("[1/1] sim:1  SP 850  2021-05-17  V010E05  would change\n[1/1]     travel: 150 -> 180\n"
                         "would change 1, unchanged 0, failed 0\n")},
     };
     for (const auto& c : cases) {
@@ -276,6 +279,20 @@ TEST(Workshop, DryRunsShowTheDifferencesAndSendNothingThatChangesTheServo)
         EXPECT_FALSE(changeSent(adapter));
         EXPECT_EQ(adapter.servo->memory, held);
     }
+
+    // A previewed servo is logged as a programmed one is, with what would change.
+    const QString log = dir.filePath(QStringLiteral("batch.log"));
+    ASSERT_EQ(RunCli(bench.sim, {QStringLiteral("program"), travelFile(dir, 180), QStringLiteral("--dry-run"),
+                                 QStringLiteral("--count"), QStringLiteral("1"), QStringLiteral("--log"), log})
+                  .exitCode,
+              exitcode::kDiffers);
+    const QJsonObject logged = QJsonDocument::fromJson(fileBytes(log)).object();
+    EXPECT_EQ(logged[QStringLiteral("number")].toInt(), 1);
+    EXPECT_EQ(logged[QStringLiteral("count")].toInt(), 1);
+    EXPECT_EQ(logged[QStringLiteral("result")].toString(), QStringLiteral("ok"));
+    EXPECT_FALSE(logged[QStringLiteral("equal")].toBool());
+    EXPECT_EQ(logged[QStringLiteral("differences")].toArray().size(), 1);
+    EXPECT_FALSE(changeSent(adapter));
 
     // Factory values are known only to the servo: every setting in force may change.
     const CliRun factory = RunCli(bench.sim, {QStringLiteral("default"), QStringLiteral("--dry-run"), QStringLiteral("--json")});

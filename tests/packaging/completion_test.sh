@@ -30,16 +30,18 @@ trap 'rm -rf "$PWD"' EXIT
 touch a.svo b.json c.sfw notes.txt
 mkdir folder
 
-global="--adapter --adapters --help --json --no-history --simulate --timeout --version"
+global="--adapter --adapters --help --json --no-history --quiet --simulate --timeout --version"
 cases=(
-    "servoprog-cli |convert default diff flash history info list program read restore write"
+    "servoprog-cli |convert default diff flash get help history info list program read restore set write"
     "servoprog-cli r|read restore"
     "servoprog-cli --json d|default diff"
-    "servoprog-cli --timeout 3 --simulate |convert default diff flash history info list program read restore write"
+    "servoprog-cli --timeout 3 --simulate |convert default diff flash get help history info list program read restore set write"
     "servoprog-cli --|$global"
-    "servoprog-cli read -|--adapter --adapters --help --json --no-history --output --simulate --timeout --version -h -o"
-    "servoprog-cli default --|--adapter --adapters --dry-run --help --json --no-history --simulate --timeout --version --yes"
-    "servoprog-cli flash --|--adapter --adapters --backup --backup-dir --dry-run --force --help --json --no-backup --no-history --simulate --timeout --version --yes"
+    "servoprog-cli read -|--adapter --adapters --help --json --no-history --output --quiet --simulate --timeout --version -h -o"
+    "servoprog-cli default --|--adapter --adapters --dry-run --help --json --no-history --quiet --simulate --timeout --version --yes"
+    "servoprog-cli flash --|--adapter --adapters --backup --backup-dir --dry-run --force --help --json --no-backup --no-history --quiet --simulate --timeout --version --yes"
+    "servoprog-cli program a.svo --|--adapter --adapters --backup-dir --bell --count --dry-run --force --help --json --log --no-history --quiet --simulate --stop-on-failure --timeout --version"
+    "servoprog-cli set travel=1 --|--adapter --adapters --dry-run --help --json --no-history --quiet --simulate --timeout --version"
     "servoprog-cli program --c|--count"
     "servoprog-cli program --f|--force"
     "servoprog-cli write a.svo --f|--force"
@@ -74,7 +76,7 @@ cases=(
     "servoprog-cli history --command |default flash program read restore write"
     "servoprog-cli history --servo SP --c|--command --csv"
     "servoprog-cli history export --csv |folder"
-    "servoprog-cli restore --|--adapter --adapters --backup --backup-dir --dry-run --force --help --json --no-history --simulate --timeout --version --yes"
+    "servoprog-cli restore --|--adapter --adapters --backup --backup-dir --dry-run --force --help --json --no-history --quiet --simulate --timeout --version --yes"
 )
 
 passed=0
