@@ -1,10 +1,11 @@
 #include "cli/Backup.h"
 
+#include "common/FileSystem.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -31,11 +32,12 @@ QString reserveFile(const QString& folder, const QString& stem)
     for (int n = 1; n <= kNameAttempts; ++n) {
         const QString path = QDir(folder).filePath(stem + (n == 1 ? QString() : QStringLiteral("-%1").arg(n)) +
                                                    QStringLiteral(".svo"));
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        QFile file;
+        QString why;
+        if (files::OpenPath(file, path, QIODevice::WriteOnly | QIODevice::NewOnly, why))
             return path;
-        if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
-            throw SettingsError(QStringLiteral("Cannot create file %1: %2").arg(path, file.errorString()));
+        if (files::KindOf(path) == files::PathKind::Missing && !files::IsSymLink(path))
+            throw SettingsError(QStringLiteral("Cannot create file %1: %2").arg(path, why));
     }
     throw SettingsError(QStringLiteral("no free name for a backup in %1").arg(folder));
 }
@@ -50,8 +52,7 @@ QString DefaultBackupFolder()
 std::optional<QString> BackupTargetError(const BackupTarget& target)
 {
     if (!target.file.isEmpty()) {
-        const QFileInfo file(target.file);
-        if (!target.replace && (file.exists() || file.isSymLink()))
+        if (!target.replace && (files::KindOf(target.file) != files::PathKind::Missing || files::IsSymLink(target.file)))
             return QStringLiteral("%1 exists: pass --force to replace it, or back up to another file").arg(target.file);
         try {
             CheckSettingsOutput(target.file);
@@ -62,10 +63,10 @@ std::optional<QString> BackupTargetError(const BackupTarget& target)
     }
     if (target.folder.isEmpty() || target.makeFolder)
         return std::nullopt;
-    const QFileInfo folder(target.folder);
-    if (!folder.exists())
+    const files::PathKind folder = files::KindOf(target.folder);
+    if (folder == files::PathKind::Missing)
         return QStringLiteral("the backup folder %1 does not exist").arg(target.folder);
-    if (!folder.isDir())
+    if (folder != files::PathKind::Folder)
         return QStringLiteral("the backup folder %1 is not a folder").arg(target.folder);
     return std::nullopt;
 }
@@ -76,7 +77,7 @@ QString SaveBackup(const BackupTarget& target, Family family, const ParamBlockBy
         SaveSettingsFile(target.file, family, block, servo);
         return target.file;
     }
-    if (target.makeFolder && !QDir().mkpath(target.folder))
+    if (target.makeFolder && !files::MakeFolders(target.folder))
         throw SettingsError(QStringLiteral("the backup folder %1 cannot be made").arg(target.folder));
     const QString stem = fileStem(servo.name) + QLatin1Char('-') +
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")) +
@@ -86,7 +87,7 @@ QString SaveBackup(const BackupTarget& target, Family family, const ParamBlockBy
         // The reserved file is replaced by the complete one.
         SaveSettingsFile(path, family, block, servo);
     } catch (const SettingsError&) {
-        QFile::remove(path);
+        files::RemovePath(path);
         throw;
     }
     return path;

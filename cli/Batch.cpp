@@ -6,6 +6,7 @@
 #include "cli/Output.h"
 #include "cli/ServoLink.h"
 #include "cli/WriteVerified.h"
+#include "common/FileSystem.h"
 #include "session/PollTimer.h"
 #include "session/ServoSession.h"
 
@@ -158,10 +159,9 @@ int Batch::run()
     connect(&controller_, &HidDeviceController::deviceUnplug, this, &Batch::removed, Qt::DirectConnection);
     // The log is opened before any servo is touched, so that a name it cannot take costs none.
     if (!options_.log.isEmpty() && !IsStandardStream(options_.log)) {
-        log_.setFileName(options_.log);
-        if (!log_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-            return cli_.fail(exitcode::kBadInput,
-                             QStringLiteral("Cannot create file %1: %2").arg(options_.log, log_.errorString()));
+        QString why;
+        if (!files::OpenPath(log_, options_.log, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered, why))
+            return cli_.fail(exitcode::kBadInput, QStringLiteral("Cannot create file %1: %2").arg(options_.log, why));
     }
     // An adapter asked for by a path that names none is no reason to wait.
     if (!options_.adapterPath.isEmpty()) {

@@ -1,6 +1,7 @@
 #include "cli/Console.h"
 
 #include "cli/Terminal.h"
+#include "common/NativePath.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -12,7 +13,7 @@ namespace {
 // Writes the text and flushes it; false, with errno telling why, when the stream did not take it.
 bool write(std::FILE* stream, const QString& text)
 {
-    const QByteArray bytes = text.toUtf8();
+    const QByteArray bytes = ShownText(text).toUtf8();
     const auto size = static_cast<std::size_t>(bytes.size());
     // Progress and prompts must show at once, and lines must not mix between the two streams.
     return std::fwrite(bytes.constData(), 1, size, stream) == size && std::fflush(stream) == 0;

@@ -9,17 +9,11 @@
 #include "cli/ServoLink.h"
 #include "cli/WriteVerified.h"
 #include "cipher/XAes.h"
+#include "common/FileSystem.h"
 #include "common/StatusLines.h"
 #include "firmware/Package.h"
 #include "firmware/Update.h"
 #include "params/SettingsFile.h"
-
-#include <QFile>
-#include <QFileInfo>
-
-#include <cerrno>
-
-#include <unistd.h>
 
 using namespace settings;
 
@@ -95,8 +89,8 @@ int Cli::flash()
                     QStringLiteral("interrupted before the firmware update began: nothing was sent to the bootloader"));
     };
     // The system's reason for a package that cannot be read; the loader says what else is wrong.
-    if (::access(QFile::encodeName(package).constData(), R_OK) != 0)
-        return fail(exitcode::kBadInput, QStringLiteral("Cannot open file %1: %2").arg(package, qt_error_string(errno)));
+    if (QString why; !files::MayRead(package, &why))
+        return fail(exitcode::kBadInput, QStringLiteral("Cannot open file %1: %2").arg(package, why));
     TXAes cipher;
     // The whole package is read and checked before the adapter is even looked for; the update
     // checks it again, as it does for the window.

@@ -4,16 +4,18 @@
 
 #include "cli/ExitCode.h"
 #include "cli/Output.h"
+#include "common/FileSystem.h"
+#include "common/Files.h"
 #include "common/Hex.h"
 #include "params/SettingsFile.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <QJsonArray>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 using namespace settings;
@@ -154,16 +156,6 @@ private:
     std::function<void(const QString&)> write_;
     QString text_;
 };
-
-// Whether two paths name one file: the same path, or the same file behind links.
-bool sameFile(const QString& a, const QString& b)
-{
-    const QFileInfo first(a);
-    const QFileInfo second(b);
-    if (first.absoluteFilePath() == second.absoluteFilePath())
-        return true;
-    return first.exists() && second.exists() && first.canonicalFilePath() == second.canonicalFilePath();
-}
 
 } // namespace
 
@@ -345,15 +337,23 @@ int Cli::showEntry(HistoryConnection& connection)
 int Cli::exportEntries(HistoryConnection& connection)
 {
     for (const char* suffix : {"", "-wal", "-shm"}) {
-        if (sameFile(options_.csv, history_->path() + QLatin1String(suffix)))
+        if (files::SameFile(options_.csv, history_->path() + QLatin1String(suffix)))
             return fail(exitcode::kBadInput,
                         QStringLiteral("%1 is a file of the history itself: export to another file").arg(options_.csv));
     }
     const bool toOutput = IsStandardStream(options_.csv);
     // A file is replaced only once it is complete.
-    QSaveFile file(options_.csv);
-    if (!toOutput && !file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return fail(exitcode::kBadInput, QStringLiteral("Cannot create file %1: %2").arg(options_.csv, file.errorString()));
+    std::optional<files::PendingFile> pending;
+    QFile file;
+    if (!toOutput) {
+        try {
+            pending.emplace(options_.csv);
+        } catch (const files::FileError& e) {
+            return fail(exitcode::kBadInput, e.message());
+        }
+        if (QString why; !files::OpenPath(file, pending->path(), QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text, why))
+            return fail(exitcode::kBadInput, QStringLiteral("Cannot create file %1: %2").arg(options_.csv, why));
+    }
     Pieces out(toOutput ? console_.out : std::function<void(const QString&)>([&file](const QString& text) {
         file.write(text.toUtf8());
     }));
@@ -395,8 +395,15 @@ int Cli::exportEntries(HistoryConnection& connection)
         return fail(exitcode::kBadInput, connection.error());
     if (toOutput)
         return exitcode::kOk;
-    if (!file.commit())
+    // A write that failed on the way leaves the error in place; the flush is judged on its own.
+    if (file.error() != QFileDevice::NoError || !file.flush())
         return fail(exitcode::kBadInput, QStringLiteral("Cannot create file %1: %2").arg(options_.csv, file.errorString()));
+    file.close();
+    try {
+        pending->commit();
+    } catch (const files::FileError& e) {
+        return fail(exitcode::kBadInput, e.message());
+    }
     if (options_.json)
         printJson({{QStringLiteral("written"), options_.csv}, {QStringLiteral("entries"), count}});
     else

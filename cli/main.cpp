@@ -2,6 +2,7 @@
 #include "cli/ExitCode.h"
 #include "cli/Output.h"
 #include "common/AppInfo.h"
+#include "common/NativePath.h"
 #include "common/StderrWarnings.h"
 #include "history/HistoryStore.h"
 #include "link/HidapiController.h"
@@ -11,16 +12,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QStringDecoder>
 
 #include <memory>
-
-namespace {
-
-// For tests that kill the program mid-command: the simulated servo is kept in this file.
-constexpr char kServoFileVariable[] = "SERVOPROG_SIM_SERVO_FILE";
-
-} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -31,20 +24,8 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationVersion(QLatin1String(appinfo::kVersion));
     Console console = SystemConsole();
 
-    const CommandLine commandLine = ParseCommandLine(QCoreApplication::arguments());
-    // Qt turns bytes that are not UTF-8 into U+FFFD, and no file function takes them back: such a
-    // name would read or write another file than the one named, so it is refused.
-    for (int i = 1; i < argc; ++i) {
-        QStringDecoder utf8(QStringDecoder::Utf8);
-        const QString text = utf8(QByteArrayView(argv[i]));
-        if (utf8.hasError()) {
-            ReportError(console, commandLine.json, exitcode::kBadInput,
-                        QStringLiteral("argument %1 (%2) is not UTF-8 text: rename the file to a UTF-8 name")
-                            .arg(i)
-                            .arg(text));
-            return FinishOutput(console, exitcode::kBadInput);
-        }
-    }
+    // Arguments keep their bytes: a file name need not be UTF-8.
+    const CommandLine commandLine = ParseCommandLine(ArgumentsAsPaths(argc, argv));
     if (!commandLine.options)
         return FinishOutput(console, ReportCommandLine(commandLine, console));
     Options options = *commandLine.options;

@@ -1,16 +1,18 @@
 #include "common/Files.h"
 
 #include "common/FileReplace.h"
+#include "common/FileSystem.h"
+#include "common/NativePath.h"
 
 #include <QFile>
-#include <QTemporaryFile>
 
 namespace files {
 
 namespace {
 
-QString describe(FileError::Step step, const QString& path, const QString& reason)
+QString describe(FileError::Step step, const QString& name, const QString& reason)
 {
+    const QString path = ShownText(name);
     switch (step) {
     case FileError::Step::NotRegular:
         return QStringLiteral("%1: %2, not a regular file").arg(path, reason);
@@ -42,28 +44,20 @@ QString FileError::message() const
 PendingFile::PendingFile(const QString& destination)
     : destination_(destination)
 {
-    QTemporaryFile file(destination + QStringLiteral(".XXXXXX"));
-    file.setAutoRemove(false);
-    if (!file.open())
-        throw FileError(FileError::Step::Replace, destination, file.errorString());
-    path_ = file.fileName();
+    QString why;
+    path_ = MakePendingFile(destination, why);
+    if (path_.isEmpty())
+        throw FileError(FileError::Step::Replace, destination, why);
 }
 
 PendingFile::~PendingFile()
 {
     if (!committed_)
-        QFile::remove(path_);
+        RemovePath(path_);
 }
 
 void PendingFile::commit()
 {
-    // A new file is readable by everyone, as a file made with the usual mask is; a file replaced
-    // keeps what its owner allowed.
-    const QFileDevice::Permissions kept = QFile::exists(destination_)
-                                              ? QFile::permissions(destination_)
-                                              : QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                    | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    QFile::setPermissions(path_, kept);
     QString why;
     if (!ReplaceWithFile(path_, destination_, why))
         throw FileError(FileError::Step::Replace, destination_, why);
@@ -73,10 +67,12 @@ void PendingFile::commit()
 void ReplaceFile(const QString& path, QByteArrayView bytes)
 {
     PendingFile pending(path);
-    QFile file(pending.path());
+    QFile file;
+    QString why;
+    if (!OpenPath(file, pending.path(), QIODevice::WriteOnly | QIODevice::Truncate, why))
+        throw FileError(FileError::Step::Replace, path, why);
     // The flush is judged on its own: a short write can pass for a whole one until then.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes.data(), bytes.size()) != bytes.size()
-        || !file.flush())
+    if (file.write(bytes.data(), bytes.size()) != bytes.size() || !file.flush())
         throw FileError(FileError::Step::Replace, path, file.errorString());
     file.close();
     pending.commit();

@@ -1,5 +1,7 @@
 #include "common/Files.h"
 
+#include "common/NativePath.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -33,7 +35,7 @@ QString kindOf(mode_t mode)
 // again on the open file, which may have been swapped.
 QByteArray ReadRegularFile(const QString& path, qint64 limit)
 {
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = NativePath(path);
     struct stat status {};
     if (::stat(native.constData(), &status) == 0 && !S_ISREG(status.st_mode))
         throw FileError(FileError::Step::NotRegular, path, kindOf(status.st_mode));

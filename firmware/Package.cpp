@@ -2,12 +2,12 @@
 
 #include "common/Files.h"
 #include "common/Hex.h"
+#include "common/FileSystem.h"
 #include "common/NativePath.h"
 #include "link/Protocol.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -159,7 +159,7 @@ QString decryptFailure(int result, const QString& package, const QString& destin
 {
     switch (result) {
     case 0:
-        if (!QFileInfo(package).isReadable())
+        if (!files::MayRead(package))
             return QStringLiteral("Cannot open the firmware package \"%1\".").arg(package);
         return QStringLiteral("Cannot write the decrypted package to \"%1\".").arg(destination);
     case -1:
@@ -199,12 +199,12 @@ QStringList linesOfText(const QByteArray& text, const QString& package)
 // package"), `kind` what it is not ("a firmware package").
 void checkInputFile(const QString& path, const QString& what, const QString& kind)
 {
-    const QFileInfo file(path);
-    if (!file.exists() && !file.isSymLink())
+    const files::PathKind found = files::KindOf(path);
+    if (found == files::PathKind::Missing && !files::IsSymLink(path))
         throw PackageError(QStringLiteral("Cannot open %1 \"%2\": no such file.").arg(what, path));
-    if (!file.isFile())
+    if (found != files::PathKind::File)
         throw PackageError(QStringLiteral("\"%1\" is not %2: it is not a regular file.").arg(path, kind));
-    if (file.size() > kMaxPackageBytes)
+    if (files::SizeOf(path) > kMaxPackageBytes)
         throw PackageError(QStringLiteral("\"%1\" is not %2: it is larger than %3 MiB.")
                                .arg(path, kind).arg(kMaxPackageBytes >> 20));
 }
@@ -232,7 +232,7 @@ void commitPending(files::PendingFile& pending, const QString& destination)
 } // namespace
 
 PackageError::PackageError(const QString& message, int line)
-    : std::runtime_error(message.toStdString())
+    : std::runtime_error(ShownText(message).toStdString())
     , line_(line)
 {
 }
@@ -430,9 +430,10 @@ std::vector<PackageFrame> BuildPackageFrames(const QStringList& lines, RandomByt
 void CheckPackageText(const QString& plainPath)
 {
     checkInputFile(plainPath, QStringLiteral("the text"), QStringLiteral("a package text"));
-    QFile file(plainPath);
-    if (!file.open(QIODevice::ReadOnly))
-        throw PackageError(QStringLiteral("Cannot open the text \"%1\": %2").arg(plainPath, file.errorString()));
+    QFile file;
+    QString why;
+    if (!files::OpenPath(file, plainPath, QIODevice::ReadOnly, why))
+        throw PackageError(QStringLiteral("Cannot open the text \"%1\": %2").arg(plainPath, why));
     const QStringList lines = SplitPackageText(file.readAll());
     if (lines.isEmpty())
         throw PackageError(QStringLiteral("The text \"%1\" is empty.").arg(plainPath));
@@ -462,8 +463,7 @@ void PackFile(TXAes& xs1, const QString& plainPath, const QString& packagePath)
 {
     const PackageKeyBytes key = PackageKey();
     checkInputFile(plainPath, QStringLiteral("the text"), QStringLiteral("a package text"));
-    const QFileInfo plain(plainPath);
-    if (!plain.isReadable() || !plain.isWritable())
+    if (!files::MayRead(plainPath) || !files::MayWrite(plainPath))
         throw PackageError(QStringLiteral("\"%1\" must be readable and writable to be packed.").arg(plainPath));
     const std::unique_ptr<files::PendingFile> out = pendingBeside(packagePath);
     xs1.SetKeyLen(kPackageKeyLen);

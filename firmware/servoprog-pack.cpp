@@ -3,9 +3,9 @@
 
 #include "cipher/XAes.h"
 #include "common/AppInfo.h"
+#include "common/NativePath.h"
 #include "firmware/Package.h"
 
-#include <QFile>
 
 #include <algorithm>
 #include <cstdio>
@@ -46,15 +46,15 @@ int main(int argc, char** argv)
     }
     try {
         TXAes xs1;
-        const QString from = QFile::decodeName(argv[2]);
+        const QString from = PathFromNative(argv[2]);
         if (check) {
             const firmware::CheckedPackage package = firmware::LoadCheckedPackage(xs1, from);
-            std::printf("%s: the package can be used: module %s, model id %02X%02X, %d frames\n", argv[2],
+            std::printf("%s: the package can be used: module %s, model id %02X%02X, %d frames\n", qPrintable(ShownText(from)),
                         qPrintable(package.header.moduleName), package.header.modelId[0], package.header.modelId[1],
                         package.frames);
             return 0;
         }
-        const QString to = QFile::decodeName(argv[3]);
+        const QString to = PathFromNative(argv[3]);
         if (pack) {
             // A package the update would refuse is not made.
             firmware::CheckPackageText(from);

@@ -1,6 +1,8 @@
 #include "params/SettingsFile.h"
 
+#include "common/FileSystem.h"
 #include "common/Files.h"
+#include "common/NativePath.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,10 +19,12 @@ void writeAtomically(const QString& path, const QByteArray& bytes)
 {
     // A FIFO or a device, such as /dev/stdout on a pipe, is written to: a file put in its place
     // would take it away from whoever reads it.
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile() && !info.isDir()) {
-        QFile stream(path);
-        if (!stream.open(QIODevice::WriteOnly) || stream.write(bytes) != bytes.size() || !stream.flush())
+    if (files::KindOf(path) == files::PathKind::Other) {
+        QFile stream;
+        QString why;
+        if (!files::OpenPath(stream, path, QIODevice::WriteOnly, why))
+            throw SettingsError(QStringLiteral("Cannot create file %1: %2").arg(path, why));
+        if (stream.write(bytes) != bytes.size() || !stream.flush())
             throw SettingsError(QStringLiteral("Cannot create file %1: %2").arg(path, stream.errorString()));
         return;
     }
@@ -58,7 +62,7 @@ bool isDocument(const QString& path)
 } // namespace
 
 SettingsError::SettingsError(const QString& message)
-    : std::runtime_error(message.toStdString())
+    : std::runtime_error(ShownText(message).toStdString())
 {
 }
 
@@ -137,14 +141,15 @@ void SaveSettingsFile(const QString& path, Family family, const ParamBlockBytes&
 void CheckSettingsOutput(const QString& path)
 {
     isDocument(path);
-    const QFileInfo info(path);
-    if (info.isDir())
+    const files::PathKind kind = files::KindOf(path);
+    if (kind == files::PathKind::Folder)
         throw SettingsError(QStringLiteral("Cannot create file %1: %2").arg(path, qt_error_string(EISDIR)));
     // A FIFO or a device is written to in place; a file is made in its folder, which is not made.
-    const QFileInfo folder(info.absolutePath());
-    if (info.exists() && !info.isFile() ? !info.isWritable() : !folder.isDir() || !folder.isWritable())
+    const QString folder = QFileInfo(path).absolutePath();
+    const bool folderThere = files::KindOf(folder) == files::PathKind::Folder;
+    if (kind == files::PathKind::Other ? !files::MayWrite(path) : !folderThere || !files::MayWrite(folder))
         throw SettingsError(QStringLiteral("Cannot create file %1: %2")
-                                .arg(path, qt_error_string(folder.isDir() || info.exists() ? EACCES : ENOENT)));
+                                .arg(path, qt_error_string(folderThere || kind != files::PathKind::Missing ? EACCES : ENOENT)));
 }
 
 } // namespace settings

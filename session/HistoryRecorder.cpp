@@ -1,9 +1,10 @@
 #include "session/HistoryRecorder.h"
 
+#include "common/Files.h"
+#include "common/NativePath.h"
 #include "firmware/Package.h"
 
 #include <QCryptographicHash>
-#include <QFile>
 #include <QFileInfo>
 
 HistoryRecorder::HistoryRecorder(HistoryStore& store, FrontEnd frontEnd)
@@ -94,14 +95,16 @@ void HistoryRecorder::packageChosen(const QString& path)
 {
     if (!pending_ || path.isEmpty())
         return;
-    pending_->packageName = QFileInfo(path).fileName();
-    // The package check refuses what is larger; such a file is not read here either.
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || file.size() > firmware::kMaxPackageBytes || !file.open(QIODevice::ReadOnly))
-        return;
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (hash.addData(&file))
-        pending_->packageSha256 = hash.result().toHex();
+    // The name as messages show it: the history's text holds no bytes outside UTF-8.
+    pending_->packageName = ShownText(QFileInfo(path).fileName());
+    // The package check refuses what is larger; such a file is not hashed here either.
+    try {
+        const QByteArray bytes = files::ReadRegularFile(path, firmware::kMaxPackageBytes + 1);
+        if (bytes.size() <= firmware::kMaxPackageBytes)
+            pending_->packageSha256 = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+    } catch (const files::FileError&) {
+        // No hash for a package that cannot be read; the update tells why.
+    }
 }
 
 void HistoryRecorder::result(bool ok, bool reachedServo, const QString& line)

@@ -10,6 +10,9 @@
 // program in the middle of a command and see what the servo holds afterwards: its parameter
 // memory and a count of what its bootloader changed in all (erase frames and flash bytes written). Each save replaces the
 // file whole (written beside it, then renamed), so a killed process leaves one state or the other.
+// For tests that kill a program mid-command: the simulated servo is kept in the file this names.
+inline constexpr char kServoFileVariable[] = "SERVOPROG_SIM_SERVO_FILE";
+
 class SimServoFile {
 public:
     explicit SimServoFile(QString path);

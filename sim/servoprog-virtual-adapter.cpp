@@ -6,6 +6,8 @@
 #include "link/Protocol.h"
 #include "sim/FaultOption.h"
 #include "sim/SimAdapter.h"
+#include "sim/SimController.h"
+#include "sim/SimServoFile.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -15,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <system_error>
 
@@ -60,6 +63,9 @@ struct Settings {
     std::vector<SimFault> faults;
     int replugAfterMs = -1;
     QString dumpFile;
+    int bootReplyMs = 0;
+    int servoReplyMs = 0;
+    QString servoFile;
 };
 
 // Reads the command line; prints the reason and exits with status 2 on anything it cannot use.
@@ -68,7 +74,10 @@ Settings readCommandLine(const QCoreApplication& app)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Makes the simulated servo programming adapter a HID device of this machine through /dev/uhid "
-        "(vendor 0x0471, product 0x13AA) and answers its reports until SIGTERM or SIGINT."));
+        "(vendor 0x0471, product 0x13AA) and answers its reports until SIGTERM or SIGINT. "
+        "%1 and %2 slow the replies, as with --simulate; %3 keeps the servo in a file.")
+                                         .arg(QLatin1String(kBootReplyVariable), QLatin1String(kServoReplyVariable),
+                                              QLatin1String(kServoFileVariable)));
     parser.addHelpOption();
     const QCommandLineOption servo(QStringLiteral("servo"),
                                    QStringLiteral("The servo behind the adapter: 850 (default), 855, 760 or none."),
@@ -135,6 +144,14 @@ Settings readCommandLine(const QCoreApplication& app)
     if (parser.isSet(replugAfter))
         settings.replugAfterMs = number(replugAfter, 0, 3600000);
     settings.dumpFile = parser.value(dump);
+    QString delayError;
+    const std::optional<int> bootReplyMs = ReplyDelayFromEnvironment(kBootReplyVariable, &delayError);
+    const std::optional<int> servoReplyMs = ReplyDelayFromEnvironment(kServoReplyVariable, &delayError);
+    if (!bootReplyMs || !servoReplyMs)
+        refuse(delayError);
+    settings.bootReplyMs = *bootReplyMs;
+    settings.servoReplyMs = *servoReplyMs;
+    settings.servoFile = qEnvironmentVariable(kServoFileVariable);
     return settings;
 }
 
@@ -148,8 +165,18 @@ public:
     {
         adapter_.servo = settings.servo;
         adapter_.mode = settings.mode;
+        adapter_.bootReplyDelayMs = settings.bootReplyMs;
+        adapter_.servoReplyDelayMs = settings.servoReplyMs;
+        adapter_.keepsReceived = false;
         for (const SimFault& fault : settings.faults)
             adapter_.addFault(fault);
+        if (!settings.servoFile.isEmpty() && adapter_.servo) {
+            // Saved at each change before the reply goes out: a program killed after any report
+            // finds what the servo holds.
+            auto file = std::make_shared<SimServoFile>(settings.servoFile);
+            file->load(*adapter_.servo);
+            adapter_.onServoChanged = [file](const SimServo& servo) { file->save(servo); };
+        }
     }
 
     bool create()

@@ -449,7 +449,7 @@ TEST_F(Scripting, ConvertBetweenBothFormats)
 namespace {
 
 // help CMD, --, --quiet, and files a script names: output names checked before a servo is touched,
-// no folder made, a FIFO written to and left a FIFO, names that are not UTF-8 refused.
+// no folder made, a FIFO written to and left a FIFO.
 TEST_F(Scripting, ScriptConventions)
 {
     EXPECT_EQ(run({QStringLiteral("help"), QStringLiteral("set")}).out,
@@ -532,14 +532,6 @@ TEST_F(Scripting, ScriptConventions)
     EXPECT_EQ(homeless.exitCode(), exitcode::kBadInput);
     EXPECT_TRUE(homeless.readAllStandardError().contains("HOME is not set"));
 
-    // A name that is not UTF-8 would name another file once Qt has read it.
-    const Finished notUtf8 = RunProgram(QStringLiteral("/bin/sh"),
-                                        {QStringLiteral("-c"), QStringLiteral("exec \"$0\" --simulate read -o \"$1/$(printf '\\377').json\""),
-                                         QStringLiteral(SERVOPROG_CLI), dir.path()});
-    EXPECT_EQ(notUtf8.exitCode, exitcode::kBadInput);
-    EXPECT_TRUE(notUtf8.err.contains(QLatin1String("is not UTF-8 text"))) << notUtf8.err.toStdString();
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System).filter(QStringLiteral(".json")).size(), 2)
-        << "-a.json and fifo.json only";
 }
 
 } // namespace

@@ -228,25 +228,30 @@ TEST(SettingsFile, FilesByTheirExtension)
 }
 
 #ifndef _WIN32
-// A file written anew is readable by others; a file replaced keeps what its owner allowed, and no
-// pending file stays beside it.
+// A file written anew gets the permissions the user's mask leaves; a file replaced keeps what its
+// owner allowed, and no pending file stays beside it.
 TEST(SettingsFile, ReplacingAFileKeepsItsPermissions)
 {
-    QTemporaryDir dir;
-    const QString fresh = dir.filePath(QStringLiteral("fresh.svo"));
-    const QString kept = dir.filePath(QStringLiteral("kept.json"));
-    SaveSettingsFile(fresh, Family::Full850, configBlock(), kServo);
-    SaveSettingsFile(kept, Family::Full850, configBlock(), kServo);
-    ASSERT_EQ(::chmod(QFile::encodeName(kept).constData(), 0600), 0);
-    SaveSettingsFile(kept, Family::Full850, configBlock(), kServo);
     const auto mode = [](const QString& path) {
         struct stat status {};
         EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
         return status.st_mode & 0777;
     };
-    EXPECT_EQ(mode(fresh), 0644U);
-    EXPECT_EQ(mode(kept), 0600U);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"fresh.svo", "kept.json"}));
+    for (const mode_t mask : {0022U, 0077U, 0002U}) {
+        SCOPED_TRACE(mask);
+        QTemporaryDir dir;
+        const QString fresh = dir.filePath(QStringLiteral("fresh.svo"));
+        const QString kept = dir.filePath(QStringLiteral("kept.json"));
+        const mode_t before = ::umask(mask);
+        SaveSettingsFile(fresh, Family::Full850, configBlock(), kServo);
+        SaveSettingsFile(kept, Family::Full850, configBlock(), kServo);
+        ASSERT_EQ(::chmod(QFile::encodeName(kept).constData(), 0640), 0);
+        SaveSettingsFile(kept, Family::Full850, configBlock(), kServo);
+        ::umask(before);
+        EXPECT_EQ(mode(fresh), 0666U & ~mask);
+        EXPECT_EQ(mode(kept), 0640U);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"fresh.svo", "kept.json"}));
+    }
 }
 #endif
 

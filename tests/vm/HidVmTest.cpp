@@ -12,6 +12,8 @@
 #include "link/ServoIdentity.h"
 #include "sim/SimAdapter.h"
 #include "sim/SimController.h"
+#include "sim/SimServoFile.h"
+#include "tests/support/KillRuns.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
@@ -41,6 +43,7 @@
 namespace {
 
 const QString kVirtualAdapter = QStringLiteral(SERVOPROG_VIRTUAL_ADAPTER);
+const QString kCli = QStringLiteral(SERVOPROG_CLI);
 const QString kDemoPackage = QStringLiteral(SERVOPROG_DEMO_PACKAGE);
 const QString kRuleFile = QStringLiteral(SERVOPROG_UDEV_RULE);
 const QString kInstalledRule = QStringLiteral("/etc/udev/rules.d/70-servoprog.rules");
@@ -316,6 +319,26 @@ TEST_F(VirtualAdapter, ReadWriteDefaultAndUpdateReachTheServo)
     EXPECT_EQ(memory, bytes(factory.factory));
     EXPECT_EQ(flashNow, bytes(flash));
     EXPECT_NE(flashNow, bytes(factory.flash));
+}
+
+// The kill test of tests/cli on the real controller: servoprog-cli finds the virtual adapter
+// through hidraw, and the adapter, slowed, keeps its servo in the lane's file. A few kills, late
+// in each run, since every run costs seconds here; the simulator's run makes hundreds.
+TEST_F(VirtualAdapter, KilledCommandsLeaveTheServoAndTheHistoryInAgreement)
+{
+    constexpr int kKills = 8;
+    constexpr std::uint32_t kSeed = 20261226;
+    KillLane lane(kCli, kDemoPackage, {});
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(kServoFileVariable), lane.servoFile());
+    environment.insert(QLatin1String(kServoReplyVariable), QStringLiteral("3"));
+    environment.insert(QLatin1String(kBootReplyVariable), QStringLiteral("0"));
+    adapter_.setProcessEnvironment(environment);
+    plugIn();
+    ASSERT_TRUE(waitFor([] { return !adapterNode().isEmpty(); }));
+    lane.setSettle([this] { dumpNow(); });
+    lane.setEarliestKill(0.5);
+    EXPECT_GE(lane.killRuns(kKills, kSeed).kills, kKills);
 }
 
 TEST_F(VirtualAdapter, UnpluggedDuringReadFailsAtOnceAndIsTakenAgain)
