@@ -119,7 +119,8 @@ TEST(FileNames, EveryCommandUsesTheNameItWasGivenByteForByte)
     };
     const Name names[] = {
         {"0xFF", QByteArray("\xFF"), "\\xFF"},
-        {"a lone continuation byte", QByteArray("a\x80z"), "a\\x80z"},
+        {"0x80", QByteArray("\x80"), "\\x80"},
+        {"a lone continuation byte", QByteArray("a\xBFz"), "a\\xBFz"},
         {"a sequence cut short", QByteArray("\xE2\x82-"), "\\xE2\\x82-"},
         {"a surrogate encoded as UTF-8", QByteArray("\xED\xB2\x80"), "\\xED\\xB2\\x80"},
         {"valid UTF-8", QByteArray("\xC3\xBC"), "\xC3\xBC"},
