@@ -241,7 +241,7 @@ void TForm1::imgOpenClick()
             return box.exec() == QMessageBox::Yes;
         });
         if (!opened.reason.isEmpty())
-            showException(this, opened.reason);
+            showException(this, opened.reason.translated());
     });
 }
 
@@ -253,7 +253,7 @@ void TForm1::imgSaveClick()
             return;
         const CommandResult saved = session_.saveConfig(path);
         if (!saved.reason.isEmpty())
-            showException(this, saved.reason);
+            showException(this, saved.reason.translated());
     });
 }
 
@@ -267,7 +267,7 @@ void TForm1::imgUPFClick()
             updateProgress_->setValue(updateProgress_->maximum());
         // A package that cannot be used ends in a message box instead, whose modality drops them.
         if (!result.reason.isEmpty())
-            showException(this, result.reason);
+            showException(this, result.reason.translated());
         else
             DiscardQueuedInput();
     });

@@ -1,5 +1,7 @@
 #include "cli/Backup.h"
 
+#include "common/Files.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -35,9 +37,11 @@ QString reserveFile(const QString& folder, const QString& stem)
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return path;
         if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
-            throw SettingsError(QStringLiteral("Cannot create file %1: %2").arg(path, file.errorString()));
+            throw SettingsError(
+                files::FileError::said(files::FileError::Step::Replace, path, Phrase::plain(file.errorString())));
     }
-    throw SettingsError(QStringLiteral("no free name for a backup in %1").arg(folder));
+    // Only the command line makes backups: its words stay English.
+    throw SettingsError(Phrase::plain(QStringLiteral("no free name for a backup in %1").arg(folder)));
 }
 
 } // namespace
@@ -77,7 +81,7 @@ QString SaveBackup(const BackupTarget& target, Family family, const ParamBlockBy
         return target.file;
     }
     if (target.makeFolder && !QDir().mkpath(target.folder))
-        throw SettingsError(QStringLiteral("the backup folder %1 cannot be made").arg(target.folder));
+        throw SettingsError(Phrase::plain(QStringLiteral("the backup folder %1 cannot be made").arg(target.folder)));
     const QString stem = fileStem(servo.name) + QLatin1Char('-') +
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")) +
                          QLatin1Char('-') + QString::number(QCoreApplication::applicationPid());

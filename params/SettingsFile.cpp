@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <utility>
 
 // Settings files on disk: which format a name asks for, reading only regular files, and replacing
 // a file only when its new content is complete.
@@ -21,13 +22,13 @@ void writeAtomically(const QString& path, const QByteArray& bytes)
     if (info.exists() && !info.isFile() && !info.isDir()) {
         QFile stream(path);
         if (!stream.open(QIODevice::WriteOnly) || stream.write(bytes) != bytes.size() || !stream.flush())
-            throw SettingsError(QStringLiteral("Cannot create file %1: %2").arg(path, stream.errorString()));
+            throw SettingsError(files::FileError::said(files::FileError::Step::Replace, path, Phrase::plain(stream.errorString())));
         return;
     }
     try {
         files::ReplaceFile(path, bytes);
     } catch (const files::FileError& e) {
-        throw SettingsError(e.message());
+        throw SettingsError(e.phrase());
     }
 }
 
@@ -36,7 +37,7 @@ QByteArray readRegular(const QString& path, qint64 limit)
     try {
         return files::ReadRegularFile(path, limit);
     } catch (const files::FileError& e) {
-        throw SettingsError(e.message());
+        throw SettingsError(e.phrase());
     }
 }
 
@@ -51,14 +52,16 @@ bool isDocument(const QString& path)
 {
     const bool json = hasSuffix(path, "json");
     if (!json && !hasSuffix(path, "svo"))
-        throw SettingsError(QStringLiteral("%1: unknown kind of file (use .svo or .json)").arg(path));
+        throw SettingsError(Phrase(QT_TRANSLATE_NOOP("Phrase", "%1: unknown kind of file (use .svo or .json)"),
+                                   {Phrase::plain(path)}));
     return json;
 }
 
 } // namespace
 
-SettingsError::SettingsError(const QString& message)
-    : std::runtime_error(message.toStdString())
+SettingsError::SettingsError(Phrase message)
+    : std::runtime_error(message.english().toStdString())
+    , phrase_(std::move(message))
 {
 }
 
@@ -84,17 +87,20 @@ SettingsSource LoadSettingsFile(const QString& path, std::optional<Family> svoFa
 SettingsSource DocumentSource(const QByteArray& bytes, const QString& name)
 {
     if (bytes.size() > kDocumentLimit)
-        throw SettingsError(QStringLiteral("%1: too large for a settings document").arg(name));
+        throw SettingsError(Phrase(QT_TRANSLATE_NOOP("Phrase", "%1: too large for a settings document"), {Phrase::plain(name)}));
     return FromJson(bytes, name);
 }
 
 SettingsSource ConfigSource(const QByteArray& bytes, std::optional<Family> family, const QString& name)
 {
     if (bytes.size() != kParamBlockSize)
-        throw SettingsError(QStringLiteral("%1: %2 bytes; a configuration file holds exactly %3")
-                                .arg(name, bytes.size() > kParamBlockSize ? QStringLiteral("more than 95")
-                                                                          : QString::number(bytes.size()))
-                                .arg(kParamBlockSize));
+        throw SettingsError(Phrase(QT_TRANSLATE_NOOP("Phrase", "%1: %2 bytes; a configuration file holds exactly %3"),
+                                   {Phrase::plain(name),
+                                    bytes.size() > kParamBlockSize
+                                        ? Phrase(QT_TRANSLATE_NOOP("Phrase", "more than %1"),
+                                                 {Phrase::plain(QString::number(kParamBlockSize))})
+                                        : Phrase::plain(QString::number(bytes.size())),
+                                    Phrase::plain(QString::number(kParamBlockSize))}));
     SettingsSource source;
     std::copy(bytes.begin(), bytes.end(), source.block.begin());
     CheckConfigName(source.block, name);
@@ -139,12 +145,13 @@ void CheckSettingsOutput(const QString& path)
     isDocument(path);
     const QFileInfo info(path);
     if (info.isDir())
-        throw SettingsError(QStringLiteral("Cannot create file %1: %2").arg(path, qt_error_string(EISDIR)));
+        throw SettingsError(files::FileError::said(files::FileError::Step::Replace, path, Phrase::plain(qt_error_string(EISDIR))));
     // A FIFO or a device is written to in place; a file is made in its folder, which is not made.
     const QFileInfo folder(info.absolutePath());
     if (info.exists() && !info.isFile() ? !info.isWritable() : !folder.isDir() || !folder.isWritable())
-        throw SettingsError(QStringLiteral("Cannot create file %1: %2")
-                                .arg(path, qt_error_string(folder.isDir() || info.exists() ? EACCES : ENOENT)));
+        throw SettingsError(files::FileError::said(
+            files::FileError::Step::Replace, path,
+            Phrase::plain(qt_error_string(folder.isDir() || info.exists() ? EACCES : ENOENT))));
 }
 
 } // namespace settings
