@@ -93,12 +93,18 @@ TForm1::TForm1(HidDeviceController& jv1, HistoryStore& history, QWidget* parent)
     connect(history_, &HistoryStore::troubleFound, this, [showNotice](const Phrase& why) {
         showNotice(tr("This operation was done on the servo, but %1.").arg(why.translated()));
     });
-    // A change a killed program left half done is told once, at the next start of any front end.
-    QStringList interrupted;
-    for (const HistoryEntry& e : HistoryConnection(history).takeInterrupted())
-        interrupted << tr("History entry %1 was %2.").arg(e.id).arg(HistoryWindow::interruptedText(e.command));
-    if (!interrupted.isEmpty())
-        showNotice(interrupted.join(QLatin1Char('\n')));
+    // A change a killed program left half done is told once, at the next start of any front end:
+    // once the window is on the screen, since opening the history (a few milliseconds) is no part
+    // of showing it.
+    QTimer::singleShot(0, this, [this, showNotice] {
+        guarded(this, [this, &showNotice] {
+            QStringList interrupted;
+            for (const HistoryEntry& e : HistoryConnection(*history_).takeInterrupted())
+                interrupted << tr("History entry %1 was %2.").arg(e.id).arg(HistoryWindow::interruptedText(e.command));
+            if (!interrupted.isEmpty())
+                showNotice(interrupted.join(QLatin1Char('\n')));
+        });
+    });
     connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_H), this), &QShortcut::activated, this, &TForm1::showHistory);
 }
 
