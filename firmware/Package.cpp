@@ -156,8 +156,9 @@ void checkCharacters(const QString& line, int lineIndex)
     for (qsizetype i = 0; i < line.size(); ++i) {
         const char16_t c = line[i].unicode();
         if ((c < 0x20 && c != u'\t') || c > 0x7E)
-            refuseLine(lineIndex, Phrase(QT_TRANSLATE_NOOP("Phrase", "the byte %1 at position %2 does not belong in a package text"),
-                                         {Phrase::plain(hexByte(c)), number(i + 1)}));
+            refuseLine(lineIndex,
+                       Phrase(QT_TRANSLATE_NOOP("Phrase", "the byte %1 at position %2 does not belong in a package text"),
+                              {Phrase::plain(hexByte(c)), number(i + 1)}));
     }
 }
 
@@ -214,7 +215,8 @@ QStringList linesOfText(const QByteArray& text, const QString& package)
 {
     QStringList lines = SplitPackageText(text);
     if (lines.isEmpty())
-        throw PackageError(Phrase(QT_TRANSLATE_NOOP("Phrase", "The firmware package \"%1\" holds no text."), {Phrase::plain(package)}));
+        throw PackageError(
+            Phrase(QT_TRANSLATE_NOOP("Phrase", "The firmware package \"%1\" holds no text."), {Phrase::plain(package)}));
     try {
         CheckPackageLines(lines);
     } catch (const PackageError& e) {
@@ -234,15 +236,17 @@ void checkInputFile(const QString& path, InputKind kind)
     const QFileInfo file(path);
     const Phrase named = Phrase::plain(path);
     if (!file.exists() && !file.isSymLink())
-        throw PackageError(package ? Phrase(QT_TRANSLATE_NOOP("Phrase", "Cannot open the firmware package \"%1\": no such file."), {named})
-                                   : Phrase(QT_TRANSLATE_NOOP("Phrase", "Cannot open the text \"%1\": no such file."), {named}));
+        throw PackageError(Phrase(package ? QT_TRANSLATE_NOOP("Phrase", "Cannot open the firmware package \"%1\": no such file.")
+                                          : QT_TRANSLATE_NOOP("Phrase", "Cannot open the text \"%1\": no such file."),
+                                  {named}));
     if (!file.isFile())
-        throw PackageError(package ? Phrase(QT_TRANSLATE_NOOP("Phrase", "\"%1\" is not a firmware package: it is not a regular file."), {named})
-                                   : Phrase(QT_TRANSLATE_NOOP("Phrase", "\"%1\" is not a package text: it is not a regular file."), {named}));
-    const Phrase limit = number(kMaxPackageBytes >> 20);
+        throw PackageError(Phrase(package ? QT_TRANSLATE_NOOP("Phrase", "\"%1\" is not a firmware package: it is not a regular file.")
+                                          : QT_TRANSLATE_NOOP("Phrase", "\"%1\" is not a package text: it is not a regular file."),
+                                  {named}));
     if (file.size() > kMaxPackageBytes)
-        throw PackageError(package ? Phrase(QT_TRANSLATE_NOOP("Phrase", "\"%1\" is not a firmware package: it is larger than %2 MiB."), {named, limit})
-                                   : Phrase(QT_TRANSLATE_NOOP("Phrase", "\"%1\" is not a package text: it is larger than %2 MiB."), {named, limit}));
+        throw PackageError(Phrase(package ? QT_TRANSLATE_NOOP("Phrase", "\"%1\" is not a firmware package: it is larger than %2 MiB.")
+                                          : QT_TRANSLATE_NOOP("Phrase", "\"%1\" is not a package text: it is larger than %2 MiB."),
+                                  {named, number(kMaxPackageBytes >> 20)}));
 }
 
 // A file beside the destination that replaces it only once it is complete, so that a failure
@@ -400,7 +404,8 @@ void CheckPackageLines(const QStringList& lines)
     if (!hasData)
         throw PackageError(Phrase(QT_TRANSLATE_NOOP("Phrase", "the package holds no data record")));
     if (!lastIsEndOfFile)
-        refuseLine(lastRecord, Phrase(QT_TRANSLATE_NOOP("Phrase", "the records do not end with an end-of-file record (:00000001FF)")));
+        refuseLine(lastRecord,
+                   Phrase(QT_TRANSLATE_NOOP("Phrase", "the records do not end with an end-of-file record (:00000001FF)")));
 }
 
 PackageHeader ParsePackageHeader(const QStringList& lines)

@@ -22,7 +22,8 @@ void writeAtomically(const QString& path, const QByteArray& bytes)
     if (info.exists() && !info.isFile() && !info.isDir()) {
         QFile stream(path);
         if (!stream.open(QIODevice::WriteOnly) || stream.write(bytes) != bytes.size() || !stream.flush())
-            throw SettingsError(files::FileError::said(files::FileError::Step::Replace, path, Phrase::plain(stream.errorString())));
+            throw SettingsError(
+                files::FileError::said(files::FileError::Step::Replace, path, Phrase::plain(stream.errorString())));
         return;
     }
     try {
@@ -145,7 +146,8 @@ void CheckSettingsOutput(const QString& path)
     isDocument(path);
     const QFileInfo info(path);
     if (info.isDir())
-        throw SettingsError(files::FileError::said(files::FileError::Step::Replace, path, Phrase::plain(qt_error_string(EISDIR))));
+        throw SettingsError(
+            files::FileError::said(files::FileError::Step::Replace, path, Phrase::plain(qt_error_string(EISDIR))));
     // A FIFO or a device is written to in place; a file is made in its folder, which is not made.
     const QFileInfo folder(info.absolutePath());
     if (info.exists() && !info.isFile() ? !info.isWritable() : !folder.isDir() || !folder.isWritable())
