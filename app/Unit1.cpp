@@ -7,6 +7,7 @@
 #include "firmware/Unit2.h"
 #include "history/HistoryStore.h"
 #include "widgets/AccessibleControls.h"
+#include "widgets/AfterFirstPaint.h"
 #include "widgets/CornerButton.h"
 #include "widgets/FileDialog.h"
 #include "widgets/Guarded.h"
@@ -96,7 +97,7 @@ TForm1::TForm1(HidDeviceController& jv1, HistoryStore& history, QWidget* parent)
     // A change a killed program left half done is told once, at the next start of any front end:
     // once the window is on the screen, since opening the history (a few milliseconds) is no part
     // of showing it.
-    QTimer::singleShot(0, this, [this, showNotice] {
+    new AfterFirstPaint(*this, [this, showNotice] {
         guarded(this, [this, &showNotice] {
             QStringList interrupted;
             for (const HistoryEntry& e : HistoryConnection(*history_).takeInterrupted())
@@ -104,7 +105,7 @@ TForm1::TForm1(HidDeviceController& jv1, HistoryStore& history, QWidget* parent)
             if (!interrupted.isEmpty())
                 showNotice(interrupted.join(QLatin1Char('\n')));
         });
-    });
+    }, this);
     connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_H), this), &QShortcut::activated, this, &TForm1::showHistory);
 }
 
