@@ -10,6 +10,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 QStringList GuidePlaces(const QString& programFolder)
 {
     const QDir folder(programFolder);
@@ -18,11 +20,27 @@ QStringList GuidePlaces(const QString& programFolder)
             QString::fromLatin1(appinfo::kGuideIndex)};
 }
 
-QString FindGuide(const QString& programFolder)
+QString GuideInLanguage(const QString& index, const QLocale& language)
+{
+    const QFileInfo english(index);
+    // As the translations are found: each of the language's names, then shorter ("de_CH", "de").
+    for (QString name : language.uiLanguages()) {
+        name.replace(QLatin1Char('-'), QLatin1Char('_'));
+        for (; !name.isEmpty(); name.truncate(std::max<qsizetype>(name.lastIndexOf(QLatin1Char('_')), 0))) {
+            const QString page = english.dir().filePath(english.completeBaseName() + QLatin1Char('.') + name
+                                                        + QLatin1Char('.') + english.suffix());
+            if (QFileInfo(page).isFile())
+                return page;
+        }
+    }
+    return index;
+}
+
+QString FindGuide(const QString& programFolder, const QLocale& language)
 {
     for (const QString& place : GuidePlaces(programFolder))
         if (QFileInfo(place).isFile())
-            return place;
+            return GuideInLanguage(place, language);
     return {};
 }
 

@@ -309,7 +309,7 @@ void HistoryWindow::loadIntoEditor()
     if (e == nullptr || !e->before)
         return;
     const CommandResult shown = session_.showRecordedBlock(e->servo, *e->before, e->id);
-    message_->setText(!shown.ok() ? tr("Not loaded: %1").arg(shown.reason)
+    message_->setText(!shown.ok() ? tr("Not loaded: %1").arg(shown.reason.translated())
                                   : tr("The settings from before entry %1 are on the page: WRITE puts them on the servo.")
                                         .arg(e->id));
 }

@@ -7,6 +7,7 @@
 #include "firmware/Unit2.h"
 #include "history/HistoryStore.h"
 #include "widgets/AccessibleControls.h"
+#include "widgets/AfterFirstPaint.h"
 #include "widgets/CornerButton.h"
 #include "widgets/FileDialog.h"
 #include "widgets/Guarded.h"
@@ -93,12 +94,18 @@ TForm1::TForm1(HidDeviceController& jv1, HistoryStore& history, QWidget* parent)
     connect(history_, &HistoryStore::troubleFound, this, [showNotice](const Phrase& why) {
         showNotice(tr("This operation was done on the servo, but %1.").arg(why.translated()));
     });
-    // A change a killed program left half done is told once, at the next start of any front end.
-    QStringList interrupted;
-    for (const HistoryEntry& e : HistoryConnection(history).takeInterrupted())
-        interrupted << tr("History entry %1 was %2.").arg(e.id).arg(HistoryWindow::interruptedText(e.command));
-    if (!interrupted.isEmpty())
-        showNotice(interrupted.join(QLatin1Char('\n')));
+    // A change a killed program left half done is told once, at the next start of any front end:
+    // once the window is on the screen, since opening the history (a few milliseconds) is no part
+    // of showing it.
+    new AfterFirstPaint(*this, [this, showNotice] {
+        guarded(this, [this, &showNotice] {
+            QStringList interrupted;
+            for (const HistoryEntry& e : HistoryConnection(*history_).takeInterrupted())
+                interrupted << tr("History entry %1 was %2.").arg(e.id).arg(HistoryWindow::interruptedText(e.command));
+            if (!interrupted.isEmpty())
+                showNotice(interrupted.join(QLatin1Char('\n')));
+        });
+    }, this);
     connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_H), this), &QShortcut::activated, this, &TForm1::showHistory);
 }
 
@@ -241,7 +248,7 @@ void TForm1::imgOpenClick()
             return box.exec() == QMessageBox::Yes;
         });
         if (!opened.reason.isEmpty())
-            showException(this, opened.reason);
+            showException(this, opened.reason.translated());
     });
 }
 
@@ -253,7 +260,7 @@ void TForm1::imgSaveClick()
             return;
         const CommandResult saved = session_.saveConfig(path);
         if (!saved.reason.isEmpty())
-            showException(this, saved.reason);
+            showException(this, saved.reason.translated());
     });
 }
 
@@ -267,7 +274,7 @@ void TForm1::imgUPFClick()
             updateProgress_->setValue(updateProgress_->maximum());
         // A package that cannot be used ends in a message box instead, whose modality drops them.
         if (!result.reason.isEmpty())
-            showException(this, result.reason);
+            showException(this, result.reason.translated());
         else
             DiscardQueuedInput();
     });

@@ -1,6 +1,7 @@
 #include "cli/Backup.h"
 
 #include "common/FileSystem.h"
+#include "common/Files.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -37,9 +38,10 @@ QString reserveFile(const QString& folder, const QString& stem)
         if (files::OpenPath(file, path, QIODevice::WriteOnly | QIODevice::NewOnly, why))
             return path;
         if (files::KindOf(path) == files::PathKind::Missing && !files::IsSymLink(path))
-            throw SettingsError(QStringLiteral("Cannot create file %1: %2").arg(path, why));
+            throw SettingsError(files::FileError::said(files::FileError::Step::Replace, path, Phrase::plain(why)));
     }
-    throw SettingsError(QStringLiteral("no free name for a backup in %1").arg(folder));
+    // Only the command line makes backups: its words stay English.
+    throw SettingsError(Phrase::plain(QStringLiteral("no free name for a backup in %1").arg(folder)));
 }
 
 } // namespace
@@ -78,7 +80,7 @@ QString SaveBackup(const BackupTarget& target, Family family, const ParamBlockBy
         return target.file;
     }
     if (target.makeFolder && !files::MakeFolders(target.folder))
-        throw SettingsError(QStringLiteral("the backup folder %1 cannot be made").arg(target.folder));
+        throw SettingsError(Phrase::plain(QStringLiteral("the backup folder %1 cannot be made").arg(target.folder)));
     const QString stem = fileStem(servo.name) + QLatin1Char('-') +
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")) +
                          QLatin1Char('-') + QString::number(QCoreApplication::applicationPid());

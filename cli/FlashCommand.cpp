@@ -179,7 +179,7 @@ int Cli::flash()
     const CommandResult updated = session.updateFirmware(cipher, prompts);
     progress.finish(updated.ok());
     if (!updated.reason.isEmpty())
-        return fail(exitcode::kBadInput, updated.reason);
+        return fail(exitcode::kBadInput, updated.reason.english());
     const bool lost = entryLost(session);
     if (prompts.abandoned())
         return fail(exitcode::kInterrupted,

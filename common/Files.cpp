@@ -6,39 +6,38 @@
 
 #include <QFile>
 
+#include <utility>
+#include <vector>
+
 namespace files {
 
-namespace {
-
-QString describe(FileError::Step step, const QString& name, const QString& reason)
-{
-    const QString path = ShownText(name);
-    switch (step) {
-    case FileError::Step::NotRegular:
-        return QStringLiteral("%1: %2, not a regular file").arg(path, reason);
-    case FileError::Step::Open:
-        return QStringLiteral("Cannot open file %1: %2").arg(path, reason);
-    case FileError::Step::Read:
-        return QStringLiteral("Cannot read file %1: %2").arg(path, reason);
-    case FileError::Step::Replace:
-        break;
-    }
-    return QStringLiteral("Cannot create file %1: %2").arg(path, reason);
-}
-
-} // namespace
-
 FileError::FileError(Step step, const QString& path, const QString& reason)
-    : std::runtime_error(describe(step, path, reason).toStdString())
+    : std::runtime_error(said(step, path, Phrase::plain(reason)).english().toStdString())
     , step_(step)
     , path_(path)
     , reason_(reason)
 {
 }
 
-QString FileError::message() const
+Phrase FileError::phrase() const
 {
-    return describe(step_, path_, reason_);
+    return said(step_, path_, Phrase::plain(reason_));
+}
+
+Phrase FileError::said(Step step, const QString& path, Phrase reason)
+{
+    std::vector<Phrase> args{Phrase::plain(ShownText(path)), std::move(reason)};
+    switch (step) {
+    case Step::NotRegular:
+        return Phrase(QT_TRANSLATE_NOOP("Phrase", "%1: %2, not a regular file"), std::move(args));
+    case Step::Open:
+        return Phrase(QT_TRANSLATE_NOOP("Phrase", "Cannot open file %1: %2"), std::move(args));
+    case Step::Read:
+        return Phrase(QT_TRANSLATE_NOOP("Phrase", "Cannot read file %1: %2"), std::move(args));
+    case Step::Replace:
+        break;
+    }
+    return Phrase(QT_TRANSLATE_NOOP("Phrase", "Cannot create file %1: %2"), std::move(args));
 }
 
 PendingFile::PendingFile(const QString& destination)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Phrase.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -24,7 +26,10 @@ public:
     const QString& path() const { return path_; }
     const QString& reason() const { return reason_; }
     // "Cannot open file <path>: <reason>" and alike; "<path>: <reason>, not a regular file".
-    QString message() const;
+    Phrase phrase() const;
+    // The same words for a failure at `step` whose reason is a phrase of its own.
+    static Phrase said(Step step, const QString& path, Phrase reason);
+    QString message() const { return phrase().english(); }
 
 private:
     Step step_;

@@ -24,10 +24,32 @@ int hexDigit(QChar c)
     return HexDigitValue(c.unicode());
 }
 
-// Messages about a line name it as an editor counts, from 1.
-[[noreturn]] void refuseLine(int lineIndex, const QString& problem)
+Phrase number(qint64 n)
 {
-    throw PackageError(QStringLiteral("line %1: %2").arg(lineIndex + 1).arg(problem), lineIndex);
+    return Phrase::plain(QString::number(n));
+}
+
+// Messages about a line name it as an editor counts, from 1.
+Phrase atLine(int lineIndex, Phrase problem)
+{
+    return Phrase(QT_TRANSLATE_NOOP("Phrase", "line %1: %2"), {number(lineIndex + 1), std::move(problem)});
+}
+
+[[noreturn]] void refuseLine(int lineIndex, Phrase problem)
+{
+    throw PackageError(atLine(lineIndex, std::move(problem)), lineIndex);
+}
+
+Phrase noMarker()
+{
+    return atLine(0, Phrase(QT_TRANSLATE_NOOP("Phrase", "the header line has no \"@\"")));
+}
+
+// A package that decrypted but cannot be used, and why.
+Phrase unusable(const QString& package, Phrase why)
+{
+    return Phrase(QT_TRANSLATE_NOOP("Phrase", "The firmware package \"%1\" cannot be used: %2."),
+                  {Phrase::plain(package), std::move(why)});
 }
 
 QString hexByte(uint value)
@@ -42,14 +64,15 @@ std::uint8_t readPair(const QString& line, int position, int lineIndex)
     const qsizetype at = position - 1;
     const qsizetype available = std::clamp<qsizetype>(line.size() - at, 0, 2);
     if (available == 0)
-        refuseLine(lineIndex, QStringLiteral("the line ends before positions %1-%2, which must hold a hexadecimal pair")
-                                  .arg(position).arg(position + 1));
+        refuseLine(lineIndex, Phrase(QT_TRANSLATE_NOOP("Phrase", "the line ends before positions %1-%2, which must hold a "
+                                                                 "hexadecimal pair"),
+                                     {number(position), number(position + 1)}));
     int value = 0;
     for (qsizetype i = 0; i < available; ++i) {
         const int digit = hexDigit(line[at + i]);
         if (digit < 0)
-            refuseLine(lineIndex, QStringLiteral("\"%1\" at positions %2-%3 is not a hexadecimal pair")
-                                      .arg(line.mid(at, available)).arg(position).arg(position + 1));
+            refuseLine(lineIndex, Phrase(QT_TRANSLATE_NOOP("Phrase", "\"%1\" at positions %2-%3 is not a hexadecimal pair"),
+                                         {Phrase::plain(line.mid(at, available)), number(position), number(position + 1)}));
         value = 16 * value + digit;
     }
     return static_cast<std::uint8_t>(value);
@@ -68,7 +91,8 @@ RecordPairs readRecordPairs(const QString& line, int lineIndex)
 {
     const qsizetype pairs = std::max<qsizetype>(line.size() - 1, 0) / 2;
     if (pairs > kMaxRecordPairs)
-        refuseLine(lineIndex, QStringLiteral("%1 pairs are too many for one record (at most %2)").arg(pairs).arg(kMaxRecordPairs));
+        refuseLine(lineIndex, Phrase(QT_TRANSLATE_NOOP("Phrase", "%1 pairs are too many for one record (at most %2)"),
+                                     {number(pairs), number(kMaxRecordPairs)}));
     RecordPairs record;
     record.work.fill(0xFF);
     record.work[0] = kDataFrameCode;
@@ -77,7 +101,8 @@ RecordPairs readRecordPairs(const QString& line, int lineIndex)
         record.work[static_cast<std::size_t>(k + 1)] = readPair(line, static_cast<int>(2 * k + 2), lineIndex);
     const int count = record.work[1];
     if (count > kMaxDataCount)
-        refuseLine(lineIndex, QStringLiteral("the data count %1 is above %2, the most one record may hold").arg(count).arg(kMaxDataCount));
+        refuseLine(lineIndex, Phrase(QT_TRANSLATE_NOOP("Phrase", "the data count %1 is above %2, the most one record may hold"),
+                                     {number(count), number(kMaxDataCount)}));
     return record;
 }
 
@@ -93,14 +118,16 @@ void checkRecordSum(const std::uint8_t* bytes, int available, int lineIndex)
     const int count = bytes[0];
     const int length = count + kRecordOverhead;
     if (available < length)
-        refuseLine(lineIndex, QStringLiteral("the record is cut short: with %1 data bytes it needs %2 pairs after \":\", the line holds %3")
-                                  .arg(count).arg(length).arg(available));
+        refuseLine(lineIndex, Phrase(QT_TRANSLATE_NOOP("Phrase", "the record is cut short: with %1 data bytes it needs %2 "
+                                                                 "pairs after \":\", the line holds %3"),
+                                     {number(count), number(length), number(available)}));
     unsigned sum = 0;
     for (int i = 0; i < length - 1; ++i)
         sum += bytes[i];
     const unsigned needed = (0x100 - (sum & 0xFF)) & 0xFF;
     if (bytes[length - 1] != needed)
-        refuseLine(lineIndex, QStringLiteral("the checksum is %1, the record needs %2").arg(hexByte(bytes[length - 1]), hexByte(needed)));
+        refuseLine(lineIndex, Phrase(QT_TRANSLATE_NOOP("Phrase", "the checksum is %1, the record needs %2"),
+                                     {Phrase::plain(hexByte(bytes[length - 1])), Phrase::plain(hexByte(needed))}));
 }
 
 // A line that starts with ":" holds one complete record of any type and nothing after its
@@ -117,7 +144,8 @@ std::pair<std::uint8_t, std::uint8_t> checkRecordLine(const QString& line, int l
     checkRecordSum(bytes.data(), available, lineIndex);
     const QStringView rest = QStringView(line).mid(1 + 2 * length);
     if (!rest.isEmpty() && rest != QLatin1String("$"))
-        refuseLine(lineIndex, QStringLiteral("\"%1\" follows the record's checksum").arg(rest.toString()));
+        refuseLine(lineIndex, Phrase(QT_TRANSLATE_NOOP("Phrase", "\"%1\" follows the record's checksum"),
+                                     {Phrase::plain(rest.toString())}));
     return {bytes[3], bytes[0]};
 }
 
@@ -128,8 +156,9 @@ void checkCharacters(const QString& line, int lineIndex)
     for (qsizetype i = 0; i < line.size(); ++i) {
         const char16_t c = line[i].unicode();
         if ((c < 0x20 && c != u'\t') || c > 0x7E)
-            refuseLine(lineIndex, QStringLiteral("the byte %1 at position %2 does not belong in a package text")
-                                      .arg(hexByte(c)).arg(i + 1));
+            refuseLine(lineIndex,
+                       Phrase(QT_TRANSLATE_NOOP("Phrase", "the byte %1 at position %2 does not belong in a package text"),
+                              {Phrase::plain(hexByte(c)), number(i + 1)}));
     }
 }
 
@@ -155,19 +184,22 @@ PackageKeyBytes builtInKey()
 }
 
 // The text for an AESDecFile result other than 1.
-QString decryptFailure(int result, const QString& package, const QString& destination)
+Phrase decryptFailure(int result, const QString& package, const QString& destination)
 {
+    const std::vector<Phrase> named{Phrase::plain(package)};
     switch (result) {
     case 0:
         if (!files::MayRead(package))
-            return QStringLiteral("Cannot open the firmware package \"%1\".").arg(package);
-        return QStringLiteral("Cannot write the decrypted package to \"%1\".").arg(destination);
+            return Phrase(QT_TRANSLATE_NOOP("Phrase", "Cannot open the firmware package \"%1\"."), named);
+        return Phrase(QT_TRANSLATE_NOOP("Phrase", "Cannot write the decrypted package to \"%1\"."), {Phrase::plain(destination)});
     case -1:
-        return QStringLiteral("\"%1\" is not a firmware package, or it was packed with another key.").arg(package);
+        return Phrase(QT_TRANSLATE_NOOP("Phrase", "\"%1\" is not a firmware package, or it was packed with another key."), named);
     case -2:
-        return QStringLiteral("The firmware package \"%1\" is damaged: its size does not match the length it states.").arg(package);
+        return Phrase(QT_TRANSLATE_NOOP("Phrase", "The firmware package \"%1\" is damaged: its size does not match the "
+                                                  "length it states."),
+                      named);
     default:
-        return QStringLiteral("The firmware package \"%1\" is cut short: it ends inside its data.").arg(package);
+        return Phrase(QT_TRANSLATE_NOOP("Phrase", "The firmware package \"%1\" is cut short: it ends inside its data."), named);
     }
 }
 
@@ -183,30 +215,38 @@ QStringList linesOfText(const QByteArray& text, const QString& package)
 {
     QStringList lines = SplitPackageText(text);
     if (lines.isEmpty())
-        throw PackageError(QStringLiteral("The firmware package \"%1\" holds no text.").arg(package));
+        throw PackageError(
+            Phrase(QT_TRANSLATE_NOOP("Phrase", "The firmware package \"%1\" holds no text."), {Phrase::plain(package)}));
     try {
         CheckPackageLines(lines);
     } catch (const PackageError& e) {
-        throw PackageError(QStringLiteral("The firmware package \"%1\" cannot be used: %2.")
-                               .arg(package, QString::fromStdString(e.what())),
-                           e.line());
+        throw PackageError(unusable(package, e.phrase()), e.line());
     }
     return lines;
 }
 
+// The files the package functions read.
+enum class InputKind { Package, Text };
+
 // Refused before anything is read: a FIFO or a device would block the read or never end it, and a
-// huge file would fill the memory. `what` names the file where it is missing ("the firmware
-// package"), `kind` what it is not ("a firmware package").
-void checkInputFile(const QString& path, const QString& what, const QString& kind)
+// huge file would fill the memory.
+void checkInputFile(const QString& path, InputKind kind)
 {
+    const bool package = kind == InputKind::Package;
     const files::PathKind found = files::KindOf(path);
+    const Phrase named = Phrase::plain(path);
     if (found == files::PathKind::Missing && !files::IsSymLink(path))
-        throw PackageError(QStringLiteral("Cannot open %1 \"%2\": no such file.").arg(what, path));
+        throw PackageError(Phrase(package ? QT_TRANSLATE_NOOP("Phrase", "Cannot open the firmware package \"%1\": no such file.")
+                                          : QT_TRANSLATE_NOOP("Phrase", "Cannot open the text \"%1\": no such file."),
+                                  {named}));
     if (found != files::PathKind::File)
-        throw PackageError(QStringLiteral("\"%1\" is not %2: it is not a regular file.").arg(path, kind));
+        throw PackageError(Phrase(package ? QT_TRANSLATE_NOOP("Phrase", "\"%1\" is not a firmware package: it is not a regular file.")
+                                          : QT_TRANSLATE_NOOP("Phrase", "\"%1\" is not a package text: it is not a regular file."),
+                                  {named}));
     if (files::SizeOf(path) > kMaxPackageBytes)
-        throw PackageError(QStringLiteral("\"%1\" is not %2: it is larger than %3 MiB.")
-                               .arg(path, kind).arg(kMaxPackageBytes >> 20));
+        throw PackageError(Phrase(package ? QT_TRANSLATE_NOOP("Phrase", "\"%1\" is not a firmware package: it is larger than %2 MiB.")
+                                          : QT_TRANSLATE_NOOP("Phrase", "\"%1\" is not a package text: it is larger than %2 MiB."),
+                                  {named, number(kMaxPackageBytes >> 20)}));
 }
 
 // A file beside the destination that replaces it only once it is complete, so that a failure
@@ -216,7 +256,8 @@ std::unique_ptr<files::PendingFile> pendingBeside(const QString& destination)
     try {
         return std::make_unique<files::PendingFile>(destination);
     } catch (const files::FileError& e) {
-        throw PackageError(QStringLiteral("Cannot create a file beside \"%1\": %2").arg(destination, e.reason()));
+        throw PackageError(Phrase(QT_TRANSLATE_NOOP("Phrase", "Cannot create a file beside \"%1\": %2"),
+                                  {Phrase::plain(destination), Phrase::plain(e.reason())}));
     }
 }
 
@@ -225,14 +266,15 @@ void commitPending(files::PendingFile& pending, const QString& destination)
     try {
         pending.commit();
     } catch (const files::FileError&) {
-        throw PackageError(QStringLiteral("Cannot write \"%1\".").arg(destination));
+        throw PackageError(Phrase(QT_TRANSLATE_NOOP("Phrase", "Cannot write \"%1\"."), {Phrase::plain(destination)}));
     }
 }
 
 } // namespace
 
-PackageError::PackageError(const QString& message, int line)
-    : std::runtime_error(ShownText(message).toStdString())
+PackageError::PackageError(Phrase message, int line)
+    : std::runtime_error(ShownText(message.english()).toStdString())
+    , phrase_(std::move(message))
     , line_(line)
 {
 }
@@ -260,7 +302,8 @@ PackageKeyBytes PackageKey()
     const bool wellFormed = text.size() == 2 * kPackageKeyLen &&
                             std::all_of(text.begin(), text.end(), [](char c) { return hexDigit(QLatin1Char(c)) >= 0; });
     if (!wellFormed)
-        throw PackageError(QStringLiteral("The setting %1 must hold exactly 32 hexadecimal digits.").arg(QLatin1String(kKeySetting)));
+        throw PackageError(Phrase(QT_TRANSLATE_NOOP("Phrase", "The setting %1 must hold exactly %2 hexadecimal digits."),
+                                  {Phrase::plain(QLatin1String(kKeySetting)), number(2 * kPackageKeyLen)}));
     PackageKeyBytes key{};
     for (std::size_t i = 0; i < key.size(); ++i)
         key[i] = static_cast<unsigned char>(16 * hexDigit(QLatin1Char(text[2 * i])) + hexDigit(QLatin1Char(text[2 * i + 1])));
@@ -289,16 +332,17 @@ std::optional<QStringList> LoadPackageLines(TXAes& xs1, const QString& chosenPat
 {
     if (chosenPath.isEmpty())
         return std::nullopt;
-    checkInputFile(chosenPath, QStringLiteral("the firmware package"), QStringLiteral("a firmware package"));
+    checkInputFile(chosenPath, InputKind::Package);
     // A private folder (mode 0700, unpredictable name) keeps the decrypted text from other users
     // and from planted files; it goes with everything in it when this function returns or throws.
     // tempPath() is empty when TMPDIR names no folder; the file system's root is no fallback.
     const QString tempRoot = QDir::tempPath();
     if (tempRoot.isEmpty())
-        throw PackageError(QStringLiteral("The folder for temporary files does not exist; check TMPDIR."));
+        throw PackageError(Phrase(QT_TRANSLATE_NOOP("Phrase", "The folder for temporary files does not exist; check TMPDIR.")));
     QTemporaryDir folder(tempRoot + QStringLiteral("/servoprog-XXXXXX"));
     if (!folder.isValid())
-        throw PackageError(QStringLiteral("Cannot create a private folder in \"%1\": %2").arg(tempRoot, folder.errorString()));
+        throw PackageError(Phrase(QT_TRANSLATE_NOOP("Phrase", "Cannot create a private folder in \"%1\": %2"),
+                                  {Phrase::plain(tempRoot), Phrase::plain(folder.errorString())}));
     const QString textPath = folder.filePath(QLatin1String(kTempFileName));
 
     const PackageKeyBytes key = PackageKey();
@@ -308,7 +352,8 @@ std::optional<QStringList> LoadPackageLines(TXAes& xs1, const QString& chosenPat
 
     QFile textFile(textPath);
     if (!textFile.open(QIODevice::ReadOnly))
-        throw PackageError(QStringLiteral("Cannot read the decrypted package \"%1\": %2").arg(textPath, textFile.errorString()));
+        throw PackageError(Phrase(QT_TRANSLATE_NOOP("Phrase", "Cannot read the decrypted package \"%1\": %2"),
+                                  {Phrase::plain(textPath), Phrase::plain(textFile.errorString())}));
     const QByteArray text = textFile.readAll();
     textFile.close();
     folder.remove();
@@ -357,15 +402,16 @@ void CheckPackageLines(const QStringList& lines)
         }
     }
     if (!hasData)
-        throw PackageError(QStringLiteral("the package holds no data record"));
+        throw PackageError(Phrase(QT_TRANSLATE_NOOP("Phrase", "the package holds no data record")));
     if (!lastIsEndOfFile)
-        refuseLine(lastRecord, QStringLiteral("the records do not end with an end-of-file record (:00000001FF)"));
+        refuseLine(lastRecord,
+                   Phrase(QT_TRANSLATE_NOOP("Phrase", "the records do not end with an end-of-file record (:00000001FF)")));
 }
 
 PackageHeader ParsePackageHeader(const QStringList& lines)
 {
     if (lines.isEmpty())
-        throw PackageError(QStringLiteral("The package is empty: it has no header line."));
+        throw PackageError(Phrase(QT_TRANSLATE_NOOP("Phrase", "The package is empty: it has no header line.")));
     const QString& line = lines.first();
     PackageHeader header;
     header.modelId[0] = readPair(line, 2, 0);
@@ -429,20 +475,22 @@ std::vector<PackageFrame> BuildPackageFrames(const QStringList& lines, RandomByt
 
 void CheckPackageText(const QString& plainPath)
 {
-    checkInputFile(plainPath, QStringLiteral("the text"), QStringLiteral("a package text"));
+    checkInputFile(plainPath, InputKind::Text);
     QFile file;
     QString why;
     if (!files::OpenPath(file, plainPath, QIODevice::ReadOnly, why))
-        throw PackageError(QStringLiteral("Cannot open the text \"%1\": %2").arg(plainPath, why));
+        throw PackageError(Phrase(QT_TRANSLATE_NOOP("Phrase", "Cannot open the text \"%1\": %2"),
+                                  {Phrase::plain(plainPath), Phrase::plain(why)}));
     const QStringList lines = SplitPackageText(file.readAll());
     if (lines.isEmpty())
-        throw PackageError(QStringLiteral("The text \"%1\" is empty.").arg(plainPath));
+        throw PackageError(Phrase(QT_TRANSLATE_NOOP("Phrase", "The text \"%1\" is empty."), {Phrase::plain(plainPath)}));
     try {
         CheckPackageLines(lines);
         if (!ParsePackageHeader(lines).hasMarker)
-            throw PackageError(QStringLiteral("line 1: the header line has no \"@\""), 0);
+            throw PackageError(noMarker(), 0);
     } catch (const PackageError& e) {
-        throw PackageError(QStringLiteral("The text \"%1\" cannot be packed: %2.").arg(plainPath, QString::fromStdString(e.what())),
+        throw PackageError(Phrase(QT_TRANSLATE_NOOP("Phrase", "The text \"%1\" cannot be packed: %2."),
+                                  {Phrase::plain(plainPath), e.phrase()}),
                            e.line());
     }
 }
@@ -453,7 +501,7 @@ CheckedPackage LoadCheckedPackage(TXAes& xs1, const QString& path)
     package.lines = LoadPackageLines(xs1, path).value_or(QStringList());
     package.header = ParsePackageHeader(package.lines);
     if (!package.header.hasMarker)
-        throw PackageError(QStringLiteral("The firmware package \"%1\" cannot be used: line 1: the header line has no \"@\".").arg(path), 0);
+        throw PackageError(unusable(path, noMarker()), 0);
     RandomBytes unused(0u);
     package.frames = static_cast<int>(BuildPackageFrames(package.lines, unused).size());
     return package;
@@ -462,20 +510,22 @@ CheckedPackage LoadCheckedPackage(TXAes& xs1, const QString& path)
 void PackFile(TXAes& xs1, const QString& plainPath, const QString& packagePath)
 {
     const PackageKeyBytes key = PackageKey();
-    checkInputFile(plainPath, QStringLiteral("the text"), QStringLiteral("a package text"));
+    checkInputFile(plainPath, InputKind::Text);
     if (!files::MayRead(plainPath) || !files::MayWrite(plainPath))
-        throw PackageError(QStringLiteral("\"%1\" must be readable and writable to be packed.").arg(plainPath));
+        throw PackageError(Phrase(QT_TRANSLATE_NOOP("Phrase", "\"%1\" must be readable and writable to be packed."),
+                                  {Phrase::plain(plainPath)}));
     const std::unique_ptr<files::PendingFile> out = pendingBeside(packagePath);
     xs1.SetKeyLen(kPackageKeyLen);
     if (!xs1.AESEncFile(NativePath(plainPath).constData(), NativePath(out->path()).constData(), key.data()))
-        throw PackageError(QStringLiteral("Cannot pack \"%1\" into \"%2\".").arg(plainPath, packagePath));
+        throw PackageError(Phrase(QT_TRANSLATE_NOOP("Phrase", "Cannot pack \"%1\" into \"%2\"."),
+                                  {Phrase::plain(plainPath), Phrase::plain(packagePath)}));
     commitPending(*out, packagePath);
 }
 
 void UnpackFile(TXAes& xs1, const QString& packagePath, const QString& plainPath)
 {
     const PackageKeyBytes key = PackageKey();
-    checkInputFile(packagePath, QStringLiteral("the firmware package"), QStringLiteral("a firmware package"));
+    checkInputFile(packagePath, InputKind::Package);
     const std::unique_ptr<files::PendingFile> out = pendingBeside(plainPath);
     xs1.SetKeyLen(kPackageKeyLen);
     checkDecrypted(xs1.AESDecFile(NativePath(packagePath).constData(), NativePath(out->path()).constData(), key.data()),

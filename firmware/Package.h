@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cipher/XAes.h"
+#include "common/Phrase.h"
 
 #include <QByteArray>
 #include <QString>
@@ -39,15 +40,18 @@ inline constexpr char kTempFileName[] = "var33467.log";
 using Frame = std::array<std::uint8_t, kFrameLen>;
 using PackageKeyBytes = std::array<unsigned char, kPackageKeyLen>;
 
-// A package that cannot be used, or a malformed key setting. what() says what is wrong and,
-// for a fault in the text, on which line (counted from 1, as an editor counts).
+// A package that cannot be used, or a malformed key setting. The message says what is wrong and,
+// for a fault in the text, on which line (counted from 1, as an editor counts); what() is its
+// English text.
 class PackageError : public std::runtime_error {
 public:
-    explicit PackageError(const QString& message, int line = -1);
+    explicit PackageError(Phrase message, int line = -1);
+    const Phrase& phrase() const { return phrase_; }
     // 0-based package line of the fault, or -1 when the fault is not in a line.
     int line() const { return line_; }
 
 private:
+    Phrase phrase_;
     int line_;
 };
 

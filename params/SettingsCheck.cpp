@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
+#include <vector>
 
 // Reading and checking the JSON settings format, and checking configuration blocks with the same
 // rules.
@@ -20,6 +22,11 @@ QString quoted(const QString& text)
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
+Phrase plainNumber(double number)
+{
+    return Phrase::plain(QString::number(number));
+}
+
 // Reads and checks the values of one JSON document; every fault names the document and the key.
 class Reader {
 public:
@@ -28,17 +35,17 @@ public:
     {
     }
 
-    [[noreturn]] void fail(const QString& key, const QString& what) const
+    [[noreturn]] void fail(const QString& key, Phrase what) const
     {
-        throw SettingsError(QStringLiteral("%1: %2: %3").arg(name_, key, what));
+        throw SettingsError(Phrase("%1: %2: %3", {Phrase::plain(name_), Phrase::plain(key), std::move(what)}));
     }
 
     QJsonValue required(const QJsonObject& object, const QString& prefix, const QString& key,
-                        const QString& expected) const
+                        const Phrase& expected) const
     {
         const QJsonValue value = object.value(key);
         if (value.isUndefined())
-            fail(prefix + key, QStringLiteral("missing (%1)").arg(expected));
+            fail(prefix + key, Phrase(QT_TRANSLATE_NOOP("Phrase", "missing (%1)"), {expected}));
         return value;
     }
 
@@ -46,50 +53,52 @@ public:
     {
         for (const QString& key : object.keys()) {
             if (!known.contains(key))
-                fail(prefix + key, QStringLiteral("unknown key (known: %1)").arg(known.join(QStringLiteral(", "))));
+                fail(prefix + key, Phrase(QT_TRANSLATE_NOOP("Phrase", "unknown key (known: %1)"),
+                                          {Phrase::plain(known.join(QStringLiteral(", ")))}));
         }
     }
 
     QJsonObject object(const QJsonObject& parent, const QString& prefix, const QString& key) const
     {
-        const QJsonValue value = required(parent, prefix, key, QStringLiteral("an object"));
+        const QJsonValue value = required(parent, prefix, key, Phrase(QT_TRANSLATE_NOOP("Phrase", "an object")));
         if (!value.isObject())
-            fail(prefix + key, QStringLiteral("must be an object"));
+            fail(prefix + key, Phrase(QT_TRANSLATE_NOOP("Phrase", "must be an object")));
         return value.toObject();
     }
 
     int wholeNumber(const QJsonObject& parent, const QString& prefix, const QString& key, int min, int max) const
     {
-        const QString expected = QStringLiteral("a whole number from %1 to %2").arg(min).arg(max);
+        const Phrase range(QT_TRANSLATE_NOOP("Phrase", "%1 to %2"), {plainNumber(min), plainNumber(max)});
+        const Phrase expected(QT_TRANSLATE_NOOP("Phrase", "a whole number from %1"), {range});
         const QJsonValue value = required(parent, prefix, key, expected);
         const double number = value.toDouble();
         if (!value.isDouble() || number != std::floor(number))
-            fail(prefix + key, QStringLiteral("must be %1").arg(expected));
+            fail(prefix + key, Phrase(QT_TRANSLATE_NOOP("Phrase", "must be %1"), {expected}));
         if (number < min || number > max)
-            fail(prefix + key, QStringLiteral("%1 is outside the allowed range %2 to %3")
-                                   .arg(QString::number(number)).arg(min).arg(max));
+            fail(prefix + key, outside(number, range));
         return static_cast<int>(number);
     }
 
     double number(const QJsonObject& parent, const QString& prefix, const QString& key, double min,
                   double max) const
     {
-        const QString range = QStringLiteral("%1 to %2").arg(QString::number(min), QString::number(max));
-        const QJsonValue value = required(parent, prefix, key, QStringLiteral("a number from ") + range);
+        const Phrase range(QT_TRANSLATE_NOOP("Phrase", "%1 to %2"), {plainNumber(min), plainNumber(max)});
+        const Phrase expected(QT_TRANSLATE_NOOP("Phrase", "a number from %1"), {range});
+        const QJsonValue value = required(parent, prefix, key, expected);
         if (!value.isDouble())
-            fail(prefix + key, QStringLiteral("must be a number from ") + range);
+            fail(prefix + key, Phrase(QT_TRANSLATE_NOOP("Phrase", "must be %1"), {expected}));
         const double number = value.toDouble();
         if (number < min || number > max)
-            fail(prefix + key,
-                 QStringLiteral("%1 is outside the allowed range %2").arg(QString::number(number), range));
+            fail(prefix + key, outside(number, range));
         return number;
     }
 
     bool boolean(const QJsonObject& parent, const QString& prefix, const QString& key) const
     {
-        const QJsonValue value = required(parent, prefix, key, QStringLiteral("true or false"));
+        const Phrase expected(QT_TRANSLATE_NOOP("Phrase", "true or false"));
+        const QJsonValue value = required(parent, prefix, key, expected);
         if (!value.isBool())
-            fail(prefix + key, QStringLiteral("must be true or false"));
+            fail(prefix + key, Phrase(QT_TRANSLATE_NOOP("Phrase", "must be %1"), {expected}));
         return value.toBool();
     }
 
@@ -99,17 +108,23 @@ public:
         QStringList allowed;
         for (const QString& text : texts)
             allowed << quoted(text);
-        const QString expected = QStringLiteral("one of ") + allowed.join(QStringLiteral(", "));
+        const Phrase expected(QT_TRANSLATE_NOOP("Phrase", "one of %1"), {Phrase::plain(allowed.join(QStringLiteral(", ")))});
         const QJsonValue value = required(parent, prefix, key, expected);
         for (std::size_t i = 0; i < texts.size(); ++i) {
             if (value.isString() && value.toString().compare(texts[i], Qt::CaseInsensitive) == 0)
                 return static_cast<int>(i);
         }
-        const QString given = value.isString() ? quoted(value.toString()) : QStringLiteral("the value");
-        fail(prefix + key, QStringLiteral("%1 is not %2").arg(given, expected));
+        const Phrase given = value.isString() ? Phrase::plain(quoted(value.toString()))
+                                              : Phrase(QT_TRANSLATE_NOOP("Phrase", "the value"));
+        fail(prefix + key, Phrase(QT_TRANSLATE_NOOP("Phrase", "%1 is not %2"), {given, expected}));
     }
 
 private:
+    static Phrase outside(double number, const Phrase& range)
+    {
+        return Phrase(QT_TRANSLATE_NOOP("Phrase", "%1 is outside the allowed range %2"), {plainNumber(number), range});
+    }
+
     QString name_;
 };
 
@@ -175,16 +190,18 @@ Settings readValues(const Reader& r, const QJsonObject& o, const QString& at, Fa
             if (!d.inForce(s) && !overload->contains(levelsKey))
                 continue;
             if (!levels) {
-                const QJsonValue list = r.required(*overload, overloadPrefix, levelsKey, QStringLiteral("three levels"));
+                const QJsonValue list = r.required(*overload, overloadPrefix, levelsKey,
+                                                   Phrase(QT_TRANSLATE_NOOP("Phrase", "three levels")));
                 if (!list.isArray() || list.toArray().size() != static_cast<qsizetype>(s.full.levels.size()))
-                    r.fail(overloadPrefix + levelsKey, QStringLiteral("must be a list of three levels"));
+                    r.fail(overloadPrefix + levelsKey, Phrase(QT_TRANSLATE_NOOP("Phrase", "must be a list of three levels")));
                 levels = list.toArray();
             }
             prefix = overloadPrefix + QStringLiteral("levels[%1].").arg(d.level);
             const QJsonValue level = levels->at(d.level);
             const QStringList levelKeys = keysAt(all, SettingPlace::Level, d.level);
             if (!level.isObject())
-                r.fail(prefix.chopped(1), QStringLiteral("must be an object with ") + levelKeys.join(QStringLiteral(" and ")));
+                r.fail(prefix.chopped(1), Phrase(QT_TRANSLATE_NOOP("Phrase", "must be an object with %1 and %2"),
+                                                 {Phrase::plain(levelKeys.value(0)), Phrase::plain(levelKeys.value(1))}));
             holder = level.toObject();
             r.onlyKnownKeys(holder, prefix, levelKeys);
         } else if (!d.inForce(s) && !o.contains(d.key)) {
@@ -192,7 +209,7 @@ Settings readValues(const Reader& r, const QJsonObject& o, const QString& at, Fa
         }
         d.store(s, readSetting(r, holder, prefix, d));
         if (OnWithExcluded(family, d, s))
-            r.fail(at + d.key, QStringLiteral("cannot be on together with ") + d.excludes);
+            r.fail(at + d.key, Phrase(QT_TRANSLATE_NOOP("Phrase", "cannot be on together with %1"), {Phrase::plain(d.excludes)}));
     }
     return s;
 }
@@ -200,9 +217,8 @@ Settings readValues(const Reader& r, const QJsonObject& o, const QString& at, Fa
 ParamBlockBytes blockOfHex(const Reader& r, const QJsonValue& value)
 {
     const QString text = value.toString();
-    const QString expected = QStringLiteral("must be %1 hexadecimal digits (the %2 bytes of the block)")
-                                 .arg(2 * kParamBlockSize)
-                                 .arg(kParamBlockSize);
+    const Phrase expected(QT_TRANSLATE_NOOP("Phrase", "must be %1 hexadecimal digits (the %2 bytes of the block)"),
+                          {plainNumber(2 * kParamBlockSize), plainNumber(kParamBlockSize)});
     if (!value.isString() || text.size() != 2 * kParamBlockSize)
         r.fail(QStringLiteral("raw"), expected);
     ParamBlockBytes block{};
@@ -219,13 +235,13 @@ ParamBlockBytes blockOfHex(const Reader& r, const QJsonValue& value)
 Family familyOfNumber(const Reader& r, const QJsonObject& servo)
 {
     const QJsonValue value = r.required(servo, QStringLiteral("servo."), QStringLiteral("family"),
-                                        QStringLiteral("850, 855 or 760"));
+                                        Phrase(QT_TRANSLATE_NOOP("Phrase", "850, 855 or 760")));
     const Family family = FamilyOfNumber(value.toInteger(0));
     if (value.isDouble() && family != Family::None)
         return family;
-    r.fail(QStringLiteral("servo.family"), QStringLiteral("unknown family %1 (known: 850, 855, 760)")
-                                               .arg(value.isDouble() ? QString::number(value.toDouble())
-                                                                     : QStringLiteral("value")));
+    r.fail(QStringLiteral("servo.family"),
+           Phrase(QT_TRANSLATE_NOOP("Phrase", "unknown family %1 (known: 850, 855, 760)"),
+                  {value.isDouble() ? plainNumber(value.toDouble()) : Phrase(QT_TRANSLATE_NOOP("Phrase", "value"))}));
 }
 
 // The value a settings object holds where the item says a document keeps it.
@@ -259,19 +275,22 @@ SettingsSource FromJson(const QByteArray& json, const QString& name)
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError)
-        throw SettingsError(
-            QStringLiteral("%1: not valid JSON: %2 at offset %3").arg(name, error.errorString()).arg(error.offset));
+        throw SettingsError(Phrase(QT_TRANSLATE_NOOP("Phrase", "%1: not valid JSON: %2 at offset %3"),
+                                   {Phrase::plain(name), Phrase::plain(error.errorString()),
+                                    Phrase::plain(QString::number(error.offset))}));
     if (!document.isObject())
-        throw SettingsError(QStringLiteral("%1: not a settings document (a JSON object)").arg(name));
+        throw SettingsError(Phrase(QT_TRANSLATE_NOOP("Phrase", "%1: not a settings document (a JSON object)"),
+                                   {Phrase::plain(name)}));
     const Reader r(name);
     const QJsonObject root = document.object();
     r.onlyKnownKeys(root, {},
                     {QStringLiteral("format"), QStringLiteral("version"), QStringLiteral("adapter"),
                      QStringLiteral("servo"), QStringLiteral("settings"), QStringLiteral("raw")});
     if (root.value(QStringLiteral("format")) != QLatin1String(kFormatName))
-        r.fail(QStringLiteral("format"), QStringLiteral("must be \"%1\"").arg(QLatin1String(kFormatName)));
+        r.fail(QStringLiteral("format"), Phrase(QT_TRANSLATE_NOOP("Phrase", "must be %1"),
+                                                {Phrase::plain(quoted(QLatin1String(kFormatName)))}));
     if (root.value(QStringLiteral("version")) != kFormatVersion)
-        r.fail(QStringLiteral("version"), QStringLiteral("must be %1").arg(kFormatVersion));
+        r.fail(QStringLiteral("version"), Phrase(QT_TRANSLATE_NOOP("Phrase", "must be %1"), {plainNumber(kFormatVersion)}));
     const QJsonObject servo = r.object(root, {}, QStringLiteral("servo"));
     r.onlyKnownKeys(servo, QStringLiteral("servo."),
                     {QStringLiteral("family"), QStringLiteral("name"), QStringLiteral("production_date"),
@@ -286,11 +305,11 @@ SettingsSource FromJson(const QByteArray& json, const QString& name)
         source.block = blockOfHex(r, root.value(QStringLiteral("raw")));
     if (!root.contains(QStringLiteral("settings"))) {
         if (!hasRaw)
-            r.fail(QStringLiteral("settings"), QStringLiteral("missing, and there is no raw block either"));
+            r.fail(QStringLiteral("settings"), Phrase(QT_TRANSLATE_NOOP("Phrase", "missing, and there is no raw block either")));
         return source;
     }
     if (!HasSettingsPage(*source.family))
-        r.fail(QStringLiteral("settings"), QStringLiteral("family 760 has no settings; give raw only"));
+        r.fail(QStringLiteral("settings"), Phrase(QT_TRANSLATE_NOOP("Phrase", "family 760 has no settings; give raw only")));
     const QJsonObject o = r.object(root, {}, QStringLiteral("settings"));
     const Settings values = readValues(r, o, kSettings, *source.family);
     // Settings that say what the raw block already shows leave it exactly as it is, so that a
@@ -312,11 +331,16 @@ void CheckConfigName(const ParamBlockBytes& block, const QString& name)
             ended = true;
             continue;
         }
-        const QString at = QStringLiteral("%1: name: byte %2 is 0x%3").arg(name).arg(blk::kName + i).arg(c, 2, 16, QLatin1Char('0'));
+        const std::vector<Phrase> at{Phrase::plain(name), plainNumber(blk::kName + i),
+                                     Phrase::plain(QStringLiteral("%1").arg(c, 2, 16, QLatin1Char('0')))};
         if (ended)
-            throw SettingsError(at + QStringLiteral(" after the zero that ends the name; the rest of the field must be zero"));
+            throw SettingsError(Phrase(QT_TRANSLATE_NOOP("Phrase", "%1: name: byte %2 is 0x%3 after the zero that ends the "
+                                                                   "name; the rest of the field must be zero"),
+                                       at));
         if (c < 0x20 || c > 0x7E)
-            throw SettingsError(at + QStringLiteral(", not a printable ASCII character; a name is text, then zero bytes"));
+            throw SettingsError(Phrase(QT_TRANSLATE_NOOP("Phrase", "%1: name: byte %2 is 0x%3, not a printable ASCII "
+                                                                   "character; a name is text, then zero bytes"),
+                                       at));
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <utility>
 
 // Settings files on disk: which format a name asks for, reading only regular files, and replacing
 // a file only when its new content is complete.
@@ -23,15 +24,16 @@ void writeAtomically(const QString& path, const QByteArray& bytes)
         QFile stream;
         QString why;
         if (!files::OpenPath(stream, path, QIODevice::WriteOnly, why))
-            throw SettingsError(QStringLiteral("Cannot create file %1: %2").arg(path, why));
+            throw SettingsError(files::FileError::said(files::FileError::Step::Replace, path, Phrase::plain(why)));
         if (stream.write(bytes) != bytes.size() || !stream.flush())
-            throw SettingsError(QStringLiteral("Cannot create file %1: %2").arg(path, stream.errorString()));
+            throw SettingsError(
+                files::FileError::said(files::FileError::Step::Replace, path, Phrase::plain(stream.errorString())));
         return;
     }
     try {
         files::ReplaceFile(path, bytes);
     } catch (const files::FileError& e) {
-        throw SettingsError(e.message());
+        throw SettingsError(e.phrase());
     }
 }
 
@@ -40,7 +42,7 @@ QByteArray readRegular(const QString& path, qint64 limit)
     try {
         return files::ReadRegularFile(path, limit);
     } catch (const files::FileError& e) {
-        throw SettingsError(e.message());
+        throw SettingsError(e.phrase());
     }
 }
 
@@ -55,14 +57,16 @@ bool isDocument(const QString& path)
 {
     const bool json = hasSuffix(path, "json");
     if (!json && !hasSuffix(path, "svo"))
-        throw SettingsError(QStringLiteral("%1: unknown kind of file (use .svo or .json)").arg(path));
+        throw SettingsError(Phrase(QT_TRANSLATE_NOOP("Phrase", "%1: unknown kind of file (use .svo or .json)"),
+                                   {Phrase::plain(path)}));
     return json;
 }
 
 } // namespace
 
-SettingsError::SettingsError(const QString& message)
-    : std::runtime_error(ShownText(message).toStdString())
+SettingsError::SettingsError(Phrase message)
+    : std::runtime_error(ShownText(message.english()).toStdString())
+    , phrase_(std::move(message))
 {
 }
 
@@ -88,17 +92,20 @@ SettingsSource LoadSettingsFile(const QString& path, std::optional<Family> svoFa
 SettingsSource DocumentSource(const QByteArray& bytes, const QString& name)
 {
     if (bytes.size() > kDocumentLimit)
-        throw SettingsError(QStringLiteral("%1: too large for a settings document").arg(name));
+        throw SettingsError(Phrase(QT_TRANSLATE_NOOP("Phrase", "%1: too large for a settings document"), {Phrase::plain(name)}));
     return FromJson(bytes, name);
 }
 
 SettingsSource ConfigSource(const QByteArray& bytes, std::optional<Family> family, const QString& name)
 {
     if (bytes.size() != kParamBlockSize)
-        throw SettingsError(QStringLiteral("%1: %2 bytes; a configuration file holds exactly %3")
-                                .arg(name, bytes.size() > kParamBlockSize ? QStringLiteral("more than 95")
-                                                                          : QString::number(bytes.size()))
-                                .arg(kParamBlockSize));
+        throw SettingsError(Phrase(QT_TRANSLATE_NOOP("Phrase", "%1: %2 bytes; a configuration file holds exactly %3"),
+                                   {Phrase::plain(name),
+                                    bytes.size() > kParamBlockSize
+                                        ? Phrase(QT_TRANSLATE_NOOP("Phrase", "more than %1"),
+                                                 {Phrase::plain(QString::number(kParamBlockSize))})
+                                        : Phrase::plain(QString::number(bytes.size())),
+                                    Phrase::plain(QString::number(kParamBlockSize))}));
     SettingsSource source;
     std::copy(bytes.begin(), bytes.end(), source.block.begin());
     CheckConfigName(source.block, name);
@@ -143,13 +150,15 @@ void CheckSettingsOutput(const QString& path)
     isDocument(path);
     const files::PathKind kind = files::KindOf(path);
     if (kind == files::PathKind::Folder)
-        throw SettingsError(QStringLiteral("Cannot create file %1: %2").arg(path, qt_error_string(EISDIR)));
+        throw SettingsError(
+            files::FileError::said(files::FileError::Step::Replace, path, Phrase::plain(qt_error_string(EISDIR))));
     // A FIFO or a device is written to in place; a file is made in its folder, which is not made.
     const QString folder = QFileInfo(path).absolutePath();
     const bool folderThere = files::KindOf(folder) == files::PathKind::Folder;
     if (kind == files::PathKind::Other ? !files::MayWrite(path) : !folderThere || !files::MayWrite(folder))
-        throw SettingsError(QStringLiteral("Cannot create file %1: %2")
-                                .arg(path, qt_error_string(folderThere || kind != files::PathKind::Missing ? EACCES : ENOENT)));
+        throw SettingsError(files::FileError::said(
+            files::FileError::Step::Replace, path,
+            Phrase::plain(qt_error_string(folderThere || kind != files::PathKind::Missing ? EACCES : ENOENT))));
 }
 
 } // namespace settings

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Phrase.h"
 #include "params/SettingItems.h"
 #include "params/Settings.h"
 
@@ -20,11 +21,15 @@ namespace settings {
 inline constexpr char kFormatName[] = "servoprog-settings";
 inline constexpr int kFormatVersion = 1;
 
-// A settings file that cannot be used; what() names the file and, for a bad value, its key and
-// the allowed range.
+// A settings file that cannot be used; the message names the file and, for a bad value, its key
+// and the allowed range. what() is its English text.
 class SettingsError : public std::runtime_error {
 public:
-    explicit SettingsError(const QString& message);
+    explicit SettingsError(Phrase message);
+    const Phrase& phrase() const { return phrase_; }
+
+private:
+    Phrase phrase_;
 };
 
 // Who the block came from; informative only, never written to a servo.

@@ -8,7 +8,7 @@
 
 #include <QFileInfo>
 
-#include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -19,9 +19,15 @@ Family PageFamilyOf(Family family, const IdentityReply& id)
     return HasSettingsPage(family) ? PollFamily(id) : Family::None;
 }
 
-CommandResult refused(const QString& reason)
+CommandResult refused(Phrase reason)
 {
-    return {CommandStatus::Refused, {}, reason};
+    return {CommandStatus::Refused, {}, std::move(reason)};
+}
+
+// A page's refusal says what the status log says: in English in every language.
+CommandResult refusedWithoutPage(const QString& model)
+{
+    return refused(Phrase::plain(lines::NoSettingsPage(model)));
 }
 
 IdentityFields versionField(const QString& version)
@@ -137,7 +143,7 @@ CommandResult ServoSession::Operation::finish(const CommandResult& result)
 {
     if (session_.recorder_)
         session_.recorder_->result(result.ok(), result.status != CommandStatus::NotReady,
-                                   result.line.isEmpty() ? result.reason : result.line);
+                                   result.line.isEmpty() ? result.reason.english() : result.line);
     return result;
 }
 
@@ -508,7 +514,7 @@ void ServoSession::readBackForRecord()
 CommandResult ServoSession::openConfig(const QString& path, const OtherModelConfirm& confirm)
 {
     if (!servo_.withoutPage.isEmpty())
-        return refused(lines::NoSettingsPage(servo_.withoutPage));
+        return refusedWithoutPage(servo_.withoutPage);
     // The file is read as settings of the page it will be shown on: the servo's, else the page's.
     const Family family = servo_.pageFamily != Family::None ? servo_.pageFamily
                           : page_.editable()                ? page_.family()
@@ -520,8 +526,8 @@ CommandResult ServoSession::openConfig(const QString& path, const OtherModelConf
         // The same check of a configuration file as the command line's.
         source = settings::ConfigSource(
             QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())), family, path);
-    } catch (const std::runtime_error& e) {
-        return refused(QString::fromStdString(e.what()));
+    } catch (const settings::SettingsError& e) {
+        return refused(e.phrase());
     }
     const QString fileName = QFileInfo(path).fileName();
     if (servo_.family != Family::None) {
@@ -536,11 +542,11 @@ CommandResult ServoSession::openConfig(const QString& path, const OtherModelConf
 CommandResult ServoSession::saveConfig(const QString& path)
 {
     if (!page_.editable())
-        return refused(lines::NoSettingsPage(page_.uneditableModel));
+        return refusedWithoutPage(page_.uneditableModel);
     try {
         WriteConfigFile(path, page_.stored());
-    } catch (const std::runtime_error& e) {
-        return refused(QString::fromStdString(e.what()));
+    } catch (const settings::SettingsError& e) {
+        return refused(e.phrase());
     }
     return {CommandStatus::Done, {}};
 }
@@ -584,7 +590,7 @@ CommandResult ServoSession::endUpdate(const firmware::UpdateResult& result, cons
         command.status = CommandStatus::Declined;
         break;
     case UpdateEnd::Refused:
-        command = {CommandStatus::Refused, {}, result.refusal ? QString::fromStdString(result.refusal->what()) : QString()};
+        command = {CommandStatus::Refused, {}, result.refusal ? result.refusal->phrase() : Phrase()};
         break;
     default:
         break;
@@ -599,16 +605,15 @@ CommandResult ServoSession::endUpdate(const firmware::UpdateResult& result, cons
 
 CommandResult ServoSession::showRecordedBlock(const HistoryServo& servo, const ParamBlockBytes& block, qint64 entryId)
 {
+    const auto number = [](Family family) { return Phrase::plain(QString::number(FamilyNumber(family))); };
     if (!HasSettingsPage(servo.family))
-        return refused(QStringLiteral("servos of family %1 have no settings page").arg(FamilyNumber(servo.family)));
+        return refused(Phrase(QT_TRANSLATE_NOOP("Phrase", "servos of family %1 have no settings page"), {number(servo.family)}));
     const bool shown = servo_.family != Family::None;
     if (shown && (servo_.family != servo.family || info_.name.trimmed() != servo.name))
-        return refused(QStringLiteral("the servo on the adapter is %1 (family %2), the entry is of %3 (family %4): "
-                                      "READ that servo's own entries")
-                           .arg(info_.name.trimmed())
-                           .arg(FamilyNumber(servo_.family))
-                           .arg(servo.name)
-                           .arg(FamilyNumber(servo.family)));
+        return refused(Phrase(QT_TRANSLATE_NOOP("Phrase", "the servo on the adapter is %1 (family %2), the entry is of %3 "
+                                                          "(family %4): READ that servo's own entries"),
+                              {Phrase::plain(info_.name.trimmed()), number(servo_.family), Phrase::plain(servo.name),
+                               number(servo.family)}));
     showPage({block, settings::Show(servo.family, block), {PageOrigin::History, {}, entryId}, {}});
     return {CommandStatus::Done, {}};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Phrase.h"
 #include "firmware/Update.h"
 #include "link/HidDevice.h"
 #include "link/Protocol.h"
@@ -35,10 +36,12 @@ enum class CommandStatus {
 struct CommandResult {
     CommandStatus status = CommandStatus::Done;
     QString line;   // the status-log line the command reported; empty where it reported none
-    QString reason; // why it was refused, where the status log does not say it: a front end shows it
+    // Why it was refused, where the status log does not say it: the window shows it in the user's
+    // language, the command line in English.
+    Phrase reason;
 
     CommandResult() = default;
-    CommandResult(CommandStatus status, QString line, QString reason = {})
+    CommandResult(CommandStatus status, QString line, Phrase reason = {})
         : status(status)
         , line(std::move(line))
         , reason(std::move(reason))

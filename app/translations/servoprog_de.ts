@@ -269,6 +269,322 @@
         <source>check its disk or %1</source>
         <translation>prüfen Sie seinen Datenträger oder %1</translation>
     </message>
+    <message>
+        <source>%1: %2, not a regular file</source>
+        <translation>%1: %2, keine reguläre Datei</translation>
+    </message>
+    <message>
+        <source>Cannot open file %1: %2</source>
+        <translation>Die Datei %1 kann nicht geöffnet werden: %2</translation>
+    </message>
+    <message>
+        <source>Cannot read file %1: %2</source>
+        <translation>Die Datei %1 kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>Cannot create file %1: %2</source>
+        <translation>Die Datei %1 kann nicht angelegt werden: %2</translation>
+    </message>
+    <message>
+        <source>line %1: %2</source>
+        <translation>Zeile %1: %2</translation>
+    </message>
+    <message>
+        <source>the header line has no &quot;@&quot;</source>
+        <translation>der Kopfzeile fehlt das „@“</translation>
+    </message>
+    <message>
+        <source>The firmware package &quot;%1&quot; cannot be used: %2.</source>
+        <translation>Das Firmware-Paket „%1“ ist nicht verwendbar: %2.</translation>
+    </message>
+    <message>
+        <source>the line ends before positions %1-%2, which must hold a hexadecimal pair</source>
+        <translation>die Zeile endet vor den Stellen %1-%2, die ein Hexadezimalpaar enthalten müssen</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; at positions %2-%3 is not a hexadecimal pair</source>
+        <translation>„%1“ an den Stellen %2-%3 ist kein Hexadezimalpaar</translation>
+    </message>
+    <message>
+        <source>%1 pairs are too many for one record (at most %2)</source>
+        <translation>%1 Paare sind zu viele für einen Datensatz (höchstens %2)</translation>
+    </message>
+    <message>
+        <source>the data count %1 is above %2, the most one record may hold</source>
+        <translation>die Datenanzahl %1 liegt über %2, dem Höchstwert eines Datensatzes</translation>
+    </message>
+    <message>
+        <source>the record is cut short: with %1 data bytes it needs %2 pairs after &quot;:&quot;, the line holds %3</source>
+        <translation>der Datensatz ist abgeschnitten: mit %1 Datenbytes braucht er %2 Paare nach „:“, die Zeile enthält %3</translation>
+    </message>
+    <message>
+        <source>the checksum is %1, the record needs %2</source>
+        <translation>die Prüfsumme ist %1, der Datensatz braucht %2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; follows the record&apos;s checksum</source>
+        <translation>„%1“ folgt auf die Prüfsumme des Datensatzes</translation>
+    </message>
+    <message>
+        <source>the byte %1 at position %2 does not belong in a package text</source>
+        <translation>das Byte %1 an Stelle %2 gehört nicht in einen Pakettext</translation>
+    </message>
+    <message>
+        <source>Cannot open the firmware package &quot;%1&quot;.</source>
+        <translation>Das Firmware-Paket „%1“ kann nicht geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>Cannot write the decrypted package to &quot;%1&quot;.</source>
+        <translation>Das entschlüsselte Paket kann nicht nach „%1“ geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a firmware package, or it was packed with another key.</source>
+        <translation>„%1“ ist kein Firmware-Paket oder wurde mit einem anderen Schlüssel gepackt.</translation>
+    </message>
+    <message>
+        <source>The firmware package &quot;%1&quot; is damaged: its size does not match the length it states.</source>
+        <translation>Das Firmware-Paket „%1“ ist beschädigt: seine Größe passt nicht zu der angegebenen Länge.</translation>
+    </message>
+    <message>
+        <source>The firmware package &quot;%1&quot; is cut short: it ends inside its data.</source>
+        <translation>Das Firmware-Paket „%1“ ist abgeschnitten: es endet mitten in seinen Daten.</translation>
+    </message>
+    <message>
+        <source>The firmware package &quot;%1&quot; holds no text.</source>
+        <translation>Das Firmware-Paket „%1“ enthält keinen Text.</translation>
+    </message>
+    <message>
+        <source>Cannot open the firmware package &quot;%1&quot;: no such file.</source>
+        <translation>Das Firmware-Paket „%1“ kann nicht geöffnet werden: Datei nicht vorhanden.</translation>
+    </message>
+    <message>
+        <source>Cannot open the text &quot;%1&quot;: no such file.</source>
+        <translation>Der Text „%1“ kann nicht geöffnet werden: Datei nicht vorhanden.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a firmware package: it is not a regular file.</source>
+        <translation>„%1“ ist kein Firmware-Paket: es ist keine reguläre Datei.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a package text: it is not a regular file.</source>
+        <translation>„%1“ ist kein Pakettext: es ist keine reguläre Datei.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a firmware package: it is larger than %2 MiB.</source>
+        <translation>„%1“ ist kein Firmware-Paket: es ist größer als %2 MiB.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a package text: it is larger than %2 MiB.</source>
+        <translation>„%1“ ist kein Pakettext: es ist größer als %2 MiB.</translation>
+    </message>
+    <message>
+        <source>Cannot create a file beside &quot;%1&quot;: %2</source>
+        <translation>Neben „%1“ kann keine Datei angelegt werden: %2</translation>
+    </message>
+    <message>
+        <source>Cannot write &quot;%1&quot;.</source>
+        <translation>„%1“ kann nicht geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>The setting %1 must hold exactly %2 hexadecimal digits.</source>
+        <translation>Die Einstellung %1 muss genau %2 Hexadezimalziffern enthalten.</translation>
+    </message>
+    <message>
+        <source>The folder for temporary files does not exist; check TMPDIR.</source>
+        <translation>Der Ordner für temporäre Dateien existiert nicht; prüfen Sie TMPDIR.</translation>
+    </message>
+    <message>
+        <source>Cannot create a private folder in &quot;%1&quot;: %2</source>
+        <translation>In „%1“ kann kein privater Ordner angelegt werden: %2</translation>
+    </message>
+    <message>
+        <source>Cannot read the decrypted package &quot;%1&quot;: %2</source>
+        <translation>Das entschlüsselte Paket „%1“ kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>the package holds no data record</source>
+        <translation>das Paket enthält keinen Datendatensatz</translation>
+    </message>
+    <message>
+        <source>the records do not end with an end-of-file record (:00000001FF)</source>
+        <translation>die Datensätze enden nicht mit einem Dateiende-Datensatz (:00000001FF)</translation>
+    </message>
+    <message>
+        <source>The package is empty: it has no header line.</source>
+        <translation>Das Paket ist leer: es hat keine Kopfzeile.</translation>
+    </message>
+    <message>
+        <source>Cannot open the text &quot;%1&quot;: %2</source>
+        <translation>Der Text „%1“ kann nicht geöffnet werden: %2</translation>
+    </message>
+    <message>
+        <source>The text &quot;%1&quot; is empty.</source>
+        <translation>Der Text „%1“ ist leer.</translation>
+    </message>
+    <message>
+        <source>The text &quot;%1&quot; cannot be packed: %2.</source>
+        <translation>Der Text „%1“ kann nicht gepackt werden: %2.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; must be readable and writable to be packed.</source>
+        <translation>„%1“ muss lesbar und schreibbar sein, um gepackt zu werden.</translation>
+    </message>
+    <message>
+        <source>Cannot pack &quot;%1&quot; into &quot;%2&quot;.</source>
+        <translation>„%1“ kann nicht in „%2“ gepackt werden.</translation>
+    </message>
+    <message>
+        <source>it is not a regular file.</source>
+        <translation>es ist keine reguläre Datei.</translation>
+    </message>
+    <message>
+        <source>the file is empty.</source>
+        <translation>die Datei ist leer.</translation>
+    </message>
+    <message>
+        <source>it is longer than the %1 bytes of a configuration file.</source>
+        <translation>sie ist länger als die %1 Bytes einer Konfigurationsdatei.</translation>
+    </message>
+    <message>
+        <source>it has %1 bytes, a configuration file has exactly %2.</source>
+        <translation>sie hat %1 Bytes, eine Konfigurationsdatei hat genau %2.</translation>
+    </message>
+    <message>
+        <source>Cannot create file %1</source>
+        <translation>Die Datei %1 kann nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>missing (%1)</source>
+        <translation>fehlt (%1)</translation>
+    </message>
+    <message>
+        <source>unknown key (known: %1)</source>
+        <translation>unbekannter Schlüssel (bekannt: %1)</translation>
+    </message>
+    <message>
+        <source>an object</source>
+        <translation>ein Objekt</translation>
+    </message>
+    <message>
+        <source>must be an object</source>
+        <translation>muss ein Objekt sein</translation>
+    </message>
+    <message>
+        <source>%1 to %2</source>
+        <translation>%1 bis %2</translation>
+    </message>
+    <message>
+        <source>a whole number from %1</source>
+        <translation>eine ganze Zahl von %1</translation>
+    </message>
+    <message>
+        <source>must be %1</source>
+        <translation>muss %1 sein</translation>
+    </message>
+    <message>
+        <source>a number from %1</source>
+        <translation>eine Zahl von %1</translation>
+    </message>
+    <message>
+        <source>true or false</source>
+        <translation>true oder false</translation>
+    </message>
+    <message>
+        <source>one of %1</source>
+        <translation>eines von %1</translation>
+    </message>
+    <message>
+        <source>the value</source>
+        <translation>der Wert</translation>
+    </message>
+    <message>
+        <source>%1 is not %2</source>
+        <translation>%1 ist nicht %2</translation>
+    </message>
+    <message>
+        <source>%1 is outside the allowed range %2</source>
+        <translation>%1 liegt außerhalb des erlaubten Bereichs %2</translation>
+    </message>
+    <message>
+        <source>three levels</source>
+        <translation>drei Stufen</translation>
+    </message>
+    <message>
+        <source>must be a list of three levels</source>
+        <translation>muss eine Liste von drei Stufen sein</translation>
+    </message>
+    <message>
+        <source>must be an object with %1 and %2</source>
+        <translation>muss ein Objekt mit %1 und %2 sein</translation>
+    </message>
+    <message>
+        <source>cannot be on together with %1</source>
+        <translation>kann nicht zusammen mit %1 eingeschaltet sein</translation>
+    </message>
+    <message>
+        <source>must be %1 hexadecimal digits (the %2 bytes of the block)</source>
+        <translation>muss aus %1 Hexadezimalziffern bestehen (den %2 Bytes des Blocks)</translation>
+    </message>
+    <message>
+        <source>850, 855 or 760</source>
+        <translation>850, 855 oder 760</translation>
+    </message>
+    <message>
+        <source>unknown family %1 (known: 850, 855, 760)</source>
+        <translation>unbekannte Familie %1 (bekannt: 850, 855, 760)</translation>
+    </message>
+    <message>
+        <source>value</source>
+        <translation>Wert</translation>
+    </message>
+    <message>
+        <source>%1: not valid JSON: %2 at offset %3</source>
+        <translation>%1: kein gültiges JSON: %2 an Position %3</translation>
+    </message>
+    <message>
+        <source>%1: not a settings document (a JSON object)</source>
+        <translation>%1: kein Einstellungsdokument (ein JSON-Objekt)</translation>
+    </message>
+    <message>
+        <source>missing, and there is no raw block either</source>
+        <translation>fehlt, und es gibt auch keinen Rohblock</translation>
+    </message>
+    <message>
+        <source>family 760 has no settings; give raw only</source>
+        <translation>Familie 760 hat keine Einstellungen; nur raw angeben</translation>
+    </message>
+    <message>
+        <source>%1: name: byte %2 is 0x%3 after the zero that ends the name; the rest of the field must be zero</source>
+        <translation>%1: Name: Byte %2 ist 0x%3 nach der Null, die den Namen beendet; der Rest des Feldes muss null sein</translation>
+    </message>
+    <message>
+        <source>%1: name: byte %2 is 0x%3, not a printable ASCII character; a name is text, then zero bytes</source>
+        <translation>%1: Name: Byte %2 ist 0x%3, kein druckbares ASCII-Zeichen; ein Name ist Text, gefolgt von Nullbytes</translation>
+    </message>
+    <message>
+        <source>%1: unknown kind of file (use .svo or .json)</source>
+        <translation>%1: unbekannte Dateiart (.svo oder .json verwenden)</translation>
+    </message>
+    <message>
+        <source>%1: too large for a settings document</source>
+        <translation>%1: zu groß für ein Einstellungsdokument</translation>
+    </message>
+    <message>
+        <source>%1: %2 bytes; a configuration file holds exactly %3</source>
+        <translation>%1: %2 Bytes; eine Konfigurationsdatei enthält genau %3</translation>
+    </message>
+    <message>
+        <source>more than %1</source>
+        <translation>mehr als %1</translation>
+    </message>
+    <message>
+        <source>servos of family %1 have no settings page</source>
+        <translation>Servos der Familie %1 haben keine Einstellungsseite</translation>
+    </message>
+    <message>
+        <source>the servo on the adapter is %1 (family %2), the entry is of %3 (family %4): READ that servo&apos;s own entries</source>
+        <translation>am Adapter ist ein %1 (Familie %2), der Eintrag gehört zu einem %3 (Familie %4): READ für die eigenen Einträge dieses Servos</translation>
+    </message>
 </context>
 <context>
     <name>SimulatorPanel</name>

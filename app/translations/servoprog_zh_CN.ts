@@ -269,6 +269,322 @@
         <source>check its disk or %1</source>
         <translation>检查其磁盘或%1</translation>
     </message>
+    <message>
+        <source>%1: %2, not a regular file</source>
+        <translation>%1：%2，不是普通文件</translation>
+    </message>
+    <message>
+        <source>Cannot open file %1: %2</source>
+        <translation>无法打开文件 %1：%2</translation>
+    </message>
+    <message>
+        <source>Cannot read file %1: %2</source>
+        <translation>无法读取文件 %1：%2</translation>
+    </message>
+    <message>
+        <source>Cannot create file %1: %2</source>
+        <translation>无法创建文件 %1：%2</translation>
+    </message>
+    <message>
+        <source>line %1: %2</source>
+        <translation>第 %1 行：%2</translation>
+    </message>
+    <message>
+        <source>the header line has no &quot;@&quot;</source>
+        <translation>标题行中没有“@”</translation>
+    </message>
+    <message>
+        <source>The firmware package &quot;%1&quot; cannot be used: %2.</source>
+        <translation>固件包“%1”无法使用：%2。</translation>
+    </message>
+    <message>
+        <source>the line ends before positions %1-%2, which must hold a hexadecimal pair</source>
+        <translation>该行在第 %1-%2 位之前结束，而这两位必须是一对十六进制数字</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; at positions %2-%3 is not a hexadecimal pair</source>
+        <translation>第 %2-%3 位的“%1”不是一对十六进制数字</translation>
+    </message>
+    <message>
+        <source>%1 pairs are too many for one record (at most %2)</source>
+        <translation>一条记录不能有 %1 对（最多 %2 对）</translation>
+    </message>
+    <message>
+        <source>the data count %1 is above %2, the most one record may hold</source>
+        <translation>数据个数 %1 超过一条记录最多可含的 %2</translation>
+    </message>
+    <message>
+        <source>the record is cut short: with %1 data bytes it needs %2 pairs after &quot;:&quot;, the line holds %3</source>
+        <translation>记录不完整：有 %1 个数据字节时“:”之后需要 %2 对，该行只有 %3 对</translation>
+    </message>
+    <message>
+        <source>the checksum is %1, the record needs %2</source>
+        <translation>校验和为 %1，该记录需要 %2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; follows the record&apos;s checksum</source>
+        <translation>记录的校验和之后还有“%1”</translation>
+    </message>
+    <message>
+        <source>the byte %1 at position %2 does not belong in a package text</source>
+        <translation>第 %2 位的字节 %1 不应出现在固件包文本中</translation>
+    </message>
+    <message>
+        <source>Cannot open the firmware package &quot;%1&quot;.</source>
+        <translation>无法打开固件包“%1”。</translation>
+    </message>
+    <message>
+        <source>Cannot write the decrypted package to &quot;%1&quot;.</source>
+        <translation>无法将解密后的固件包写入“%1”。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a firmware package, or it was packed with another key.</source>
+        <translation>“%1”不是固件包，或是用其他密钥打包的。</translation>
+    </message>
+    <message>
+        <source>The firmware package &quot;%1&quot; is damaged: its size does not match the length it states.</source>
+        <translation>固件包“%1”已损坏：其大小与其声明的长度不符。</translation>
+    </message>
+    <message>
+        <source>The firmware package &quot;%1&quot; is cut short: it ends inside its data.</source>
+        <translation>固件包“%1”不完整：在数据中途结束。</translation>
+    </message>
+    <message>
+        <source>The firmware package &quot;%1&quot; holds no text.</source>
+        <translation>固件包“%1”不含任何文本。</translation>
+    </message>
+    <message>
+        <source>Cannot open the firmware package &quot;%1&quot;: no such file.</source>
+        <translation>无法打开固件包“%1”：文件不存在。</translation>
+    </message>
+    <message>
+        <source>Cannot open the text &quot;%1&quot;: no such file.</source>
+        <translation>无法打开文本“%1”：文件不存在。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a firmware package: it is not a regular file.</source>
+        <translation>“%1”不是固件包：它不是普通文件。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a package text: it is not a regular file.</source>
+        <translation>“%1”不是固件包文本：它不是普通文件。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a firmware package: it is larger than %2 MiB.</source>
+        <translation>“%1”不是固件包：它大于 %2 MiB。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a package text: it is larger than %2 MiB.</source>
+        <translation>“%1”不是固件包文本：它大于 %2 MiB。</translation>
+    </message>
+    <message>
+        <source>Cannot create a file beside &quot;%1&quot;: %2</source>
+        <translation>无法在“%1”旁创建文件：%2</translation>
+    </message>
+    <message>
+        <source>Cannot write &quot;%1&quot;.</source>
+        <translation>无法写入“%1”。</translation>
+    </message>
+    <message>
+        <source>The setting %1 must hold exactly %2 hexadecimal digits.</source>
+        <translation>设置 %1 必须正好包含 %2 个十六进制数字。</translation>
+    </message>
+    <message>
+        <source>The folder for temporary files does not exist; check TMPDIR.</source>
+        <translation>临时文件夹不存在；请检查 TMPDIR。</translation>
+    </message>
+    <message>
+        <source>Cannot create a private folder in &quot;%1&quot;: %2</source>
+        <translation>无法在“%1”中创建私有文件夹：%2</translation>
+    </message>
+    <message>
+        <source>Cannot read the decrypted package &quot;%1&quot;: %2</source>
+        <translation>无法读取解密后的固件包“%1”：%2</translation>
+    </message>
+    <message>
+        <source>the package holds no data record</source>
+        <translation>固件包中没有数据记录</translation>
+    </message>
+    <message>
+        <source>the records do not end with an end-of-file record (:00000001FF)</source>
+        <translation>记录没有以文件结束记录（:00000001FF）结尾</translation>
+    </message>
+    <message>
+        <source>The package is empty: it has no header line.</source>
+        <translation>固件包为空：没有标题行。</translation>
+    </message>
+    <message>
+        <source>Cannot open the text &quot;%1&quot;: %2</source>
+        <translation>无法打开文本“%1”：%2</translation>
+    </message>
+    <message>
+        <source>The text &quot;%1&quot; is empty.</source>
+        <translation>文本“%1”为空。</translation>
+    </message>
+    <message>
+        <source>The text &quot;%1&quot; cannot be packed: %2.</source>
+        <translation>文本“%1”无法打包：%2。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; must be readable and writable to be packed.</source>
+        <translation>“%1”必须可读可写才能打包。</translation>
+    </message>
+    <message>
+        <source>Cannot pack &quot;%1&quot; into &quot;%2&quot;.</source>
+        <translation>无法将“%1”打包为“%2”。</translation>
+    </message>
+    <message>
+        <source>it is not a regular file.</source>
+        <translation>它不是普通文件。</translation>
+    </message>
+    <message>
+        <source>the file is empty.</source>
+        <translation>文件为空。</translation>
+    </message>
+    <message>
+        <source>it is longer than the %1 bytes of a configuration file.</source>
+        <translation>它比配置文件的 %1 字节长。</translation>
+    </message>
+    <message>
+        <source>it has %1 bytes, a configuration file has exactly %2.</source>
+        <translation>它有 %1 字节，配置文件正好是 %2 字节。</translation>
+    </message>
+    <message>
+        <source>Cannot create file %1</source>
+        <translation>无法创建文件 %1</translation>
+    </message>
+    <message>
+        <source>missing (%1)</source>
+        <translation>缺失（%1）</translation>
+    </message>
+    <message>
+        <source>unknown key (known: %1)</source>
+        <translation>未知的键（已知：%1）</translation>
+    </message>
+    <message>
+        <source>an object</source>
+        <translation>一个对象</translation>
+    </message>
+    <message>
+        <source>must be an object</source>
+        <translation>必须是一个对象</translation>
+    </message>
+    <message>
+        <source>%1 to %2</source>
+        <translation>%1 到 %2</translation>
+    </message>
+    <message>
+        <source>a whole number from %1</source>
+        <translation>%1 之间的整数</translation>
+    </message>
+    <message>
+        <source>must be %1</source>
+        <translation>必须是%1</translation>
+    </message>
+    <message>
+        <source>a number from %1</source>
+        <translation>%1 之间的数</translation>
+    </message>
+    <message>
+        <source>true or false</source>
+        <translation>true 或 false</translation>
+    </message>
+    <message>
+        <source>one of %1</source>
+        <translation>%1 之一</translation>
+    </message>
+    <message>
+        <source>the value</source>
+        <translation>该值</translation>
+    </message>
+    <message>
+        <source>%1 is not %2</source>
+        <translation>%1 不是%2</translation>
+    </message>
+    <message>
+        <source>%1 is outside the allowed range %2</source>
+        <translation>%1 超出允许的范围 %2</translation>
+    </message>
+    <message>
+        <source>three levels</source>
+        <translation>三个级别</translation>
+    </message>
+    <message>
+        <source>must be a list of three levels</source>
+        <translation>必须是包含三个级别的列表</translation>
+    </message>
+    <message>
+        <source>must be an object with %1 and %2</source>
+        <translation>必须是含有 %1 和 %2 的对象</translation>
+    </message>
+    <message>
+        <source>cannot be on together with %1</source>
+        <translation>不能与 %1 同时开启</translation>
+    </message>
+    <message>
+        <source>must be %1 hexadecimal digits (the %2 bytes of the block)</source>
+        <translation>必须是 %1 个十六进制数字（参数块的 %2 个字节）</translation>
+    </message>
+    <message>
+        <source>850, 855 or 760</source>
+        <translation>850、855 或 760</translation>
+    </message>
+    <message>
+        <source>unknown family %1 (known: 850, 855, 760)</source>
+        <translation>未知的系列 %1（已知：850、855、760）</translation>
+    </message>
+    <message>
+        <source>value</source>
+        <translation>值</translation>
+    </message>
+    <message>
+        <source>%1: not valid JSON: %2 at offset %3</source>
+        <translation>%1：不是有效的 JSON：偏移 %3 处%2</translation>
+    </message>
+    <message>
+        <source>%1: not a settings document (a JSON object)</source>
+        <translation>%1：不是设置文档（JSON 对象）</translation>
+    </message>
+    <message>
+        <source>missing, and there is no raw block either</source>
+        <translation>缺失，也没有原始参数块</translation>
+    </message>
+    <message>
+        <source>family 760 has no settings; give raw only</source>
+        <translation>760 系列没有设置；只提供 raw</translation>
+    </message>
+    <message>
+        <source>%1: name: byte %2 is 0x%3 after the zero that ends the name; the rest of the field must be zero</source>
+        <translation>%1：名称：结束名称的零之后，第 %2 字节为 0x%3；该字段其余部分必须为零</translation>
+    </message>
+    <message>
+        <source>%1: name: byte %2 is 0x%3, not a printable ASCII character; a name is text, then zero bytes</source>
+        <translation>%1：名称：第 %2 字节为 0x%3，不是可打印的 ASCII 字符；名称应为文本，其后为零字节</translation>
+    </message>
+    <message>
+        <source>%1: unknown kind of file (use .svo or .json)</source>
+        <translation>%1：未知的文件类型（请使用 .svo 或 .json）</translation>
+    </message>
+    <message>
+        <source>%1: too large for a settings document</source>
+        <translation>%1：作为设置文档太大</translation>
+    </message>
+    <message>
+        <source>%1: %2 bytes; a configuration file holds exactly %3</source>
+        <translation>%1：%2 字节；配置文件正好是 %3 字节</translation>
+    </message>
+    <message>
+        <source>more than %1</source>
+        <translation>多于 %1</translation>
+    </message>
+    <message>
+        <source>servos of family %1 have no settings page</source>
+        <translation>%1 系列的舵机没有设置页面</translation>
+    </message>
+    <message>
+        <source>the servo on the adapter is %1 (family %2), the entry is of %3 (family %4): READ that servo&apos;s own entries</source>
+        <translation>适配器上的舵机是 %1（%2 系列），该条目属于 %3（%4 系列）：请对该舵机自己的条目执行 READ</translation>
+    </message>
 </context>
 <context>
     <name>SimulatorPanel</name>

@@ -311,7 +311,7 @@ TEST_F(WindowHistory, TroubleIsANoticeBesideTheWindowOnceAndTheLogIsUntouched)
 namespace {
 
 // An entry a killed program left started is told in the window's notice when the window starts,
-// once: the next window does not tell it again.
+// right after its first frame, once: the next window does not tell it again.
 TEST(WindowHistoryStart, TellsEntriesLeftInterruptedOnce)
 {
     QTemporaryDir dir;
@@ -329,13 +329,22 @@ TEST(WindowHistoryStart, TellsEntriesLeftInterruptedOnce)
             texts << notice->text();
         return texts;
     };
+    // The shown window's first frame is painted as the event loop runs, and what waits for it follows.
+    const auto firstFrame = [](TForm1& form) -> TForm1& {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        return form;
+    };
     {
         WindowScene first;
-        EXPECT_EQ(noticesOf(first.start(path)),
+        TForm1& form = first.start(path);
+        // Shown, but not painted yet: the history has not been read.
+        EXPECT_EQ(noticesOf(form), QStringList());
+        EXPECT_EQ(noticesOf(firstFrame(form)),
                   QStringList{QStringLiteral("History entry %1 was interrupted: flash the servo again.").arg(left.id)});
     }
     WindowScene second;
-    EXPECT_EQ(noticesOf(second.start(path)), QStringList());
+    EXPECT_EQ(noticesOf(firstFrame(second.start(path))), QStringList());
 }
 
 } // namespace

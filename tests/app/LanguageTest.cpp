@@ -5,6 +5,7 @@
 #include "app/HistoryWindow.h"
 #include "app/SimulatorPanel.h"
 #include "app/Translations.h"
+#include "cipher/XAes.h"
 #include "common/StatusLines.h"
 #include "editor/SpinEdit.h"
 #include "history/HistoryStore.h"
@@ -33,6 +34,9 @@
 #include <QTextBrowser>
 #include <QTreeWidget>
 #include <QXmlStreamReader>
+#include <QImage>
+#include <QRegularExpression>
+#include <QUrl>
 
 #include <algorithm>
 #include <functional>
@@ -214,6 +218,118 @@ TEST_F(German, HistoryTroubleIsToldInGerman)
         << text.toStdString();
     EXPECT_TRUE(text.endsWith(QStringLiteral("setzen Sie SERVOPROG_HISTORY=off, um die Aufzeichnung zu beenden.")))
         << text.toStdString();
+}
+
+// Why OPEN, SAVE, UPF and "Load into editor" refused is told in German, phrases within phrases
+// included; the paths, the caption and the status log stay as they are.
+TEST_F(German, RefusedFilesAndPackagesAreToldInGerman)
+{
+    if (RunningUnderWine())
+        GTEST_SKIP() << kWineModalHangs;
+    QTemporaryDir dir;
+    const auto file = [&dir](const char* name) { return dir.filePath(QLatin1String(name)); };
+    HistoryStore store(file("history.sqlite"));
+    HistoryEntry compact = SampleEntry(QStringLiteral("SP 855"), HistoryCommand::Read, QDateTime::currentDateTimeUtc());
+    compact.servo.family = Family::Compact855;
+    ASSERT_TRUE(HistoryConnection(store).add(compact));
+    SimWindow sim;
+    SimAdapter* adapter = nullptr;
+    TForm1& form = startOnServo(sim, store, adapter);
+    const QStringList log = sim.log();
+
+    ParamBlockBytes unnamed{};
+    unnamed[blk::kName] = 0x01;
+    writeFileBytes(file("short.svo"), QByteArray(10, 0));
+    writeFileBytes(file("unnamed.svo"), QByteArray(reinterpret_cast<const char*>(unnamed.data()), kParamBlockSize));
+    writeFileBytes(file("raw.sfw"), "plain text, not a package");
+    TXAes cipher;
+    packText(cipher, "@8501SP850   x\r\n:00000001FE\r\n", file("checksum.sfw"));
+
+    const auto refusal = [](const std::function<void()>& command, const QString& path) {
+        QString text;
+        QString caption;
+        withModals(command, {chooseFile(path), answerMessage(&text, 0, &caption)});
+        EXPECT_EQ(caption, "Program Software");
+        return text;
+    };
+    const auto open = [&](const char* name) { return refusal([&form] { form.imgOpenClick(); }, file(name)); };
+    const auto update = [&](const char* name) { return refusal([&form] { form.imgUPFClick(); }, file(name)); };
+    expectAll({
+        {"short file", [&] { return open("short.svo"); },
+         QStringLiteral("Die Datei %1 kann nicht geöffnet werden: sie hat 10 Bytes, eine Konfigurationsdatei hat genau 95.")
+             .arg(file("short.svo"))},
+        {"name not text", [&] { return open("unnamed.svo"); },
+         QStringLiteral("%1: Name: Byte 64 ist 0x01, kein druckbares ASCII-Zeichen; ein Name ist Text, gefolgt von Nullbytes")
+             .arg(file("unnamed.svo"))},
+        {"save nowhere", [&] { return refusal([&form] { form.imgSaveClick(); }, file("no/x.svo")); },
+         QStringLiteral("Die Datei %1 kann nicht angelegt werden").arg(file("no/x.svo"))},
+        {"not a package", [&] { return update("raw.sfw"); },
+         QStringLiteral("„%1“ ist kein Firmware-Paket oder wurde mit einem anderen Schlüssel gepackt.").arg(file("raw.sfw"))},
+        {"bad checksum", [&] { return update("checksum.sfw"); },
+         QStringLiteral("Das Firmware-Paket „%1“ ist nicht verwendbar: Zeile 2: die Prüfsumme ist FE, der Datensatz braucht FF.")
+             .arg(file("checksum.sfw"))},
+    });
+    // Each update greeted the bootloader; nothing else reached the log.
+    EXPECT_EQ(sim.log(), log + QStringList({"Boot Version:V1.3", "Boot Version:V1.3"}));
+
+    form.showHistory();
+    HistoryWindow& history = *form.historyWindow();
+    auto* entries = control<QTreeWidget>(history, "entryList");
+    // The refused update is an entry of its own: the 855's is the one with its name.
+    const QList<QTreeWidgetItem*> named = entries->findItems(QStringLiteral("SP 855"), Qt::MatchExactly, 2);
+    ASSERT_EQ(named.size(), 1);
+    entries->setCurrentItem(named[0]);
+    control<QAbstractButton>(history, "loadButton")->click();
+    EXPECT_EQ(control<QLabel>(history, "historyMessage")->text(),
+              "Nicht geladen: am Adapter ist ein SP 850 (Familie 850), der Eintrag gehört zu einem SP 855 (Familie 855): "
+              "READ für die eigenen Einträge dieses Servos");
+}
+
+// F1 in German shows the German guide, with its pictures.
+TEST_F(German, TheGuideWindowShowsTheGermanGuide)
+{
+    // The source tree holds docs/guide as a build tree does beside the program.
+    const QString program = QStringLiteral(SERVOPROG_SOURCE_DIR);
+    const GuideWindow window(FindGuide(program), GuidePlaces(program));
+    const QString text = window.browser()->toPlainText();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("servoprog-Benutzerhandbuch\n"))) << text.left(80).toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Success read parameter!")));
+    const QVariant picture = window.browser()->document()->resource(
+        QTextDocument::ImageResource, QUrl(QStringLiteral("history-800x600-de.png")));
+    EXPECT_FALSE(qvariant_cast<QImage>(picture).isNull());
+}
+
+TEST(Language, TheGuideIsChosenByTheLanguageWithEnglishAsFallback)
+{
+    const QDir guide(QStringLiteral(SERVOPROG_SOURCE_DIR "/docs/guide"));
+    const QString index = guide.filePath(QStringLiteral("index.md"));
+    const std::pair<QLocale, const char*> rows[] = {
+        {QLocale(QLocale::German, QLocale::Germany), "index.de.md"},
+        {QLocale(QLocale::German, QLocale::Switzerland), "index.de.md"},
+        {QLocale(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China), "index.zh_CN.md"},
+        {QLocale(QLocale::Chinese, QLocale::TraditionalHanScript, QLocale::Taiwan), "index.md"},
+        {QLocale(QLocale::French, QLocale::France), "index.md"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "index.md"},
+    };
+    for (const auto& [language, page] : rows)
+        EXPECT_EQ(GuideInLanguage(index, language), guide.filePath(QLatin1String(page))) << language.name().toStdString();
+
+    // Each translation has the English guide's sections and shows pictures the guide holds.
+    const auto read = [&guide](const char* name) {
+        QFile file(guide.filePath(QLatin1String(name)));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        return QString::fromUtf8(file.readAll());
+    };
+    const QRegularExpression section(QStringLiteral("^#+ "), QRegularExpression::MultilineOption);
+    const QRegularExpression picture(QStringLiteral("\\]\\(([^)]+\\.png)\\)"));
+    const QString english = read("index.md");
+    for (const char* name : {"index.de.md", "index.zh_CN.md"}) {
+        SCOPED_TRACE(name);
+        const QString translated = read(name);
+        EXPECT_EQ(translated.count(section), english.count(section));
+        for (const QRegularExpressionMatch& m : picture.globalMatch(translated))
+            EXPECT_TRUE(guide.exists(m.captured(1))) << m.captured(1).toStdString();
+    }
 }
 
 // What a translation may not hold: a text of the fixed look or of the status log.

@@ -95,7 +95,7 @@ TEST_F(Commands, ServosWithoutAPageShowNoSettings)
         adapter->received.clear();
         EXPECT_EQ(session.writePage().line, line);
         EXPECT_EQ(session.restoreDefaults().line, line);
-        EXPECT_EQ(session.saveConfig(QStringLiteral("/nonexistent/x.svo")).reason, line);
+        EXPECT_EQ(session.saveConfig(QStringLiteral("/nonexistent/x.svo")).reason.english(), line);
         EXPECT_TRUE(adapter->received.empty());
     }
     adapter->servo = type7;

@@ -109,8 +109,8 @@ TEST_F(Files, OpenRefusesWhatIsNoConfigurationFile)
         SCOPED_TRACE(name);
         const CommandResult refused = open(file(name));
         EXPECT_EQ(refused.status, CommandStatus::Refused);
-        EXPECT_TRUE(refused.reason.contains(file(name))) << refused.reason.toStdString();
-        EXPECT_TRUE(refused.reason.contains(QLatin1String(why))) << refused.reason.toStdString();
+        EXPECT_TRUE(refused.reason.english().contains(file(name))) << refused.reason.english().toStdString();
+        EXPECT_TRUE(refused.reason.english().contains(QLatin1String(why))) << refused.reason.english().toStdString();
         EXPECT_TRUE(pagesShown.empty());
         EXPECT_EQ(session.page().block, before.block);
     }
@@ -143,16 +143,16 @@ TEST_F(Files, UnreadableOrUnwritableFilesAreRefusedWithTheUsersMessage)
     const QString missing = file("missing.svo");
 #ifdef _WIN32
     // The system's own text, which differs between Windows versions and Wine, with one full stop.
-    EXPECT_EQ(open(missing).reason,
+    EXPECT_EQ(open(missing).reason.english(),
               QStringLiteral("Cannot open file ") + missing + QStringLiteral(": ") + qt_error_string(ERROR_FILE_NOT_FOUND));
 #else
-    EXPECT_EQ(open(missing).reason,
+    EXPECT_EQ(open(missing).reason.english(),
               QStringLiteral("Cannot open file ") + missing + QStringLiteral(": No such file or directory."));
 #endif
     EXPECT_TRUE(pagesShown.empty());
 
     const QString nowhere = file("no/such/folder/x.svo");
-    EXPECT_EQ(save(nowhere).reason, QStringLiteral("Cannot create file ") + nowhere);
+    EXPECT_EQ(save(nowhere).reason.english(), QStringLiteral("Cannot create file ") + nowhere);
 }
 
 // A file size limit stands in for a full disk; Windows has none.
@@ -170,7 +170,7 @@ TEST_F(Files, FailedSaveKeepsTheOldFile)
     rlimit small = saved;
     small.rlim_cur = 16;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const QString message = save(file("old.svo")).reason;
+    const QString message = save(file("old.svo")).reason.english();
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
 

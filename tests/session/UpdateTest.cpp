@@ -436,7 +436,7 @@ TEST_F(Update, UnusablePackageIsRefusedBeforeAnyRecord)
             const CommandResult refused = session.updateFirmware(xs1, prompts);
             EXPECT_EQ(refused.status, CommandStatus::Refused);
             EXPECT_TRUE(refused.line.isEmpty());
-            EXPECT_TRUE(refused.reason.contains(QLatin1String(row.error))) << refused.reason.toStdString();
+            EXPECT_TRUE(refused.reason.english().contains(QLatin1String(row.error))) << refused.reason.english().toStdString();
             const QStringList before =
                 switched ? QStringList{lines::NoSettingsPage(QStringLiteral("SP 850 (version V010905)")), kVersion}
                          : QStringList{kVersion};
