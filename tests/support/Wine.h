@@ -18,6 +18,9 @@ inline bool RunningUnderWine()
 }
 
 inline constexpr char kWineQuestionTaller[] =
-    "under Wine, the confirmation dialog's wrapped question needs more height than its label has";
+    "under Wine, the confirmation dialog's question, wrapped at its label's 417 px, needs 133 px of height "
+    "(60 on Linux), more than the label's 64";
 inline constexpr char kWineHistoryOverPanel[] =
-    "under Wine, on a 1920 x 1080 screen the History window overlaps the simulator panel beside the window";
+    "under Wine, the simulator panel asks for 520 px of width (303 on Linux), so on a 1920 x 1080 "
+    "screen it and the History window no longer fit side by side right of the window, and the History "
+    "window is placed over the panel";
