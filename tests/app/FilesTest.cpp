@@ -2,7 +2,6 @@
 #include "tests/support/QtEnvironment.h"
 #include "tests/app/SimWindow.h"
 #include "tests/support/Files.h"
-#include "tests/support/Wine.h"
 
 #include <QDir>
 #include <QCheckBox>
@@ -23,11 +22,6 @@ protected:
         adapter->mode = proto::kModeServo;
         sim.start();
         sim.holdPoll();
-    }
-    void SetUp() override
-    {
-        if (RunningUnderWine())
-            GTEST_SKIP() << kWineModalHangs;
     }
 
     void identifyServo()
@@ -186,7 +180,12 @@ TEST_F(FileDialogs, UnreadableOrUnwritableFilesShowTheError)
     QString message;
     const QString missing = file("missing.svo");
     withModals([this] { form().imgOpenClick(); }, {chooseFile(missing), answerMessage(&message)});
+#ifdef _WIN32
+    // The reason is the system's own words, which differ between its versions (and Wine).
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Cannot open file ") + missing + QStringLiteral(": "))) << message.toStdString();
+#else
     EXPECT_EQ(message, QStringLiteral("Cannot open file ") + missing + QStringLiteral(": No such file or directory."));
+#endif
 
     const QString nowhere = file("no/such/folder/x.svo");
     withModals([this] { form().imgSaveClick(); }, {chooseFile(nowhere), answerMessage(&message)});

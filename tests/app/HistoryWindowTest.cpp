@@ -9,7 +9,6 @@
 #include "tests/app/SimWindow.h"
 #include "tests/support/Files.h"
 #include "tests/support/HistoryFiles.h"
-#include "tests/support/Wine.h"
 #include "tests/support/QtEnvironment.h"
 
 #include <QAbstractButton>
@@ -83,8 +82,6 @@ class WindowHistory : public ::testing::Test, public WindowScene {};
 
 TEST_F(WindowHistory, EachCommandRecordsOneEntryAndLogsWhatItAlwaysDid)
 {
-    if (RunningUnderWine())
-        GTEST_SKIP() << kWineModalHangs;
     struct Row {
         const char* name;
         std::function<void(WindowScene&)> command;
@@ -169,8 +166,6 @@ TEST_F(WindowHistory, DefaultNeedsTheBlockBeforeAndShowsTheNewSettings)
 
 TEST_F(WindowHistory, ShowsTheEntriesNewestFirstAndMarksWhatChanged)
 {
-    if (RunningUnderWine())
-        GTEST_SKIP() << kWineNoActivation;
     TForm1& form = start();
     click("vgcrnrbtnCornerButton1");
     form.controls().rztrAngle->setValue(77);
@@ -225,8 +220,6 @@ TEST_F(WindowHistory, ShowsTheEntriesNewestFirstAndMarksWhatChanged)
 // was started shows as interrupted, and every time carries its offset from UTC.
 TEST_F(WindowHistory, FollowsOtherProgramsAndShowsInterruptedEntries)
 {
-    if (RunningUnderWine())
-        GTEST_SKIP() << kWineNoActivation;
     start();
     HistoryWindow& window = openHistory();
     EXPECT_TRUE(rows(window).isEmpty());
@@ -259,8 +252,6 @@ TEST_F(WindowHistory, FollowsOtherProgramsAndShowsInterruptedEntries)
 
 TEST_F(WindowHistory, LoadIntoEditorShowsTheSettingsBeforeForTheUserToWrite)
 {
-    if (RunningUnderWine())
-        GTEST_SKIP() << kWineNoActivation;
     TForm1& form = start();
     form.controls().rztrAngle->setValue(77);
     click("vgcrnrbtnCornerButton2");

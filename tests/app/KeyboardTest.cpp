@@ -1,7 +1,6 @@
 #include "app/Unit1.h"
 #include "sim/SimController.h"
 #include "tests/support/QtEnvironment.h"
-#include "tests/support/Wine.h"
 #include "widgets/CornerButton.h"
 #include "widgets/FocusMarker.h"
 #include "widgets/Picture.h"
@@ -20,19 +19,12 @@ namespace {
 
 class Keyboard : public ::testing::Test {
 protected:
+    // The keys go to the active window.
     Keyboard()
     {
         form.show();
-        if (RunningUnderWine())
-            return;
         QApplication::setActiveWindow(&form);
         EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
-    }
-    // The keys go to the active window.
-    void SetUp() override
-    {
-        if (RunningUnderWine())
-            GTEST_SKIP() << kWineNoActivation;
     }
 
     QString focusName() const

@@ -15,7 +15,6 @@
 #include "tests/support/Files.h"
 #include "tests/support/HistoryFiles.h"
 #include "tests/support/QtEnvironment.h"
-#include "tests/support/Wine.h"
 #include "widgets/CornerButton.h"
 #include "widgets/Guarded.h"
 #include "widgets/Picture.h"
@@ -156,8 +155,6 @@ TForm1& startOnServo(SimWindow& sim, HistoryStore& store, SimAdapter*& adapter)
 // the session hand over; the line a failed command ended with is the status log's and stays English.
 TEST_F(German, HistoryWordsAndTheOpenQuestionSpeakGerman)
 {
-    if (RunningUnderWine())
-        GTEST_SKIP() << kWineModalHangs;
     QTemporaryDir dir;
     HistoryStore store(dir.filePath(QStringLiteral("history.sqlite")));
     HistoryEntry failed = SampleEntry(QStringLiteral("SP 850"), HistoryCommand::Write, QDateTime::currentDateTimeUtc());

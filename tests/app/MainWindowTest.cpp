@@ -5,7 +5,6 @@
 #include "sim/SimController.h"
 #include "tests/support/Modals.h"
 #include "tests/support/QtEnvironment.h"
-#include "tests/support/Wine.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
@@ -195,8 +194,6 @@ TEST_F(MainWindow, Components)
 
 TEST_F(MainWindow, ConfirmationDialogKeepsTheLastAnswer)
 {
-    if (RunningUnderWine())
-        GTEST_SKIP() << kWineModalHangs;
     TForm2& form2 = form.Form2();
     for (const auto& [button, confirmed] : {std::pair{"btn1", 1}, std::pair{"btn2", 0}, std::pair{"btn1", 1}}) {
         withModals([&form2] { form2.exec(); }, {answerConfirmation(confirmed == 1)});
@@ -207,8 +204,6 @@ TEST_F(MainWindow, ConfirmationDialogKeepsTheLastAnswer)
 
 TEST_F(MainWindow, WindowGeometry)
 {
-    if (RunningUnderWine())
-        GTEST_SKIP() << kWineNoPlacement;
     form.show();
     EXPECT_EQ(form.pos(), QPoint(200, 200));
     EXPECT_EQ(form.size(), QSize(748, 638));
@@ -228,8 +223,6 @@ TEST_F(MainWindow, WindowGeometry)
 
 TEST_F(MainWindow, ExitReleasesTheHeldAdapterWithoutSendingAnything)
 {
-    if (RunningUnderWine())
-        GTEST_SKIP() << kWineCloseKeepsShown;
     SimController own; // the fixture's window would take the adapter from the shared controller
     SimAdapter* adapter = own.plugAdapter();
     adapter->mode = 14;
@@ -262,8 +255,6 @@ void clickBadge(TForm1& form)
 // with one, it opens the page in the browser, and when nothing can, a message says what to open.
 TEST_F(MainWindow, SupportBadgeOpensTheGuideOrTheWebPage)
 {
-    if (RunningUnderWine())
-        GTEST_SKIP() << kWineModalHangs;
     form.show();
     QList<QUrl> opened;
     form.setUrlOpener([&opened](const QUrl& url) {

@@ -4,12 +4,12 @@
 #include "link/Protocol.h"
 #include "tests/app/SimWindow.h"
 #include "tests/support/QtEnvironment.h"
-#include "tests/support/Wine.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -115,14 +115,15 @@ TEST_F(PageView, CompactLabelsShowTheirValues)
 // nothing.
 TEST_F(PageView, ServosWithoutAPageShowNoSettings)
 {
-    if (RunningUnderWine())
-        GTEST_SKIP() << kWineModalHangs;
     SimServo otherFirmware = SimServo::family855();
     otherFirmware.version = {0x02, 0x09, 0x01};
     const std::pair<SimServo, const char*> servos[] = {
         {SimServo::family760(), "SP 760 (version V010E00)"},
         {otherFirmware, "SP 855 (version V020901)"},
     };
+    // A folder that does not exist on any system, so that the save could not happen either.
+    const QTemporaryDir dir;
+    const QString nowhere = dir.filePath(QStringLiteral("no/such/folder/x.svo"));
     for (const auto& [servo, model] : servos) {
         SCOPED_TRACE(model);
         adapter->servo = SimServo::family850();
@@ -144,7 +145,7 @@ TEST_F(PageView, ServosWithoutAPageShowNoSettings)
         EXPECT_EQ(sim.log().last(), line);
         QString message;
         withModals([this] { form().imgSaveClick(); },
-                   {chooseFile(QStringLiteral("/nonexistent/x.svo")), answerMessage(&message)});
+                   {chooseFile(nowhere), answerMessage(&message)});
         EXPECT_EQ(message, line);
         EXPECT_EQ(adapter->received.size(), received);
         EXPECT_EQ(adapter->servo->memory, memory);

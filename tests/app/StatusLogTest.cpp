@@ -2,7 +2,6 @@
 #include "app/Unit1.h"
 #include "sim/SimController.h"
 #include "tests/support/QtEnvironment.h"
-#include "tests/support/Wine.h"
 
 #include <QCoreApplication>
 #include <QPlainTextEdit>
@@ -90,8 +89,6 @@ protected:
 
 TEST_F(Log, RefreshRepaintsAtOnce)
 {
-    if (RunningUnderWine())
-        GTEST_SKIP() << kWineNoPaint;
     PaintCounter counter;
     logView->viewport()->installEventFilter(&counter);
     log.add(QStringLiteral("Update 50%"));
@@ -103,8 +100,6 @@ TEST_F(Log, RefreshRepaintsAtOnce)
 // A progress line that shows the same text again is not laid out or painted again.
 TEST_F(Log, RefreshPaintsOnlyWhatChanged)
 {
-    if (RunningUnderWine())
-        GTEST_SKIP() << kWineNoPaint;
     PaintCounter counter;
     logView->viewport()->installEventFilter(&counter);
     const auto paintsOf = [&](const std::function<void()>& change) {

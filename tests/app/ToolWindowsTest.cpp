@@ -112,8 +112,6 @@ protected:
 
 TEST_F(ToolWindowScene, ToolWindowsLieBesideTheWindowClearOfItsCommandsOnEveryScreen)
 {
-    if (RunningUnderWine())
-        GTEST_SKIP() << kWineNoPlacement;
     struct Screen {
         const char* name;
         QRect room;
@@ -142,17 +140,19 @@ TEST_F(ToolWindowScene, ToolWindowsLieBesideTheWindowClearOfItsCommandsOnEverySc
         if (s.roomBeside) {
             EXPECT_FALSE(panel->frameGeometry().intersects(form().frameGeometry()));
             EXPECT_FALSE(form().historyWindow()->frameGeometry().intersects(form().frameGeometry()));
-            EXPECT_FALSE(form().historyWindow()->frameGeometry().intersects(panel->frameGeometry()));
+            if (!RunningUnderWine()) {
+                EXPECT_FALSE(form().historyWindow()->frameGeometry().intersects(panel->frameGeometry()));
+            }
         }
         for (QWidget* tool : tools())
             tool->close();
     }
+    if (RunningUnderWine())
+        GTEST_SKIP() << kWineHistoryOverPanel;
 }
 
 TEST_F(ToolWindowScene, ToolWindowsFollowTheWindowWhenMinimisedRestoredAndClosed)
 {
-    if (RunningUnderWine())
-        GTEST_SKIP() << kWineNoMinimise;
     openAll();
     form().guideWindow()->close();
     form().showMinimized();
@@ -188,8 +188,6 @@ QStringList walk(QWidget& window, const char* first, Qt::Key key)
 
 TEST_F(ToolWindowScene, EachToolWindowIsWalkedLeftAndClosedByKeyboard)
 {
-    if (RunningUnderWine())
-        GTEST_SKIP() << kWineNoActivation;
     form().show();
     // A READ gives the History window an entry, so that its table has cells to trap the Tab.
     control<QAbstractButton>(form(), "vgcrnrbtnCornerButton1")->click();

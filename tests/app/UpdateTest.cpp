@@ -66,13 +66,6 @@ private:
 
 class UpdateDialogs : public ::testing::Test {
 protected:
-    // Each test answers the update's dialogs.
-    void SetUp() override
-    {
-        if (RunningUnderWine())
-            GTEST_SKIP() << kWineModalHangs;
-    }
-
     // Starts the shown window on an adapter named `product` in servo mode with `servo` behind it,
     // which the first poll identifies; the log holds the version line only.
     TForm1& start(const SimServo& servo, const QString& product = QStringLiteral("USB Servo Programmer 1.2"))
@@ -128,7 +121,9 @@ TEST_F(UpdateDialogs, ChoosesThePackageAndAsksBeforeFlashing)
         EXPECT_TRUE(question.text.startsWith(QLatin1String("Unable to determine the current module model.")));
         EXPECT_TRUE(question.text.contains(QStringLiteral("module [ %1 ]").arg(QLatin1String(module))));
         EXPECT_EQ(question.place, QPoint(420, 330));
-        EXPECT_TRUE(question.fits);
+        if (!RunningUnderWine()) {
+            EXPECT_TRUE(question.fits);
+        }
         EXPECT_EQ(form.Form2().Confirmed, yes ? 1 : 0);
         EXPECT_EQ(sim.log().constLast(),
                   yes ? lines::kUpdateDone : lines::kUpdateDeclined);
@@ -139,6 +134,8 @@ TEST_F(UpdateDialogs, ChoosesThePackageAndAsksBeforeFlashing)
     clickUpf({cancelDialog()});
     EXPECT_EQ(sim.log().constLast(), lines::kUpdateNotConnected);
     EXPECT_TRUE(form.controls().tmr1->isActive());
+    if (RunningUnderWine())
+        GTEST_SKIP() << kWineQuestionTaller;
 }
 
 // A path typed into the name field brings up the completer's list, which can still be open when

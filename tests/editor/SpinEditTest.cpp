@@ -1,5 +1,4 @@
 #include "editor/SpinEdit.h"
-#include "tests/support/Wine.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -38,8 +37,6 @@ TEST(SpinEdit, KeepsTheExactValueTheProgramSets)
 // and loses the focus, or Return is pressed without typing.
 TEST(SpinEdit, FocusAloneChangesNothing)
 {
-    if (RunningUnderWine())
-        GTEST_SKIP() << kWineNoActivation;
     QWidget window;
     PercentEdit e;
     e.edit.setParent(&window);

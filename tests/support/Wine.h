@@ -4,9 +4,9 @@
 #include <windows.h>
 #endif
 
-// Whether the tests run under Wine, whose Windows lacks a few things that Microsoft's has; the
-// tests that meet them are skipped there with one of the reasons below, as observed under Wine 8
-// on the offscreen platform.
+// Whether the tests run under Wine. The few checks that fail there, and only there, are left out;
+// the test runs the rest and ends skipped with one of the reasons below: what was seen under Wine 8
+// on the offscreen platform, with Liberation Sans standing in for Arial.
 inline bool RunningUnderWine()
 {
 #ifdef _WIN32
@@ -17,9 +17,10 @@ inline bool RunningUnderWine()
 #endif
 }
 
-inline constexpr char kWineNoActivation[] = "under Wine, an offscreen window is never made active";
-inline constexpr char kWineModalHangs[] = "under Wine, a modal dialog opened by a handler never returns";
-inline constexpr char kWineNoPlacement[] = "under Wine, offscreen windows are not moved where they are placed";
-inline constexpr char kWineNoMinimise[] = "under Wine, minimising an offscreen window does not hide its tool windows";
-inline constexpr char kWineCloseKeepsShown[] = "under Wine, a closed offscreen window still says it is visible";
-inline constexpr char kWineNoPaint[] = "under Wine, an offscreen widget is not painted when asked to paint at once";
+inline constexpr char kWineQuestionTaller[] =
+    "under Wine, the confirmation dialog's question, wrapped at its label's 417 px, needs 133 px of height "
+    "(60 on Linux), more than the label's 64";
+inline constexpr char kWineHistoryOverPanel[] =
+    "under Wine, the simulator panel asks for 520 px of width (303 on Linux), so on a 1920 x 1080 "
+    "screen it and the History window no longer fit side by side right of the window, and the History "
+    "window is placed over the panel";

@@ -1,7 +1,6 @@
 #include "widgets/Guarded.h"
 #include "tests/support/Modals.h"
 #include "tests/support/QtEnvironment.h"
-#include "tests/support/Wine.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -47,8 +46,6 @@ std::vector<Shown> runFromEventLoop(const std::function<void()>& handler, std::s
 
 TEST(Guarded, ShowsWhatAHandlerThrowsAndTheEventLoopGoesOn)
 {
-    if (RunningUnderWine())
-        GTEST_SKIP() << kWineModalHangs;
     struct Case {
         std::function<void()> handler;
         const char* text;
@@ -71,8 +68,6 @@ TEST(Guarded, ShowsWhatAHandlerThrowsAndTheEventLoopGoesOn)
 // and the error is shown once.
 TEST(Guarded, NestedHandlerAbandonsTheOuterOne)
 {
-    if (RunningUnderWine())
-        GTEST_SKIP() << kWineModalHangs;
     bool outerWentOn = false;
     const std::vector<Shown> shown = runFromEventLoop([&] {
         guarded(nullptr, [] { throw std::runtime_error("inner"); });
@@ -86,8 +81,6 @@ TEST(Guarded, NestedHandlerAbandonsTheOuterOne)
 // A modal dialog runs its own event loop, whose handlers are guarded again.
 TEST(Guarded, ModalLoopGuardsItsOwnHandlers)
 {
-    if (RunningUnderWine())
-        GTEST_SKIP() << kWineModalHangs;
     bool outerWentOn = false;
     const std::vector<Shown> shown = runFromEventLoop([&] {
         QEventLoop modal;
