@@ -221,8 +221,6 @@ TEST_F(German, HistoryTroubleIsToldInGerman)
 // included; the paths, the caption and the status log stay as they are.
 TEST_F(German, RefusedFilesAndPackagesAreToldInGerman)
 {
-    if (RunningUnderWine())
-        GTEST_SKIP() << kWineModalHangs;
     QTemporaryDir dir;
     const auto file = [&dir](const char* name) { return dir.filePath(QLatin1String(name)); };
     HistoryStore store(file("history.sqlite"));
