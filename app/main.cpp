@@ -6,6 +6,7 @@
 #include "history/HistoryStore.h"
 #include "link/HidapiController.h"
 #include "sim/SimController.h"
+#include "widgets/DeferredIcons.h"
 #include "widgets/Guarded.h"
 #include "widgets/Placement.h"
 #include "widgets/QuitAfterFirstPaint.h"
@@ -102,7 +103,7 @@ int main(int argc, char* argv[])
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/artwork/icon.svg")));
     QGuiApplication::setDesktopFileName(QLatin1String(appinfo::kAppId));
     // One look on every desktop: the window's colours are made for this style.
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setStyle(new DeferredIconStyle);
 
     // The history is off for the whole run when SERVOPROG_HISTORY says so (or says nonsense,
     // which the command line tool refuses and the window reports below).

@@ -1,7 +1,9 @@
 // Start-up time and memory: launches servoprog offscreen with --quit-after-show, which ends the
 // process as soon as the window has been painted for the first time, and, alternating with it,
 // the floor program (a bare window of the same structure); reports both processes' wall time and
-// peak resident memory over several runs, and their ratio.
+// peak resident memory over several runs, and their ratio. Both start in the same empty folder:
+// a file dialog lists its first folder as soon as it is made, which would weigh on both by what
+// the folder holds.
 #include "bench/ShortRun.h"
 
 #include <spawn.h>
@@ -13,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -99,6 +102,16 @@ int main(int argc, char** argv)
     const bool brief = benchrun::TakeShort(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : brief ? 1 : 10;
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    std::string folder = (std::filesystem::temp_directory_path() / "startup_bench.XXXXXX").string();
+    if (mkdtemp(folder.data()) == nullptr || chdir(folder.c_str()) != 0) {
+        std::perror("startup_bench: an empty folder to start in");
+        return 1;
+    }
+    // Gone however the runs end; the programs leave nothing in it.
+    struct Remove {
+        std::string folder;
+        ~Remove() { rmdir(folder.c_str()); }
+    } const cleanup{folder};
 
     Series servoprog{"servoprog", SERVOPROG_EXE, {}, {}, {}};
     Series floor{"floor", SERVOPROG_FLOOR_EXE, {}, {}, {}};
