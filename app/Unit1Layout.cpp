@@ -79,7 +79,8 @@ void TForm1::buildMainPage()
 
     ui_.rzpnl1 = place(new QWidget(page), "rzpnl1", QRect(8, 249, 753, 352));
 
-    ui_.pageSource = makeLabel(page, "pageSource", QRect(24, 92, 697, 18), QString());
+    // On the line of the header's STATUS caption, after it and on its baseline, clear of the wires.
+    ui_.pageSource = makeLabel(page, "pageSource", QRect(80, 88, 600, 18), QString());
     setTextColour(ui_.pageSource, Qt::white);
     ui_.pageSource->setAccessibleName(tr("Settings shown"));
 
