@@ -99,8 +99,7 @@ int main(int argc, char* argv[])
     const Translations translations{QLocale()};
     // The title is also the caption of the application's message boxes.
     QApplication::setApplicationDisplayName(QString::fromLatin1(kApplicationTitle));
-    // The icon the menu shows; the desktop entry's name lets Wayland find it too.
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/artwork/icon.svg")));
+    // The desktop entry's name lets Wayland find the program's icon.
     QGuiApplication::setDesktopFileName(QLatin1String(appinfo::kAppId));
     // One look on every desktop: the window's colours are made for this style.
     QApplication::setStyle(new DeferredIconStyle);
@@ -174,6 +173,10 @@ int main(int argc, char* argv[])
     // The exception display has said why.
     if (!window)
         return 1;
+    // The icon the panel shows, once the window is on the screen: reading it loads Qt's SVG icon
+    // engine, which the first frame does not need.
+    new AfterFirstPaint(
+        *window, [] { QApplication::setWindowIcon(QIcon(QStringLiteral(":/artwork/icon.svg"))); }, window.get());
 
     std::optional<QuitAfterFirstPaint> quitter;
     if (parser.isSet(options.quitAfterShow))
