@@ -125,8 +125,14 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "servoprog: %s; nothing is recorded\n", qPrintable(historyError));
 
     // A second instance says which one it is: in its title, and in its simulated adapter's path,
-    // which the history records.
+    // which the history records. The title is the application's name as well, which the desktop
+    // adds to the title of every window that does not end in it: so each tool window of the second
+    // instance says so too, and its main window is "Program Software (2)", not that followed by
+    // "Program Software".
     const InstanceSlot slot(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
+    if (slot.index() > 0)
+        QApplication::setApplicationDisplayName(
+            QStringLiteral("%1 (%2)").arg(QLatin1String(kApplicationTitle)).arg(slot.index() + 1));
     // The simulator's bootloader as slow as the command line would make it.
     QString delayError;
     const std::optional<int> bootReplyMs =
@@ -195,7 +201,7 @@ int main(int argc, char* argv[])
     // A second instance opens beside the first, not exactly on top of it.
     if (slot.index() > 0) {
         MoveOnScreen(*window, window->pos() + QPoint(slot.index(), slot.index()) * InstanceSlot::kOffset);
-        window->setWindowTitle(QStringLiteral("%1 (%2)").arg(window->windowTitle()).arg(slot.index() + 1));
+        window->setWindowTitle(QApplication::applicationDisplayName());
     }
     window->show();
     if (panel)
