@@ -66,13 +66,9 @@ int main(int argc, char* argv[])
             adapter->servoReplyDelayMs = *servoReplyMs;
             adapter->keepsReceived = false;
         }
-        if (const QString servoFile = qEnvironmentVariable(kServoFileVariable); !servoFile.isEmpty()) {
-            // The first adapter's servo; the file is loaded once and saved on every change.
-            auto file = std::make_shared<SimServoFile>(servoFile);
-            SimAdapter* first = sim->devices().front().get();
-            file->load(*first->servo);
-            first->onServoChanged = [file](const SimServo& servo) { file->save(servo); };
-        }
+        // The first adapter's servo.
+        if (const QString servoFile = qEnvironmentVariable(kServoFileVariable); !servoFile.isEmpty())
+            SimServoFile::Keep(*sim->devices().front(), servoFile);
         simOperator = std::make_unique<SimOperator>(*sim);
         servoDone = [op = simOperator.get()](const QString& path) { op->servoDone(path); };
         controller = std::move(sim);

@@ -1,9 +1,12 @@
 #include "sim/SimServoFile.h"
 
+#include "sim/SimAdapter.h"
+
 #include <QFile>
 #include <QSaveFile>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 SimServoFile::SimServoFile(QString path)
@@ -36,4 +39,11 @@ void SimServoFile::save(const SimServo& servo) const
         file.write(bytes);
         file.commit();
     }
+}
+
+void SimServoFile::Keep(SimAdapter& adapter, const QString& path)
+{
+    auto file = std::make_shared<SimServoFile>(path);
+    file->load(*adapter.servo);
+    adapter.onServoChanged = [file](const SimServo& servo) { file->save(servo); };
 }

@@ -2,6 +2,8 @@
 
 #include "sim/SimServo.h"
 
+class SimAdapter;
+
 #include <QString>
 
 #include <cstdint>
@@ -22,6 +24,11 @@ public:
     void load(SimServo& servo);
     // Keeps the servo as it is now.
     void save(const SimServo& servo) const;
+
+    // The servo behind `adapter` kept in the file at `path`: loaded from it now, and saved at each
+    // change before the reply goes out, so that a program killed after any report finds what the
+    // servo holds.
+    static void Keep(SimAdapter& adapter, const QString& path);
 
     // The file's own layout, for a test to read: the memory, then that count as four bytes,
     // least significant first.

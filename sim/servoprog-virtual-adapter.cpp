@@ -17,7 +17,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <optional>
 #include <system_error>
 
@@ -170,13 +169,8 @@ public:
         adapter_.keepsReceived = false;
         for (const SimFault& fault : settings.faults)
             adapter_.addFault(fault);
-        if (!settings.servoFile.isEmpty() && adapter_.servo) {
-            // Saved at each change before the reply goes out: a program killed after any report
-            // finds what the servo holds.
-            auto file = std::make_shared<SimServoFile>(settings.servoFile);
-            file->load(*adapter_.servo);
-            adapter_.onServoChanged = [file](const SimServo& servo) { file->save(servo); };
-        }
+        if (!settings.servoFile.isEmpty() && adapter_.servo)
+            SimServoFile::Keep(adapter_, settings.servoFile);
     }
 
     bool create()
