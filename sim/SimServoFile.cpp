@@ -43,6 +43,8 @@ void SimServoFile::save(const SimServo& servo) const
 
 void SimServoFile::Keep(SimAdapter& adapter, const QString& path)
 {
+    if (!adapter.servo)
+        return;
     auto file = std::make_shared<SimServoFile>(path);
     file->load(*adapter.servo);
     adapter.onServoChanged = [file](const SimServo& servo) { file->save(servo); };

@@ -2,11 +2,11 @@
 
 #include "sim/SimServo.h"
 
-class SimAdapter;
-
 #include <QString>
 
 #include <cstdint>
+
+class SimAdapter;
 
 // A simulated servo kept in a file from one process to the next, so that a test can kill a
 // program in the middle of a command and see what the servo holds afterwards: its parameter
@@ -27,7 +27,7 @@ public:
 
     // The servo behind `adapter` kept in the file at `path`: loaded from it now, and saved at each
     // change before the reply goes out, so that a program killed after any report finds what the
-    // servo holds.
+    // servo holds. An adapter without a servo keeps nothing.
     static void Keep(SimAdapter& adapter, const QString& path);
 
     // The file's own layout, for a test to read: the memory, then that count as four bytes,

@@ -169,7 +169,7 @@ public:
         adapter_.keepsReceived = false;
         for (const SimFault& fault : settings.faults)
             adapter_.addFault(fault);
-        if (!settings.servoFile.isEmpty() && adapter_.servo)
+        if (!settings.servoFile.isEmpty())
             SimServoFile::Keep(adapter_, settings.servoFile);
     }
 
